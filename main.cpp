@@ -1,0 +1,6 @@
+#include "shell/ProgramMain.h"
+
+int main(int argc, char** argv)
+{
+    return programMain(argc, argv);
+}

@@ -1,0 +1,6 @@
+#include "shell/ProgramMain.h"
+
+int programMain(int, char**)
+{
+    return 0;
+}
