@@ -130,6 +130,8 @@ QWidget* Listbox::createWidget(QWidget* parent)
     v->header()->setStretchLastSection(false);
     v->header()->setSectionsMovable(false);
     v->header()->setSectionResizeMode(QHeaderView::Interactive);
+    // A picture column may be narrower than the style's smallest section.
+    v->header()->setMinimumSectionSize(0);
     v->header()->setVisible(hasHeading_);
     v->setSelectionMode(selectionType_ == SelectionMultiple ? QAbstractItemView::ExtendedSelection
                                                             : QAbstractItemView::SingleSelection);
@@ -167,7 +169,8 @@ void Listbox::applyFont()
 
 void Listbox::selectionChangedByView()
 {
-    Event_Change();
+    if (quietSelection_ == 0)
+        Event_Change();
 }
 
 // --- rows ------------------------------------------------------------------
@@ -202,6 +205,7 @@ void Listbox::RemoveRow(int row)
         return;
     const bool wasSelected = Selected(row);
     auto* m = model();
+    ++quietSelection_;
     if (m)
         m->beginRemove(row, row);
     rows_.erase(rows_.begin() + row);
@@ -209,8 +213,9 @@ void Listbox::RemoveRow(int row)
         lastIndex_ = ListCount() - 1;
     if (m)
         m->endRemove();
-    // Qt's selection drops a removed row silently; the list's owners follow
-    // the selection through Change.
+    --quietSelection_;
+    // The owners follow the selection through Change, also when the selected
+    // row goes away (whether or not Qt reports that).
     if (wasSelected && !isGone())
         Event_Change();
 }
@@ -221,12 +226,14 @@ void Listbox::DeleteAllRows()
         return;
     const bool hadSelection = SelCount() > 0;
     auto* m = model();
+    ++quietSelection_;
     if (m)
         m->beginRemove(0, ListCount() - 1);
     rows_.clear();
     lastIndex_ = -1;
     if (m)
         m->endRemove();
+    --quietSelection_;
     if (hadSelection && !isGone())
         Event_Change();
 }
@@ -352,11 +359,13 @@ void Listbox::setColumnCount(int count)
     // Changing the shown columns starts the view afresh, selection included.
     const bool hadSelection = SelCount() > 0;
     auto* m = model();
+    ++quietSelection_;
     if (m)
         m->beginReset();
     columnCount_ = clamped;
     if (m)
         m->endReset();
+    --quietSelection_;
     applyColumns();
     if (hadSelection && !isGone())
         Event_Change();
