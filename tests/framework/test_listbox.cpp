@@ -355,7 +355,11 @@ TEST_F(ListboxTest, DropsReachDropObjectOnlyWithAcceptedTypesInDropOrder)
     const std::string folder = dir.filePath("shoot.d").toStdString();
 
     std::vector<std::vector<std::string>> drops;
-    list->DropObject.connect([&](DragItem& item, int) { drops.push_back(walk(item)); });
+    int lastAction = -1;
+    list->DropObject.connect([&](DragItem& item, int action) {
+        drops.push_back(walk(item));
+        lastAction = action;
+    });
     EXPECT_FALSE(list->simulateFileDrop({a})) << "nothing is accepted before AcceptFileDrop";
 
     list->AcceptFileDrop(std::make_shared<FileType>("jpeg", ".jpg;.jpeg", "jpeg", "jpeg"));
@@ -384,6 +388,16 @@ TEST_F(ListboxTest, DropsReachDropObjectOnlyWithAcceptedTypesInDropOrder)
     EXPECT_TRUE(drop.isAccepted());
     ASSERT_EQ(drops.size(), 2u);
     EXPECT_EQ(drops[1], (std::vector<std::string>{folder}));
+    EXPECT_EQ(lastAction, 1) << "a copy";
+
+    // Over a label lying on the list (its child, as "Drop Images Here" is) the
+    // drop reaches the list itself rather than its viewport.
+    QDragEnterEvent enterLabel(QPoint(50, 50), Qt::CopyAction, &accepted, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view(), &enterLabel);
+    EXPECT_TRUE(enterLabel.isAccepted());
+    QDropEvent onLabel(QPointF(50, 50), Qt::CopyAction, &accepted, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view(), &onLabel);
+    EXPECT_EQ(drops.size(), 3u);
 
     QMimeData refused;
     refused.setUrls({QUrl::fromLocalFile(QString::fromStdString(png))});
@@ -394,7 +408,7 @@ TEST_F(ListboxTest, DropsReachDropObjectOnlyWithAcceptedTypesInDropOrder)
     text.setText("just words");
     QDropEvent textDrop(QPointF(50, 50), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &textDrop);
-    EXPECT_EQ(drops.size(), 2u);
+    EXPECT_EQ(drops.size(), 3u);
 }
 
 TEST(DragItemTest, WalksItsItemsAndSkipsThoseWithoutAFile)
