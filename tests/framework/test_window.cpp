@@ -169,3 +169,23 @@ TEST_F(WindowTest, MenuItemsAreSharedAndFollowAutoEnable)
     item->setKeyboardShortcut("Cmd+K");
     EXPECT_FALSE(item->isAvailable());
 }
+
+#include "framework/Runtime.h"
+
+TEST(Runtime, PluginFunctionsAreFoundBySignatureOnlyInLoadedComponents)
+{
+    const std::string signature = "EncodeURLComponent(Text As String) As String";
+    PluginFunctionTable before(1);
+    EXPECT_FALSE(before.fill(0, signature)) << "nothing is found before its component is loaded";
+    EXPECT_FALSE(before.get<std::string(const std::string&)>(0));
+
+    EXPECT_FALSE(Runtime::loadPlugin("NoSuchComponent"));
+    ASSERT_TRUE(Runtime::loadPlugin("InternetEncodings"));
+    PluginFunctionTable table(2);
+    ASSERT_TRUE(table.fill(0, signature));
+    EXPECT_FALSE(table.fill(1, "EncodeURLComponent(Text As String) As Integer"));
+    auto encode = table.get<std::string(const std::string&)>(0);
+    ASSERT_TRUE(encode);
+    EXPECT_EQ(encode("a b&c"), "a%20b%26c");
+    EXPECT_FALSE(table.get<std::string(const std::string&)>(1)) << "a failed lookup leaves an empty slot";
+}
