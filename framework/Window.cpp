@@ -242,10 +242,15 @@ void Window::applyGeometry()
         widget_->resize(w, h + bar);
     }
     widget_->centralWidget()->resize(w, h);
+    const bool changed = w != width_ || h != height_;
     width_ = w;
     height_ = h;
     if (left_ >= 0 && top_ >= 0)
         widget_->move(left_, std::max(top_ - bar, 0));
+    // A size set from code is a resize too; Qt's own resize event will then
+    // find nothing changed and stay quiet.
+    if (changed && open_)
+        Event_Resized();
 }
 
 void Window::setMenuBar(const std::shared_ptr<MenuBar>& bar)
