@@ -43,7 +43,16 @@ public:
     // Raised once after every control of the window exists, before the window's own Open.
     Event<void()> Open;
 
+    // Called by the host when the control is created in it (a visual control
+    // makes its widget here), and when the host raises the controls' Open.
+    virtual void attachToHost(ControlHost&) {}
+    void raiseOpen() { Event_Open(); }
+
 protected:
+    // A subclass that handles Open itself overrides this; the default passes
+    // the event on to the owner's handler.
+    virtual void Event_Open() { Open(); }
+
     Control() = default;
 
 private:

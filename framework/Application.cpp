@@ -1,0 +1,101 @@
+#include "framework/Application.h"
+
+#include "framework/AppVersion.h"
+#include "framework/MenuBar.h"
+#include "framework/Seams.h"
+#include "framework/Window.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+
+namespace framework {
+
+namespace {
+
+std::shared_ptr<Application>& registered()
+{
+    static std::shared_ptr<Application> app;
+    return app;
+}
+
+bool& quitting()
+{
+    static bool flag = false;
+    return flag;
+}
+
+} // namespace
+
+Application::Application() = default;
+Application::~Application() = default;
+
+std::shared_ptr<Application> Application::instance()
+{
+    return registered();
+}
+
+void Application::registerApplication(const std::shared_ptr<Application>& app)
+{
+    registered() = app;
+}
+
+void Application::unregisterApplication()
+{
+    registered().reset();
+    quitting() = false;
+}
+
+int Application::MajorVersion() const { return appVersion().major; }
+int Application::MinorVersion() const { return appVersion().minor; }
+int Application::BugVersion() const { return appVersion().bug; }
+
+bool Application::quitsWithLastWindow()
+{
+#if defined(Q_OS_MACOS)
+    auto app = instance();
+    return app && app->AutoQuit();
+#else
+    return true;
+#endif
+}
+
+void Application::DoEvents(int milliseconds)
+{
+    if (milliseconds <= 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(Seams::scaledMilliseconds(milliseconds), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void Application::YieldToNextThread()
+{
+    QThread::yieldCurrentThread();
+}
+
+void Application::Quit()
+{
+    if (quitting())
+        return;
+    quitting() = true;
+    for (const auto& window : Window::openWindows())
+        window->closeFor(true);
+    QCoreApplication::exit(0);
+}
+
+bool Application::isQuitting()
+{
+    return quitting();
+}
+
+void Application::lastWindowClosed()
+{
+    if (!quitting() && quitsWithLastWindow() && instance())
+        Quit();
+}
+
+} // namespace framework

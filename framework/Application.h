@@ -1,0 +1,57 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace framework {
+
+class MenuBar;
+
+// The application object. The program makes one subclass instance and
+// registers it; Instance() returns it from then on.
+class Application : public std::enable_shared_from_this<Application> {
+public:
+    Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+    virtual ~Application();
+
+    static std::shared_ptr<Application> instance();
+    static void registerApplication(const std::shared_ptr<Application>& app);
+    // Tests drop the registered object between cases.
+    static void unregisterApplication();
+
+    std::shared_ptr<MenuBar> menuBar() const { return menuBar_; }
+    void setMenuBar(const std::shared_ptr<MenuBar>& bar) { menuBar_ = bar; }
+
+    // The application's version numbers.
+    int MajorVersion() const;
+    int MinorVersion() const;
+    int BugVersion() const;
+
+    // Whether the application quits when its last window closes. On platforms
+    // without an application-wide menu bar nothing would remain to choose a
+    // command from, so it is on there whatever the program asked for.
+    bool AutoQuit() const { return autoQuit_; }
+    void setAutoQuit(bool value) { autoQuit_ = value; }
+    static bool quitsWithLastWindow();
+
+    // Runs pending events for about `milliseconds` (at the time scale);
+    // 0 runs what is pending now and returns.
+    static void DoEvents(int milliseconds = 0);
+    // Gives other threads a turn.
+    static void YieldToNextThread();
+    // Closes every window (each may not veto: the application is quitting)
+    // and ends the event loop.
+    static void Quit();
+    static bool isQuitting();
+
+    // Called by windows.
+    static void lastWindowClosed();
+
+private:
+    std::shared_ptr<MenuBar> menuBar_;
+    bool autoQuit_ = false;
+};
+
+} // namespace framework

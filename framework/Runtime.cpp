@@ -1,0 +1,132 @@
+#include "framework/Runtime.h"
+
+#include "framework/Application.h"
+#include "framework/private/PluginRegistry.h"
+
+#include <QApplication>
+
+#include <algorithm>
+
+namespace framework {
+
+namespace {
+
+struct RuntimeState {
+    std::unique_ptr<QApplication> app;
+    std::vector<std::string> classes;
+    std::vector<std::string> loaded;
+    Runtime::ExceptionHook hook;
+};
+
+RuntimeState& state()
+{
+    static RuntimeState s;
+    return s;
+}
+
+} // namespace
+
+void Runtime::initialize(int& argc, char** argv)
+{
+    if (!QCoreApplication::instance())
+        state().app = std::make_unique<QApplication>(argc, argv);
+    // The framework decides when the program quits, not Qt's window counting.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+bool Runtime::isInitialized()
+{
+    return QCoreApplication::instance() != nullptr;
+}
+
+void Runtime::registerClass(const std::string& className)
+{
+    auto& classes = state().classes;
+    if (std::find(classes.begin(), classes.end(), className) == classes.end())
+        classes.push_back(className);
+}
+
+const std::vector<std::string>& Runtime::registeredClasses()
+{
+    return state().classes;
+}
+
+void Runtime::installExceptionHook(ExceptionHook hook)
+{
+    state().hook = std::move(hook);
+}
+
+void Runtime::runGuarded(const std::function<void(void*)>& routine, void* argument)
+{
+    if (state().hook)
+        state().hook(routine, argument);
+    else if (routine)
+        routine(argument);
+}
+
+void Runtime::initializeExternalClasses()
+{
+}
+
+bool Runtime::loadPlugin(const std::string& componentName)
+{
+    for (const auto& component : detail::builtInPlugins()) {
+        if (component.name == componentName) {
+            if (!isPluginLoaded(componentName))
+                state().loaded.push_back(componentName);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Runtime::isPluginLoaded(const std::string& componentName)
+{
+    const auto& loaded = state().loaded;
+    return std::find(loaded.begin(), loaded.end(), componentName) != loaded.end();
+}
+
+const std::vector<std::string>& Runtime::availablePlugins()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> result;
+        for (const auto& component : detail::builtInPlugins())
+            result.push_back(component.name);
+        return result;
+    }();
+    return names;
+}
+
+std::any Runtime::lookupPluginFunction(const std::string& signature)
+{
+    for (const auto& component : detail::builtInPlugins()) {
+        if (!isPluginLoaded(component.name))
+            continue;
+        auto it = component.functions.find(signature);
+        if (it != component.functions.end())
+            return it->second;
+    }
+    return {};
+}
+
+void Runtime::initializeFramework(const std::function<void()>& defaultWindowCallback)
+{
+    if (defaultWindowCallback)
+        defaultWindowCallback();
+}
+
+int Runtime::runEventLoop()
+{
+    if (Application::isQuitting())
+        return 0;
+    return QCoreApplication::exec();
+}
+
+int Runtime::shutdown()
+{
+    state().loaded.clear();
+    state().app.reset();
+    return 0;
+}
+
+} // namespace framework
