@@ -1,6 +1,7 @@
 #include "framework/Listbox.h"
 
 #include "framework/DragItem.h"
+#include "framework/private/ControlCallbacks.h"
 #include "framework/private/ListboxDelegate.h"
 #include "framework/private/ListboxModel.h"
 #include "framework/private/ListboxView.h"
@@ -25,12 +26,12 @@ constexpr int kMaxShownColumns = 64;
 // allocating for it.
 constexpr int kMaxColumns = 256;
 
-// Settings of the form designer that change nothing here.
+// List settings of the form designer that change nothing here: no sorting,
+// no grid lines, no row dragging; the scroll bars and the border are fixed.
 constexpr std::string_view kDesignOnly[] = {
     "HeadingIndex", "RequiresSelection", "ColumnsResizable", "ScrollBarVertical", "ScrollBarHorizontal",
     "ScrollbarVertical", "ScrollbarHorizontal", "GridLinesHorizontal", "GridLinesVertical", "Border",
-    "UseFocusRing", "Hierarchical", "EnableDrag", "EnableDragReorder", "AutoHideScrollbars",
-    "ColumnWidthsVisible", "TabStop", "TabIndex", "AutoDeactivate", "LockLeft", "LockTop", "LockRight", "LockBottom"};
+    "Hierarchical", "EnableDrag", "EnableDragReorder", "AutoHideScrollbars"};
 
 std::vector<std::string> splitOn(const std::string& text, char separator)
 {
@@ -601,7 +602,8 @@ bool Listbox::applyProperty(const std::string& name, const PropertyValue& value)
     else if (name == "InitialValue") setInitialValue(propertyString(value));
     else if (name == "SelectionType") setSelectionType(propertyInt(value));
     else if (name == "DefaultRowHeight") setDefaultRowHeight(propertyInt(value, -1));
-    else if (std::find(std::begin(kDesignOnly), std::end(kDesignOnly), name) != std::end(kDesignOnly)) {
+    else if (detail::isDesignOnlySetting(name)
+             || std::find(std::begin(kDesignOnly), std::end(kDesignOnly), name) != std::end(kDesignOnly)) {
     } else
         return RectControl::applyProperty(name, value);
     return true;
