@@ -415,7 +415,7 @@ TEST(DragItemTest, WalksItsItemsAndSkipsThoseWithoutAFile)
 {
     DragItem item({{"/a.jpg", ""}, {"", "some text"}, {"/b", ""}});
     EXPECT_TRUE(item.FolderItemAvailable());
-    EXPECT_EQ(item.FolderItem(), "/a.jpg");
+    EXPECT_EQ(item.FolderItemPath(), "/a.jpg");
     ASSERT_TRUE(item.NextItem());
     EXPECT_FALSE(item.FolderItemAvailable());
     EXPECT_EQ(item.FolderItemPath(), "");
