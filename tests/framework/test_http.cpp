@@ -185,10 +185,11 @@ public:
                     return true;
                 });
         });
-        // Twenty small chunks 50 ms apart: slow overall, steady progress. Not
-        // a text type, which the server would compress and so send in one go.
+        // Twenty small chunks 50 ms apart: slow overall, steady progress. A
+        // text type, which the server compresses (and so sends in one go) for
+        // a client that accepts gzip.
         server_->Post("/trickle", [](const httplib::Request&, httplib::Response& response) {
-            response.set_chunked_content_provider("application/octet-stream", [](std::size_t offset, httplib::DataSink& sink) {
+            response.set_chunked_content_provider("text/plain", [](std::size_t offset, httplib::DataSink& sink) {
                 if (offset >= 20) {
                     sink.done();
                     return true;
