@@ -300,6 +300,8 @@ StartResult StandinServer::Impl::start()
         const std::size_t threads = std::max<std::size_t>(options.threads, 2);
         server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
         server->set_payload_max_length(64 * 1024 * 1024);
+        // As many requests on one connection as a common web server allows.
+        server->set_keep_alive_max_count(100);
         addRoutes(*server, name);
     }
 
