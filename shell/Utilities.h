@@ -10,7 +10,8 @@ class FolderItem;
 // each pass processes pending events for that long, so any handler of the
 // application (another wait included) may run inside the wait; with 0 nothing
 // but other threads runs until it returns. A caller whose objects may go away
-// while events run must hold its own references across the call.
+// while events run must hold its own references across the call. The wait
+// follows the framework's microsecond counter and the test seams' time scale.
 void waitSeconds(double seconds, double eventMilliseconds);
 
 // Deletes everything inside `folder` at every depth, never following a
