@@ -362,6 +362,9 @@ public:
 
 private:
     std::shared_ptr<WindowUpload> self();
+    std::shared_ptr<CanvasRadioButton> addRadioButton(const std::string& name, int left, int top, int width,
+                                                      int height, const std::string& caption);
+    void parseSignatureReply(const std::string& content);
 
     // Self-update state.
     std::shared_ptr<framework::FolderItem> installer;
