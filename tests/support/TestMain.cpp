@@ -1,3 +1,5 @@
+#include "DialogExpectations.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,6 +10,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
+    // No test may block in a modal dialog: the responder answers them all.
+    testsupport::DialogExpectations::install();
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
