@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace framework {
+
+// Replacing a file's content so that the file is never lost or half written:
+// the new content goes in full into a temporary twin beside the file, is
+// flushed to disk and read back, and only then renamed over the file, which
+// is one atomic replace. Any failure removes the twin, leaves the file as it
+// was and is reported; a success is reported only once the file holds the new
+// content. Rewrites in this process run one at a time.
+struct RewriteResult final {
+    enum class Status {
+        Ok,
+        TargetMissing,   // the change form found no file to change
+        ReadFailed,      // the file's current content could not be read
+        TwinUnusable,    // the twin path is taken by a folder, or a stale twin cannot go
+        CreateFailed,    // the twin cannot be created
+        WriteFailed,     // writing or flushing the twin failed
+        VerifyFailed,    // the twin does not hold what was written
+        ReplaceFailed,   // the twin could not be renamed over the file
+    };
+    Status status = Status::Ok;
+    std::string message;  // what failed, with the path and the system's reason
+
+    bool ok() const { return status == Status::Ok; }
+};
+
+struct RewriteOptions final {
+    // The temporary twin; empty: beside the file, named with "_temp" before
+    // its extension ("queue.txt" -> "queue_temp.txt").
+    std::string twinPath;
+    // The new file's permission bits, applied before it replaces the old one.
+    int mode = 0600;
+};
+
+// The twin path used when RewriteOptions::twinPath is empty.
+std::string defaultTwinPath(const std::string& targetPath);
+
+// Writes content over the file at targetPath (creating it when missing).
+RewriteResult rewriteFile(const std::string& targetPath, const std::string& content,
+                          const RewriteOptions& options = {});
+
+// Applies change to the file's current content (line ends as EndOfLine()) and
+// writes the result back, all within one rewrite, so that no other rewrite of
+// this process falls between the read and the write. Fails with TargetMissing
+// when the file does not exist; nothing is created then.
+RewriteResult rewriteFile(const std::string& targetPath, const std::string& twinPath,
+                          const std::function<std::string(const std::string& current)>& change, int mode = 0600);
+
+} // namespace framework

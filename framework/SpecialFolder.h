@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+
+namespace framework {
+
+class FolderItem;
+
+// The user's special folders. Each is nil when the platform names none; the
+// folder need not exist (callers test Exists). Tests point them elsewhere
+// through Seams::documentsFolder, desktopFolder and resourcesFolder.
+class SpecialFolder final {
+public:
+    SpecialFolder() = delete;
+
+    static std::shared_ptr<FolderItem> Documents();
+    static std::shared_ptr<FolderItem> Desktop();
+    // The application's "Resources" folder: beside the folder that holds the
+    // executable (<prefix>/bin/PlinthwayUploader -> <prefix>/Resources).
+    static std::shared_ptr<FolderItem> Resources();
+};
+
+} // namespace framework

@@ -1,0 +1,640 @@
+#include "framework/Text.h"
+
+#include "framework/private/Utf8.h"
+
+#include <QByteArray>
+#include <QChar>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace framework {
+
+using detail::Utf8Char;
+
+namespace {
+
+constexpr std::size_t npos = std::string::npos;
+
+// A text with its characters case-folded, for searches that ignore case.
+struct FoldedText final {
+    std::string_view text;
+    std::vector<Utf8Char> chars;
+    std::vector<char32_t> folded;
+
+    explicit FoldedText(std::string_view source)
+        : text(source)
+        , chars(detail::decodeUtf8(source))
+    {
+        folded.reserve(chars.size());
+        for (const auto& c : chars)
+            folded.push_back(c.wellFormed ? detail::foldCase(c.code) : c.code);
+    }
+
+    std::size_t byteOffset(std::size_t charIndex) const
+    {
+        return charIndex < chars.size() ? chars[charIndex].offset : text.size();
+    }
+
+    // Index of the first character of needle at or after from, or npos.
+    std::size_t find(const FoldedText& needle, std::size_t from) const
+    {
+        const auto& n = needle.folded;
+        if (n.size() > folded.size() || from > folded.size() - n.size())
+            return npos;
+        auto it = std::search(folded.begin() + static_cast<std::ptrdiff_t>(from), folded.end(), n.begin(), n.end());
+        return it == folded.end() && !n.empty() ? npos : static_cast<std::size_t>(it - folded.begin());
+    }
+};
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The leading decimal number of a text, as the span of its characters.
+struct NumberSpan final {
+    std::string_view text;  // sign, digits, fraction, exponent; empty when none
+    bool negative = false;
+    std::string_view integerDigits;
+    bool hasExponent = false;
+};
+
+NumberSpan leadingNumber(std::string_view text)
+{
+    NumberSpan span;
+    std::size_t i = 0;
+    while (i < text.size() && isBlank(text[i]))
+        ++i;
+    const std::size_t start = i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        span.negative = text[i] == '-';
+        ++i;
+    }
+    const std::size_t intStart = i;
+    while (i < text.size() && isDigit(text[i]))
+        ++i;
+    span.integerDigits = text.substr(intStart, i - intStart);
+    std::size_t digits = i - intStart;
+    if (i < text.size() && text[i] == '.') {
+        std::size_t j = i + 1;
+        while (j < text.size() && isDigit(text[j]))
+            ++j;
+        if (j - i - 1 > 0 || digits > 0) {
+            digits += j - i - 1;
+            i = j;
+        }
+    }
+    if (digits == 0)
+        return {};
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
+            ++j;
+        if (j < text.size() && isDigit(text[j])) {
+            while (j < text.size() && isDigit(text[j]))
+                ++j;
+            i = j;
+            span.hasExponent = true;
+        }
+    }
+    span.text = text.substr(start, i - start);
+    return span;
+}
+
+std::string trimmed(std::string_view text, bool left, bool right)
+{
+    const auto chars = detail::decodeUtf8(text);
+    std::size_t first = 0;
+    std::size_t last = chars.size();
+    if (left)
+        while (first < last && chars[first].wellFormed && detail::isWhiteSpace(chars[first].code))
+            ++first;
+    if (right)
+        while (last > first && chars[last - 1].wellFormed && detail::isWhiteSpace(chars[last - 1].code))
+            --last;
+    if (first == last)
+        return {};
+    const std::size_t begin = chars[first].offset;
+    const std::size_t end = chars[last - 1].offset + chars[last - 1].length;
+    return std::string(text.substr(begin, end - begin));
+}
+
+template <class Map>
+std::string mapCase(std::string_view text, Map map)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const auto& c : detail::decodeUtf8(text)) {
+        if (c.wellFormed)
+            detail::appendUtf8(out, map(c.code));
+        else
+            out.append(text.substr(c.offset, c.length));
+    }
+    return out;
+}
+
+std::string replaced(std::string_view text, std::string_view find, std::string_view replacement, bool all)
+{
+    if (find.empty())
+        return std::string(text);
+    const FoldedText hay(text);
+    const FoldedText needle(find);
+    std::string out;
+    std::size_t from = 0;
+    std::size_t copiedTo = 0;
+    while (true) {
+        const std::size_t at = hay.find(needle, from);
+        if (at == npos)
+            break;
+        out.append(text.substr(copiedTo, hay.byteOffset(at) - copiedTo));
+        out.append(replacement);
+        from = at + needle.folded.size();
+        copiedTo = hay.byteOffset(from);
+        if (!all)
+            break;
+    }
+    out.append(text.substr(copiedTo));
+    return out;
+}
+
+std::string fixed(double value, int decimals)
+{
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    return result.ec == std::errc{} ? std::string(buffer, result.ptr) : std::string("0");
+}
+
+void stripTrailingZeros(std::string& digits, std::size_t keep)
+{
+    while (digits.size() > keep && digits.back() == '0')
+        digits.pop_back();
+}
+
+std::string groupThousands(const std::string& digits)
+{
+    std::string out;
+    const std::size_t n = digits.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            out.push_back(',');
+        out.push_back(digits[i]);
+    }
+    return out;
+}
+
+} // namespace
+
+const std::string& EndOfLine()
+{
+    static const std::string eol = "\n";
+    return eol;
+}
+
+std::string Trim(std::string_view text)
+{
+    return trimmed(text, true, true);
+}
+
+std::string LTrim(std::string_view text)
+{
+    return trimmed(text, true, false);
+}
+
+std::string RTrim(std::string_view text)
+{
+    return trimmed(text, false, true);
+}
+
+int InStr(std::string_view text, std::string_view find)
+{
+    return InStr(1, text, find);
+}
+
+int InStr(int start, std::string_view text, std::string_view find)
+{
+    const FoldedText hay(text);
+    const std::size_t from = start > 1 ? static_cast<std::size_t>(start - 1) : 0;
+    if (from > hay.chars.size())
+        return 0;
+    const std::size_t at = hay.find(FoldedText(find), from);
+    return at == npos ? 0 : static_cast<int>(at + 1);
+}
+
+bool Contains(std::string_view text, std::string_view find)
+{
+    return InStr(text, find) > 0;
+}
+
+bool Equals(std::string_view a, std::string_view b)
+{
+    if (a.size() == b.size() && a == b)
+        return true;
+    return FoldedText(a).folded == FoldedText(b).folded;
+}
+
+std::string Uppercase(std::string_view text)
+{
+    return mapCase(text, [](char32_t c) { return QChar::toUpper(c); });
+}
+
+std::string Lowercase(std::string_view text)
+{
+    return mapCase(text, [](char32_t c) { return QChar::toLower(c); });
+}
+
+std::string ReplaceAll(std::string_view text, std::string_view find, std::string_view replacement)
+{
+    return replaced(text, find, replacement, true);
+}
+
+std::string Replace(std::string_view text, std::string_view find, std::string_view replacement)
+{
+    return replaced(text, find, replacement, false);
+}
+
+std::vector<std::string> Split(std::string_view text, std::string_view delimiter)
+{
+    std::vector<std::string> fields;
+    if (text.empty())
+        return fields;
+    const FoldedText hay(text);
+    if (delimiter.empty()) {
+        for (const auto& c : hay.chars)
+            fields.emplace_back(text.substr(c.offset, c.length));
+        return fields;
+    }
+    const FoldedText needle(delimiter);
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t at = hay.find(needle, from);
+        const std::size_t begin = hay.byteOffset(from);
+        if (at == npos) {
+            fields.emplace_back(text.substr(begin));
+            return fields;
+        }
+        fields.emplace_back(text.substr(begin, hay.byteOffset(at) - begin));
+        from = at + needle.folded.size();
+    }
+}
+
+int CountFields(std::string_view text, std::string_view delimiter)
+{
+    return static_cast<int>(Split(text, delimiter).size());
+}
+
+std::string NthField(std::string_view text, std::string_view delimiter, int index)
+{
+    const auto fields = Split(text, delimiter);
+    if (index < 1 || static_cast<std::size_t>(index) > fields.size())
+        return {};
+    return fields[static_cast<std::size_t>(index - 1)];
+}
+
+std::string Join(const std::vector<std::string>& fields, std::string_view delimiter)
+{
+    std::string out;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            out.append(delimiter);
+        out.append(fields[i]);
+    }
+    return out;
+}
+
+int InStrB(std::string_view text, std::string_view find)
+{
+    const std::size_t at = text.find(find);
+    return at == npos ? 0 : static_cast<int>(at + 1);
+}
+
+std::string ReplaceAllB(std::string_view text, std::string_view find, std::string_view replacement)
+{
+    if (find.empty())
+        return std::string(text);
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find(find, from)) != npos; from = at + find.size()) {
+        out.append(text.substr(from, at - from));
+        out.append(replacement);
+    }
+    out.append(text.substr(from));
+    return out;
+}
+
+std::vector<std::string> SplitB(std::string_view text, std::string_view delimiter)
+{
+    std::vector<std::string> fields;
+    if (text.empty())
+        return fields;
+    if (delimiter.empty()) {
+        for (char c : text)
+            fields.emplace_back(1, c);
+        return fields;
+    }
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find(delimiter, from)) != npos; from = at + delimiter.size())
+        fields.emplace_back(text.substr(from, at - from));
+    fields.emplace_back(text.substr(from));
+    return fields;
+}
+
+std::vector<std::string> SplitLines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' && text[i] != '\r')
+            continue;
+        lines.emplace_back(text.substr(begin, i - begin));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        begin = i + 1;
+    }
+    if (begin < text.size())
+        lines.emplace_back(text.substr(begin));
+    return lines;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const auto& line : lines) {
+        out.append(line);
+        out.append(EndOfLine());
+    }
+    return out;
+}
+
+std::string NormalizeLineEnds(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out.append(EndOfLine());
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else if (text[i] == '\n') {
+            out.append(EndOfLine());
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+int Len(std::string_view text)
+{
+    return static_cast<int>(detail::decodeUtf8(text).size());
+}
+
+std::string Mid(std::string_view text, int start, int count)
+{
+    const auto chars = detail::decodeUtf8(text);
+    const std::size_t first = start > 1 ? static_cast<std::size_t>(start - 1) : 0;
+    if (first >= chars.size() || count <= 0)
+        return {};
+    const std::size_t last = std::min(chars.size(), first + static_cast<std::size_t>(count));
+    const std::size_t begin = chars[first].offset;
+    const std::size_t end = chars[last - 1].offset + chars[last - 1].length;
+    return std::string(text.substr(begin, end - begin));
+}
+
+std::string Mid(std::string_view text, int start)
+{
+    return Mid(text, start, std::numeric_limits<int>::max());
+}
+
+std::string Left(std::string_view text, int count)
+{
+    return Mid(text, 1, count);
+}
+
+std::string Right(std::string_view text, int count)
+{
+    const int length = Len(text);
+    if (count <= 0)
+        return {};
+    return Mid(text, count >= length ? 1 : length - count + 1, count);
+}
+
+double Val(std::string_view text)
+{
+    return ValDouble(text);
+}
+
+double ValDouble(std::string_view text)
+{
+    const NumberSpan span = leadingNumber(text);
+    if (span.text.empty())
+        return 0.0;
+    std::string_view digits = span.text;
+    if (digits.front() == '+')
+        digits.remove_prefix(1);
+    double value = 0.0;
+    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Too large or too small for a double: tell which by the magnitude's
+        // decimal exponent, from the significant integer digits and the exponent.
+        const auto intDigits = span.integerDigits.find_first_not_of('0');
+        std::int64_t magnitude = intDigits == npos ? 0 : static_cast<std::int64_t>(span.integerDigits.size() - intDigits);
+        if (span.hasExponent) {
+            const auto e = span.text.find_first_of("eE");
+            magnitude += std::clamp<std::int64_t>(ValInt64(span.text.substr(e + 1)), -100000, 100000);
+        }
+        const double limit = magnitude > 0 ? std::numeric_limits<double>::max() : 0.0;
+        return span.negative ? -limit : limit;
+    }
+    return value;
+}
+
+std::int64_t ValInt64(std::string_view text)
+{
+    const NumberSpan span = leadingNumber(text);
+    if (span.text.empty())
+        return 0;
+    if (span.hasExponent)
+        return toInt64(ValDouble(text));
+    constexpr auto max = std::numeric_limits<std::int64_t>::max();
+    constexpr auto min = std::numeric_limits<std::int64_t>::min();
+    std::int64_t value = 0;
+    for (char c : span.integerDigits) {
+        const int digit = c - '0';
+        if (span.negative) {
+            if (value < (min + digit) / 10)
+                return min;
+            value = value * 10 - digit;
+        } else {
+            if (value > (max - digit) / 10)
+                return max;
+            value = value * 10 + digit;
+        }
+    }
+    return value;
+}
+
+std::int32_t ValInt32(std::string_view text)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(ValInt64(text), std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+
+std::int64_t toInt64(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    // 2^63 is exactly representable; everything at or above it saturates.
+    if (value >= 9223372036854775808.0)
+        return std::numeric_limits<std::int64_t>::max();
+    if (value <= -9223372036854775808.0)
+        return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(value);
+}
+
+std::int32_t toInt32(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0)
+        return std::numeric_limits<std::int32_t>::max();
+    if (value <= -2147483648.0)
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(value);
+}
+
+std::string Str(double value)
+{
+    if (std::isnan(value))
+        return "NAN";
+    if (std::isinf(value))
+        return value > 0 ? "INF" : "-INF";
+    if (value == 0.0)
+        return "0";
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 1e7)
+        return fixed(value, 0);
+    // Round to 7 significant digits, then drop the zeros that rounding left.
+    const int exponent = static_cast<int>(std::floor(std::log10(magnitude)));
+    const int decimals = std::clamp(6 - exponent, 0, 30);
+    std::string text = fixed(value, decimals);
+    if (text.find('.') != npos) {
+        stripTrailingZeros(text, 0);
+        if (text.back() == '.')
+            text.pop_back();
+    }
+    if (text == "-0" || text.empty())
+        return "0";
+    return text;
+}
+
+std::string Format(double value, std::string_view mask)
+{
+    const std::size_t numberStart = mask.find_first_of("#0,.");
+    if (numberStart == npos)
+        return std::string(mask);
+    std::size_t numberEnd = numberStart;
+    while (numberEnd < mask.size() && std::string_view("#0,.").find(mask[numberEnd]) != npos)
+        ++numberEnd;
+    const std::string_view prefix = mask.substr(0, numberStart);
+    const std::string_view number = mask.substr(numberStart, numberEnd - numberStart);
+    const std::string_view suffix = mask.substr(numberEnd);
+
+    const std::size_t point = number.find('.');
+    const std::string_view integerMask = number.substr(0, point);
+    const std::string_view fractionMask = point == npos ? std::string_view{} : number.substr(point + 1);
+    const bool grouping = integerMask.find(',') != npos;
+    const auto minIntegerDigits = static_cast<std::size_t>(std::count(integerMask.begin(), integerMask.end(), '0'));
+    const auto maxDecimals = static_cast<int>(std::count_if(fractionMask.begin(), fractionMask.end(),
+                                                            [](char c) { return c == '0' || c == '#'; }));
+    const auto minDecimals = static_cast<std::size_t>(std::count(fractionMask.begin(), fractionMask.end(), '0'));
+
+    if (!std::isfinite(value))
+        return std::string(prefix) + Str(value) + std::string(suffix);
+
+    const std::string rounded = fixed(std::fabs(value), maxDecimals);
+    const std::size_t dot = rounded.find('.');
+    std::string integerDigits = rounded.substr(0, dot);
+    std::string fractionDigits = dot == npos ? std::string{} : rounded.substr(dot + 1);
+    stripTrailingZeros(fractionDigits, minDecimals);
+    const bool isZero = integerDigits.find_first_not_of('0') == npos && fractionDigits.find_first_not_of('0') == npos;
+
+    if (integerDigits == "0")
+        integerDigits.clear();
+    if (integerDigits.size() < minIntegerDigits)
+        integerDigits.insert(0, minIntegerDigits - integerDigits.size(), '0');
+    if (grouping)
+        integerDigits = groupThousands(integerDigits);
+
+    std::string text = integerDigits;
+    if (!fractionDigits.empty())
+        text += "." + fractionDigits;
+    if (text.empty())
+        text = "0";
+    if (value < 0 && !isZero)
+        text.insert(0, "-");
+    return std::string(prefix) + text + std::string(suffix);
+}
+
+std::string EncodeURLComponent(std::string_view text)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'
+            || c == '.' || c == '_' || c == '~';
+        if (unreserved) {
+            out.push_back(ch);
+        } else {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 0x0F]);
+        }
+    }
+    return out;
+}
+
+std::string DecodeURLComponent(std::string_view text)
+{
+    auto hexValue = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        return -1;
+    };
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+std::string EncodeBase64(std::string_view bytes)
+{
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toBase64().toStdString();
+}
+
+std::string DecodeBase64(std::string_view text)
+{
+    return QByteArray::fromBase64(QByteArray(text.data(), static_cast<qsizetype>(text.size()))).toStdString();
+}
+
+} // namespace framework

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace framework::detail {
+
+// write() until everything is written; false with errno set on failure.
+bool writeAll(int fd, std::string_view data);
+// read() until end of file, appending to out; false with errno set on failure.
+bool readToEnd(int fd, std::string& out);
+// Up to count bytes (fewer only at end of file).
+bool readUpTo(int fd, std::uint64_t count, std::string& out);
+// "what: path: reason" for errno code.
+std::string describeError(std::string_view what, std::string_view path, int code);
+// Opens a file for reading; only regular files, so that a folder or a pipe
+// never blocks or fails later. -1 with errno set on failure.
+int openRegularForReading(const std::string& path, int extraFlags = 0);
+// Back to blocking I/O once a file is open: O_NONBLOCK is there only so that
+// opening a FIFO cannot hang.
+bool clearNonBlocking(int fd);
+
+} // namespace framework::detail

@@ -1,0 +1,513 @@
+#include "framework/AtomicRewrite.h"
+#include "framework/BinaryStream.h"
+#include "framework/FolderItem.h"
+#include "framework/Seams.h"
+#include "framework/SpecialFolder.h"
+#include "framework/TextInputStream.h"
+#include "framework/TextOutputStream.h"
+
+#include <gtest/gtest.h>
+
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace framework;
+namespace fs = std::filesystem;
+
+namespace {
+
+class Files : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/plinthway-files-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root_ = pattern;
+    }
+
+    void TearDown() override
+    {
+        Seams::reset();
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    std::string path(const std::string& relative) const { return root_ + "/" + relative; }
+
+    void write(const std::string& relative, const std::string& content, mode_t mode = 0644) const
+    {
+        fs::create_directories(fs::path(path(relative)).parent_path());
+        std::ofstream(path(relative), std::ios::binary) << content;
+        ::chmod(path(relative).c_str(), mode);
+    }
+
+    std::string read(const std::string& relative) const
+    {
+        std::ifstream in(path(relative), std::ios::binary);
+        std::stringstream content;
+        content << in.rdbuf();
+        return content.str();
+    }
+
+    void link(const std::string& target, const std::string& relative) const
+    {
+        ASSERT_EQ(::symlink(target.c_str(), path(relative).c_str()), 0);
+    }
+
+    static int mode(const std::string& absolute)
+    {
+        struct stat info {};
+        return ::lstat(absolute.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+    }
+
+    std::shared_ptr<FolderItem> item(const std::string& relative) const { return folderItemFromPath(path(relative)); }
+
+    std::string root_;
+};
+
+// What the application's folder-emptying routine does: entries from the last
+// to the first, folders emptied depth first and then deleted.
+void deleteContents(const FolderItem& folder)
+{
+    for (int i = folder.Count(); i >= 1; --i) {
+        auto entry = folder.Item(i);
+        if (!entry)
+            continue;
+        if (entry->Directory())
+            deleteContents(*entry);
+        entry->Delete();
+    }
+}
+
+std::vector<std::string> namesIn(const FolderItem& folder)
+{
+    std::vector<std::string> names;
+    for (int i = 1, n = folder.Count(); i <= n; ++i)
+        names.push_back(folder.Item(i)->Name());
+    return names;
+}
+
+} // namespace
+
+TEST_F(Files, ListingAndDeletingAFolderNeverFollowsALink)
+{
+    write("folder/a.txt", "a");
+    write("folder/sub/deeper/c.txt", "c");
+    write("outside/keep.txt", "keep");
+    write("outside/inner/x.txt", "x");
+    link(path("outside"), "folder/toOutside");
+    link(path("outside/keep.txt"), "folder/toKeep");
+    link(path("nowhere"), "folder/dangling");
+
+    auto folder = item("folder");
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(namesIn(*folder), (std::vector<std::string>{"a.txt", "dangling", "sub", "toKeep", "toOutside"}));
+    EXPECT_EQ(folder->Item(0), nullptr);
+    EXPECT_EQ(folder->Item(6), nullptr);
+
+    auto toOutside = folder->Child("toOutside");
+    EXPECT_TRUE(toOutside->Exists());
+    EXPECT_TRUE(toOutside->IsLink());
+    EXPECT_FALSE(toOutside->Directory());
+    EXPECT_EQ(toOutside->Count(), 0);
+    auto dangling = folder->Child("dangling");
+    EXPECT_TRUE(dangling->Exists());
+    EXPECT_FALSE(dangling->Directory());
+    EXPECT_EQ(folder->Child("toKeep")->Length(), 4u);
+
+    deleteContents(*folder);
+
+    EXPECT_TRUE(folder->Directory());
+    EXPECT_EQ(folder->Count(), 0);
+    EXPECT_EQ(read("outside/keep.txt"), "keep");
+    EXPECT_EQ(read("outside/inner/x.txt"), "x");
+}
+
+TEST_F(Files, ListingSeesChangesMadeMeanwhile)
+{
+    write("folder/1.jpg", "");
+    write("folder/2.jpg", "");
+    auto folder = item("folder");
+    ASSERT_EQ(folder->Count(), 2);
+    ASSERT_TRUE(folder->Item(2)->Delete());
+    EXPECT_EQ(folder->Item(2), nullptr);
+    write("folder/0.jpg", "");
+    ASSERT_EQ(folder->Count(), 2);
+    EXPECT_EQ(folder->Item(1)->Name(), "0.jpg");
+}
+
+TEST_F(Files, DeleteAndRenameFailSafely)
+{
+    write("full/inside.txt", "inside");
+    write("a.txt", "A");
+    write("b.txt", "B");
+    link(path("full"), "linkToFull");
+
+    auto full = item("full");
+    EXPECT_FALSE(full->Delete());
+    EXPECT_EQ(full->LastErrorCode(), ENOTEMPTY);
+    EXPECT_EQ(read("full/inside.txt"), "inside");
+
+    auto missing = item("missing.txt");
+    EXPECT_FALSE(missing->Delete());
+    EXPECT_EQ(missing->LastErrorCode(), ENOENT);
+
+    auto linkToFull = item("linkToFull");
+    EXPECT_TRUE(linkToFull->Delete());
+    EXPECT_FALSE(linkToFull->Exists());
+    EXPECT_EQ(read("full/inside.txt"), "inside");
+
+    auto a = item("a.txt");
+    const struct {
+        const char* name;
+        int error;
+    } refused[] = {{"b.txt", EEXIST}, {"x/y", EINVAL}, {"..", EINVAL}, {"", EINVAL}};
+    for (const auto& r : refused) {
+        EXPECT_FALSE(a->setName(r.name)) << r.name;
+        EXPECT_EQ(a->LastErrorCode(), r.error) << r.name;
+        EXPECT_EQ(a->AbsolutePath(), path("a.txt"));
+    }
+    EXPECT_EQ(read("a.txt"), "A");
+    EXPECT_EQ(read("b.txt"), "B");
+
+    EXPECT_TRUE(a->setName("renamed.txt"));
+    EXPECT_EQ(a->AbsolutePath(), path("renamed.txt"));
+    EXPECT_EQ(read("renamed.txt"), "A");
+    EXPECT_FALSE(item("a.txt")->Exists());
+}
+
+TEST_F(Files, CreatesWithExactModesAndNeverThroughALink)
+{
+    const mode_t previous = ::umask(022);
+    auto folder = item("work");
+    ASSERT_TRUE(folder->CreateAsFolder(0700));
+    EXPECT_EQ(folder->Permissions(), 0700);
+    EXPECT_FALSE(folder->CreateAsFolder(0700));
+    EXPECT_EQ(folder->LastErrorCode(), EEXIST);
+    ASSERT_TRUE(item("plain")->CreateAsFolder());
+    EXPECT_EQ(mode(path("plain")), 0755);
+
+    ::umask(0);
+    auto file = folder->Child("queue.txt");
+    auto out = file->CreateTextFile(0600);
+    ASSERT_TRUE(out);
+    EXPECT_TRUE(out->WriteLine("line"));
+    EXPECT_TRUE(out->Close());
+    EXPECT_EQ(file->Permissions(), 0600);
+    ::chmod(file->AbsolutePath().c_str(), 0666);
+    ASSERT_TRUE(file->CreateTextFile(0600));
+    EXPECT_EQ(file->Permissions(), 0600);
+    EXPECT_EQ(file->Length(), 0u);
+    ::umask(previous);
+
+    write("victim.txt", "precious", 0644);
+    link(path("victim.txt"), "work/planted.txt");
+    auto planted = folder->Child("planted.txt");
+    EXPECT_EQ(planted->CreateTextFile(0600), nullptr);
+    EXPECT_EQ(planted->LastErrorCode(), ELOOP);
+    EXPECT_EQ(planted->AppendToTextFile(), nullptr);
+    EXPECT_EQ(planted->CreateBinaryFile(), nullptr);
+    EXPECT_EQ(planted->OpenAsBinaryFile(true), nullptr);
+    EXPECT_FALSE(planted->setPermissions(0777));
+    EXPECT_FALSE(planted->CreateAsFolder(0700));
+    EXPECT_EQ(read("victim.txt"), "precious");
+    EXPECT_EQ(mode(path("victim.txt")), 0644);
+
+    ASSERT_EQ(::mkfifo(path("work/pipe").c_str(), 0600), 0);
+    auto pipe = folder->Child("pipe");
+    EXPECT_EQ(pipe->OpenAsTextFile(), nullptr);
+    EXPECT_EQ(pipe->CreateTextFile(), nullptr);
+    EXPECT_EQ(folder->OpenAsTextFile(), nullptr);
+}
+
+TEST_F(Files, TextReadersAcceptEveryLineEnd)
+{
+    const struct {
+        const char* content;
+        std::vector<std::string> lines;
+        const char* all;
+    } cases[] = {
+        {"a\nb\n", {"a", "b"}, "a\nb\n"},
+        {"a\r\nb\r\n", {"a", "b"}, "a\nb\n"},
+        {"a\rb\r", {"a", "b"}, "a\nb\n"},
+        {"a\r\n\r\nb", {"a", "", "b"}, "a\n\nb"},
+        {"\xC3\xA4 no end", {"\xC3\xA4 no end"}, "\xC3\xA4 no end"},
+        {"", {}, ""},
+    };
+    for (const auto& c : cases) {
+        write("in.txt", c.content);
+        auto in = item("in.txt")->OpenAsTextFile();
+        ASSERT_TRUE(in);
+        std::vector<std::string> lines;
+        while (!in->EndOfFile())
+            lines.push_back(in->ReadLine());
+        EXPECT_EQ(lines, c.lines) << c.content;
+        EXPECT_EQ(item("in.txt")->OpenAsTextFile()->ReadAll(), c.all) << c.content;
+    }
+
+    auto file = item("out.txt");
+    auto out = file->CreateTextFile(0600);
+    out->WriteLine("one");
+    out->Write("two");
+    out->WriteLine();
+    ASSERT_TRUE(out->Close());
+    auto more = file->AppendToTextFile();
+    more->WriteLine("three");
+    ASSERT_TRUE(more->Close());
+    EXPECT_EQ(read("out.txt"), "one\ntwo\nthree\n");
+}
+
+TEST_F(Files, BinaryStreamsKeepEveryByte)
+{
+    const std::string bytes("\xFF\xD8\0\r\n\x1A tail", 10);
+    auto file = item("image.jpg");
+    auto out = file->CreateBinaryFile(0600);
+    ASSERT_TRUE(out);
+    EXPECT_TRUE(out->Write(bytes));
+    EXPECT_TRUE(out->Flush());
+    ASSERT_TRUE(out->Close());
+    EXPECT_EQ(file->Length(), bytes.size());
+
+    auto in = file->OpenAsBinaryFile(false);
+    ASSERT_TRUE(in);
+    EXPECT_EQ(in->Length(), bytes.size());
+    EXPECT_EQ(in->Read(3), bytes.substr(0, 3));
+    EXPECT_EQ(in->Position(), 3u);
+    EXPECT_EQ(in->ReadAll(), bytes.substr(3));
+    EXPECT_TRUE(in->EndOfFile());
+    EXPECT_EQ(in->Read(5), "");
+    EXPECT_FALSE(in->Write("x"));
+    ASSERT_TRUE(in->setPosition(0));
+    EXPECT_EQ(in->Read(file->Length()), bytes);
+
+    auto edit = file->OpenAsBinaryFile(true);
+    ASSERT_TRUE(edit->setPosition(1));
+    EXPECT_TRUE(edit->Write("Z"));
+    edit->Close();
+    EXPECT_EQ(read("image.jpg"), std::string(bytes).replace(1, 1, "Z"));
+    EXPECT_EQ(item("missing.jpg")->OpenAsBinaryFile(false), nullptr);
+}
+
+TEST_F(Files, ItemsFromPathsAndChildren)
+{
+    write("folder/file.txt", "x");
+    link(path("folder"), "linked");
+
+    EXPECT_EQ(folderItemFromPath(""), nullptr);
+    EXPECT_EQ(folderItemFromPath("relative/file.txt"), nullptr);
+    EXPECT_EQ(folderItemFromPath(path("missing/file.txt")), nullptr);
+    EXPECT_EQ(folderItemFromPath(std::string("/tmp/a\0b", 8)), nullptr);
+
+    auto notYet = folderItemFromPath(path("folder//new.txt/"));
+    ASSERT_TRUE(notYet);
+    EXPECT_EQ(notYet->AbsolutePath(), path("folder/new.txt"));
+    EXPECT_EQ(notYet->Name(), "new.txt");
+    EXPECT_FALSE(notYet->Exists());
+    EXPECT_EQ(notYet->Parent()->AbsolutePath(), path("folder"));
+    EXPECT_EQ(folderItemFromPath(notYet->GetSaveInfo())->AbsolutePath(), notYet->AbsolutePath());
+
+    auto top = folderItemFromPath("/");
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->Name(), "");
+    EXPECT_EQ(top->Parent(), nullptr);
+    EXPECT_EQ(top->Child("tmp")->AbsolutePath(), "/tmp");
+
+    auto folder = item("folder");
+    for (const char* name : {"", ".", "..", "a/b"})
+        EXPECT_EQ(folder->Child(name), nullptr) << name;
+    EXPECT_EQ(folder->Child("file.txt")->Child("x"), nullptr);
+    EXPECT_EQ(item("missing")->Child("x"), nullptr);
+    EXPECT_EQ(item("linked")->Child("file.txt")->Length(), 1u);
+    EXPECT_EQ(folder->Length(), 0u);
+}
+
+TEST_F(Files, DatesAndTypes)
+{
+    setenv("TZ", "UTC", 1);
+    tzset();
+    write("photo.JPG", "jpeg data");
+    // 5 March 2014, 09:07:05 UTC
+    const struct timespec times[2] = {{1394010425, 0}, {1394010425, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path("photo.JPG").c_str(), times, 0), 0);
+    auto photo = item("photo.JPG");
+
+    const auto modified = photo->ModificationDate();
+    ASSERT_TRUE(modified);
+    EXPECT_EQ(modified->Day(), 5);
+    EXPECT_EQ(modified->Month(), 3);
+    EXPECT_EQ(modified->Year(), 2014);
+    EXPECT_EQ(modified->Hour(), 9);
+    EXPECT_EQ(modified->Minute(), 7);
+    EXPECT_EQ(modified->Second(), 5);
+    // The birth time where the file system keeps one (it stays "now" here),
+    // else the modification time.
+    const auto created = photo->CreationDate();
+    ASSERT_TRUE(created);
+    struct statx info {};
+    ASSERT_EQ(::statx(AT_FDCWD, path("photo.JPG").c_str(), 0, STATX_BTIME, &info), 0);
+    EXPECT_EQ(created->UnixSeconds(), (info.stx_mask & STATX_BTIME) ? info.stx_btime.tv_sec : 1394010425);
+    EXPECT_FALSE(item("missing.jpg")->CreationDate());
+
+    FolderItem::registerFileType("jpeg", ".jpg;.jpeg");
+    FolderItem::registerFileType("tiff", ".tif;.tiff");
+    const struct {
+        const char* name;
+        const char* type;
+    } types[] = {{"a.JPG", "jpeg"}, {"b.jpeg", "jpeg"}, {"c.Tiff", "tiff"}, {"d.png", ""}, {"jpg", ""}, {"e.", ""}};
+    for (const auto& t : types)
+        EXPECT_EQ(FolderItem(path(t.name)).Type(), t.type) << t.name;
+    FolderItem::clearFileTypes();
+    EXPECT_EQ(photo->Type(), "");
+}
+
+TEST_F(Files, RewriteReplacesTheFileInOneStep)
+{
+    write("work/queue.txt", "old\n", 0644);
+    write("work/queue_temp.txt", "stale junk from a crash");
+    const int oldFile = ::open(path("work/queue.txt").c_str(), O_RDONLY);
+    ASSERT_GE(oldFile, 0);
+
+    const RewriteResult result = rewriteFile(path("work/queue.txt"), "new 1\nnew 2\n");
+    ASSERT_TRUE(result.ok()) << result.message;
+    EXPECT_EQ(read("work/queue.txt"), "new 1\nnew 2\n");
+    EXPECT_EQ(mode(path("work/queue.txt")), 0600);
+    EXPECT_FALSE(fs::exists(path("work/queue_temp.txt")));
+
+    // The old file was replaced by another, not rewritten in place: whoever
+    // still reads it sees the old content whole.
+    char buffer[16] = {};
+    EXPECT_EQ(::read(oldFile, buffer, sizeof buffer), 4);
+    EXPECT_EQ(std::string(buffer), "old\n");
+    ::close(oldFile);
+
+    const RewriteResult named = rewriteFile(path("work/queue.txt"), "", {path("work/other_twin"), 0640});
+    ASSERT_TRUE(named.ok()) << named.message;
+    EXPECT_EQ(read("work/queue.txt"), "");
+    EXPECT_EQ(mode(path("work/queue.txt")), 0640);
+
+    EXPECT_EQ(defaultTwinPath("/d/incompleteUploads.txt"), "/d/incompleteUploads_temp.txt");
+    EXPECT_EQ(defaultTwinPath("/d.x/noext"), "/d.x/noext_temp");
+    EXPECT_EQ(defaultTwinPath("/d/.hidden"), "/d/.hidden_temp");
+}
+
+TEST_F(Files, FailedRewriteKeepsTheOldFile)
+{
+    using Status = RewriteResult::Status;
+    const struct {
+        const char* name;
+        Status status;
+        std::function<void(Files&)> arrange;
+        const char* twin;
+    } cases[] = {
+        {"twin is a folder", Status::TwinUnusable,
+         [](Files& f) { f.write("work/queue_temp.txt/inside", "x"); }, "work/queue_temp.txt"},
+        {"twin's folder is missing", Status::CreateFailed, [](Files&) {}, "gone/queue_temp.txt"},
+        {"twin is the file itself", Status::TwinUnusable, [](Files&) {}, "work/queue.txt"},
+        {"disk full while writing", Status::WriteFailed,
+         [](Files&) {
+             // Past the file-size limit write() fails with EFBIG, as on a full disk.
+             std::signal(SIGXFSZ, SIG_IGN);
+             const struct rlimit small = {1024, RLIM_INFINITY};
+             ::setrlimit(RLIMIT_FSIZE, &small);
+         },
+         "work/queue_temp.txt"},
+    };
+    const std::string content(4096, 'n');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(path("work"));
+        write("work/queue.txt", "old line\n", 0600);
+        c.arrange(*this);
+
+        const RewriteResult result = rewriteFile(path("work/queue.txt"), content, {path(c.twin), 0600});
+
+        const struct rlimit unlimited = {RLIM_INFINITY, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &unlimited);
+        EXPECT_FALSE(result.ok());
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_NE(result.message.find(path("")), std::string::npos) << result.message;
+        EXPECT_EQ(read("work/queue.txt"), "old line\n");
+        if (c.status != Status::TwinUnusable) {
+            EXPECT_FALSE(fs::exists(path(c.twin)));
+        }
+    }
+
+    write("folderInPlace/inside", "x");
+    const RewriteResult replaced = rewriteFile(path("folderInPlace"), content);
+    EXPECT_EQ(replaced.status, Status::ReplaceFailed);
+    EXPECT_EQ(read("folderInPlace/inside"), "x");
+    EXPECT_FALSE(fs::exists(path("folderInPlace_temp")));
+}
+
+TEST_F(Files, RewriteAppliesTheChangeToTheCurrentContent)
+{
+    const std::string queue = path("work/incompleteUploads.txt");
+    const std::string twin = path("work/incompleteUploads_temp.txt");
+    auto appendLine = [](const std::string& line) {
+        return [line](const std::string& current) { return current + line + "\n"; };
+    };
+
+    write("work/incompleteUploads.txt", "l1\r\nl2\r\n");
+    std::string seen;
+    ASSERT_TRUE(rewriteFile(queue, twin, [&](const std::string& current) {
+                    seen = current;
+                    return appendLine("l3")(current);
+                }).ok());
+    EXPECT_EQ(seen, "l1\nl2\n");
+    write("work/incompleteUploads.txt", read("work/incompleteUploads.txt") + "added by another writer\n", 0600);
+    ASSERT_TRUE(rewriteFile(queue, twin, appendLine("l4")).ok());
+    EXPECT_EQ(read("work/incompleteUploads.txt"), "l1\nl2\nl3\nadded by another writer\nl4\n");
+    EXPECT_EQ(mode(queue), 0600);
+
+    bool called = false;
+    const RewriteResult missing = rewriteFile(path("work/none.txt"), "", [&](const std::string&) {
+        called = true;
+        return std::string("x");
+    });
+    EXPECT_EQ(missing.status, RewriteResult::Status::TargetMissing);
+    EXPECT_FALSE(called);
+    EXPECT_FALSE(fs::exists(path("work/none.txt")));
+
+    write("work/incompleteUploads_temp.txt/blocker", "x");
+    EXPECT_FALSE(rewriteFile(queue, twin, appendLine("lost")).ok());
+    EXPECT_EQ(read("work/incompleteUploads.txt"), "l1\nl2\nl3\nadded by another writer\nl4\n");
+}
+
+TEST_F(Files, SpecialFoldersFollowTheSeams)
+{
+    write("home/Documents/x", "");
+    write("elsewhere/Desk/x", "");
+    write("app/Resources/folder.png", "");
+    link(path("elsewhere/Desk"), "home/Desktop");
+
+    Seams::instance().documentsFolder = path("home/Documents");
+    Seams::instance().desktopFolder = path("home/Desktop");
+    Seams::instance().resourcesFolder = path("app/Resources");
+    EXPECT_EQ(SpecialFolder::Documents()->AbsolutePath(), path("home/Documents"));
+    // A linked special folder is the folder it names, so that it reads as a folder.
+    EXPECT_EQ(SpecialFolder::Desktop()->AbsolutePath(), path("elsewhere/Desk"));
+    EXPECT_TRUE(SpecialFolder::Desktop()->Directory());
+    EXPECT_TRUE(SpecialFolder::Resources()->Child("folder.png")->Exists());
+
+    Seams::instance().documentsFolder = path("home/NoSuchFolder");
+    ASSERT_TRUE(SpecialFolder::Documents());
+    EXPECT_FALSE(SpecialFolder::Documents()->Exists());
+    Seams::instance().documentsFolder = "";
+    EXPECT_EQ(SpecialFolder::Documents(), nullptr);
+
+    Seams::reset();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(SpecialFolder::Documents());
+    EXPECT_EQ(SpecialFolder::Documents()->Name(), fs::path(documents.toStdString()).filename().string());
+}
