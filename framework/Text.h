@@ -76,8 +76,9 @@ std::int32_t ValInt32(std::string_view text);
 std::int64_t toInt64(double value);
 std::int32_t toInt32(double value);
 
-// Plain decimal text of a number. A real number gets at most 7 significant
-// digits and never an exponent ("1.5", "0.1234568", "20971520").
+// Plain decimal text of a number, never with an exponent. A real number gets
+// up to 7 significant digits ("1.5", "0.1234568"); from 10 million on it is
+// written whole ("20971520").
 std::string Str(double value);
 template <std::integral T>
 std::string Str(T value)
