@@ -365,6 +365,14 @@ private:
     std::shared_ptr<CanvasRadioButton> addRadioButton(const std::string& name, int left, int top, int width,
                                                       int height, const std::string& caption);
     void parseSignatureReply(const std::string& content);
+    void fillFromListReply(framework::PopupMenu& menu, const std::string& trimmedReply);
+    void applyUploadsWindowRule();
+    void enableStepThree();
+
+    // Self-update.
+    void startInstallerDownload();
+    void DownloadSocket_Error(int code);
+    void installerDownloadFailed();
 
     // Self-update state.
     std::shared_ptr<framework::FolderItem> installer;

@@ -333,6 +333,8 @@ void WindowUpload::CreateControls1()
     DownloadSocket = addControl<framework::HTTPSocket>("DownloadSocket", downloadSettings);
     DownloadSocket->ReceiveProgress.connect(bindWeak(me, &WindowUpload::DownloadSocket_ReceiveProgress));
     DownloadSocket->DownloadComplete.connect(bindWeak(me, &WindowUpload::DownloadSocket_DownloadComplete));
+    // A download that breaks off must say so rather than leave the user waiting.
+    DownloadSocket->Error.connect(bindWeak(me, &WindowUpload::DownloadSocket_Error));
 
     Timer1 = addControl<framework::Timer>("Timer1", {{"Mode", framework::Timer::ModeMultiple}, {"Period", 2000}});
     Timer1->Action.connect(bindWeak(me, &WindowUpload::Timer1_Action));
@@ -445,10 +447,12 @@ void WindowUpload::CreateControls2()
     }));
 
     Line3 = addControl<framework::Line>("Line3", {
+        {"Left", 0}, {"Top", 0}, {"Width", 100}, {"Height", 50},
         {"X1", 20}, {"Y1", 344}, {"X2", 512}, {"Y2", 344},
         {"BorderWidth", 1}, {"LineColor", Color::fromRgb(0xDDDDDD)}, {"Visible", true},
     });
     Line2 = addControl<framework::Line>("Line2", {
+        {"Left", 0}, {"Top", 0}, {"Width", 100}, {"Height", 50},
         {"X1", 20}, {"Y1", 165}, {"X2", 512}, {"Y2", 164},
         {"BorderWidth", 1}, {"LineColor", Color::fromRgb(0xDDDDDD)}, {"Visible", true},
     });
