@@ -106,7 +106,7 @@ void WindowLogin::CreateControls()
     const framework::PropertyTable field = {
         {"TextSize", 10}, {"TextFont", font}, {"Width", 221}, {"Height", 22}, {"Text", std::string()},
         {"Border", true}, {"BackColor", framework::Color::fromRgb(0xFFFFFF)}, {"TextColor", black},
-        {"UseFocusRing", true}, {"LimitText", 0}, {"ReadOnly", false},
+        {"UseFocusRing", true}, {"LimitText", 0}, {"ReadOnly", false}, {"AutomaticallyCheckSpelling", false},
     };
     auto place = [](framework::PropertyTable table, int left, int top) {
         table.insert(table.begin() + 2, {{"Left", left}, {"Top", top}});

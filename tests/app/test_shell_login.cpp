@@ -321,3 +321,25 @@ TEST_F(ShellLogin, ALoginWhileLoggedInSendsNothing)
     testsupport::pumpFor(std::chrono::milliseconds(100));
     EXPECT_EQ(loginRequests(), 0u);
 }
+
+TEST_F(ShellLogin, TheHandOverUsesTheFieldsAsTheyAreWhenTheReplyArrives)
+{
+    standin()->injectFault(loginPath, standin::Fault::delayed(std::chrono::milliseconds(300)));
+    auto login = openLogin();
+    login->TextFieldAcctNo->setText(account);
+    login->TextFieldPassword->setText(password);
+    login->BevelButtonLogin->Push();
+    ASSERT_TRUE(testsupport::pumpUntil([this] { return loginRequests() == 1; }));
+    // Blanks around the account pass the check and travel as typed.
+    login->TextFieldAcctNo->setText(" " + account + " ");
+    login->CheckBoxRemember->setValue(true);
+
+    ASSERT_TRUE(testsupport::pumpUntil([] { return activeUploadWindow != nullptr; }));
+    EXPECT_EQ(activeUploadWindow->accountNo, " " + account + " ");
+    auto& log = standin()->requestLog();
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return log.count("/gallery/event_handler/get_events") == 1; }));
+    EXPECT_EQ(log.entriesFor("/gallery/event_handler/get_events").front().query,
+              (standin::NamedValues{{"acct_no", " " + account + " "}}));
+    EXPECT_EQ(readFile(workingFolder() / "rememberMe.txt"), " " + account + " \n");
+    EXPECT_EQ(storedPassword(account), password) << "kept under the trimmed account";
+}
