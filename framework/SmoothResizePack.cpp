@@ -17,6 +17,8 @@ constexpr const char* animationName = "framework-smooth-resize";
 
 QVariantAnimation* runningAnimation(const Window& window)
 {
+    if (window.hostIsGone())
+        return nullptr;
     QWidget* content = window.hostWidget();
     if (!content)
         return nullptr;

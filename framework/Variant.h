@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -17,8 +18,8 @@ public:
     enum class Type { Empty, Integer, Double, Text };
 
     Variant() = default;
-    Variant(int value) : value_(static_cast<std::int64_t>(value)) {}
-    Variant(std::int64_t value) : value_(value) {}
+    template <std::integral T>
+    Variant(T value) : value_(static_cast<std::int64_t>(value)) {}
     Variant(double value) : value_(value) {}
     Variant(std::string value) : value_(std::move(value)) {}
     Variant(const char* value) : value_(std::string(value ? value : "")) {}

@@ -1,5 +1,10 @@
 #include "framework/private/PluginRegistry.h"
 
+#include "framework/Text.h"
+
+#include <functional>
+#include <string>
+
 namespace framework::detail {
 
 const std::vector<PluginComponent>& builtInPlugins()
@@ -8,7 +13,10 @@ const std::vector<PluginComponent>& builtInPlugins()
         std::vector<PluginComponent> list;
         list.push_back({"AppearanceControls", {}});
         list.push_back({"Cryptography", {}});
-        list.push_back({"InternetEncodings", {}});
+        list.push_back({"InternetEncodings",
+            {{"EncodeURLComponent(Text As String) As String",
+                std::function<std::string(const std::string&)>(
+                    [](const std::string& text) { return framework::EncodeURLComponent(text); })}}});
         list.push_back({"SSLSocket", {}});
         list.push_back({"OpenDialogPack", {}});
         list.push_back({"SmoothResizePack", {}});

@@ -38,6 +38,7 @@ public:
     void Event_Open() override { log("Open"); }
     bool Event_CancelClose(bool quitting) override { log(quitting ? "CancelClose(quit)" : "CancelClose"); return veto; }
     void Event_Close() override { log("Close"); }
+    void Event_Resized() override { log("Resized"); }
 
 private:
     void log(const std::string& s) { if (trace) trace->push_back(s); }
@@ -95,6 +96,18 @@ TEST_F(WindowTest, CancelCloseVetoKeepsTheWindowOpenAndQuitClosesAll)
     EXPECT_TRUE(Window::openWindows().empty());
     EXPECT_EQ(trace[trace.size() - 2], "CancelClose(quit)");
     EXPECT_TRUE(w->controls().front()->isGone());
+}
+
+TEST_F(WindowTest, ASizeSetFromCodeRaisesResizedOnce)
+{
+    std::vector<std::string> trace;
+    auto w = Window::create<TracingWindow>(&trace);
+    testsupport::pumpFor(std::chrono::milliseconds(20));
+    trace.clear();
+    w->setHeight(96);
+    testsupport::pumpFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(trace, std::vector<std::string>{"Resized"});
+    EXPECT_EQ(w->Height(), 96);
 }
 
 TEST_F(WindowTest, DesignedInvisibleWindowOpensOnlyWhenShown)
@@ -168,4 +181,24 @@ TEST_F(WindowTest, MenuItemsAreSharedAndFollowAutoEnable)
     EXPECT_EQ(calls, 1) << "an item with AutoEnable off cannot be chosen";
     item->setKeyboardShortcut("Cmd+K");
     EXPECT_FALSE(item->isAvailable());
+}
+
+#include "framework/Runtime.h"
+
+TEST(Runtime, PluginFunctionsAreFoundBySignatureOnlyInLoadedComponents)
+{
+    const std::string signature = "EncodeURLComponent(Text As String) As String";
+    PluginFunctionTable before(1);
+    EXPECT_FALSE(before.fill(0, signature)) << "nothing is found before its component is loaded";
+    EXPECT_FALSE(before.get<std::string(const std::string&)>(0));
+
+    EXPECT_FALSE(Runtime::loadPlugin("NoSuchComponent"));
+    ASSERT_TRUE(Runtime::loadPlugin("InternetEncodings"));
+    PluginFunctionTable table(2);
+    ASSERT_TRUE(table.fill(0, signature));
+    EXPECT_FALSE(table.fill(1, "EncodeURLComponent(Text As String) As Integer"));
+    auto encode = table.get<std::string(const std::string&)>(0);
+    ASSERT_TRUE(encode);
+    EXPECT_EQ(encode("a b&c"), "a%20b%26c");
+    EXPECT_FALSE(table.get<std::string(const std::string&)>(1)) << "a failed lookup leaves an empty slot";
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/CredentialStore.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv)
@@ -13,5 +15,7 @@ int main(int argc, char** argv)
     // No test may block in a modal dialog: the responder answers them all.
     testsupport::DialogExpectations::install();
     QApplication app(argc, argv);
+    // Tests keep passwords in memory; the one test of the real Secret Service switches this off.
+    framework::CredentialStore::useInMemoryStore(true);
     return RUN_ALL_TESTS();
 }
