@@ -1,0 +1,16 @@
+#pragma once
+
+// The account both clients upload into. The driver seeds the stand-in with it
+// and hands the same values to the program's road.
+namespace bench {
+
+inline constexpr const char* kAccountNo = "PW30001";
+inline constexpr const char* kPassword = "bench-upload";
+inline constexpr int kEventId = 2101;
+inline constexpr const char* kEventName = "Benchmark Shoot";
+inline constexpr int kCollectionId = 2201;
+inline constexpr const char* kCollectionName = "Selects";
+inline constexpr int kCategoryId = 2301;
+inline constexpr const char* kCategoryName = "Portraits";
+
+} // namespace bench

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <functional>
+
+namespace bench {
+
+// A heartbeat on the user-interface thread: a short repeating timer whose
+// beats come late exactly when the event loop is held up. The longest gap
+// between two beats is the longest time the interface could not respond.
+class LoopMonitor final {
+public:
+    explicit LoopMonitor(int periodMs = 5);
+    LoopMonitor(const LoopMonitor&) = delete;
+    LoopMonitor& operator=(const LoopMonitor&) = delete;
+
+    // Starts counting gaps afresh; the beats themselves run from construction.
+    void startMeasuring();
+    void stopMeasuring();
+    double longestGapMs() const { return longestGapMs_; }
+    // Milliseconds since startMeasuring at which the longest gap ended.
+    double longestGapAtMs() const { return longestGapAtMs_; }
+
+    // Runs on every beat (the road checks the job rows here).
+    void setOnBeat(std::function<void()> onBeat) { onBeat_ = std::move(onBeat); }
+
+private:
+    void beat();
+    void noteGap(qint64 now);
+
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 lastBeatNs_ = 0;
+    qint64 measuringSinceNs_ = 0;
+    bool measuring_ = false;
+    double longestGapMs_ = 0;
+    double longestGapAtMs_ = 0;
+    std::function<void()> onBeat_;
+};
+
+} // namespace bench

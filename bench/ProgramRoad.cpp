@@ -1,0 +1,250 @@
+#include "bench/ProgramRoad.h"
+
+#include "bench/LoopMonitor.h"
+#include "framework/Application.h"
+#include "framework/BevelButton.h"
+#include "framework/CheckBox.h"
+#include "framework/ContainerControl.h"
+#include "framework/CredentialStore.h"
+#include "framework/DialogAnswer.h"
+#include "framework/DialogResponder.h"
+#include "framework/Label.h"
+#include "framework/Launcher.h"
+#include "framework/Listbox.h"
+#include "framework/PopupMenu.h"
+#include "framework/Runtime.h"
+#include "framework/Seams.h"
+#include "framework/Settings.h"
+#include "framework/TextField.h"
+#include "framework/Window.h"
+#include "mainwindow/WindowUpload.h"
+#include "shell/OpenWindows.h"
+#include "shell/ProgramMain.h"
+#include "shell/WindowLogin.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <fstream>
+#include <sstream>
+
+namespace bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+int rowTagged(const framework::PopupMenu& menu, int tag)
+{
+    for (int row = 0; row < menu.ListCount(); ++row)
+        if (!menu.RowTag(row).isEmpty() && menu.RowTag(row).toInt() == tag)
+            return row;
+    return -1;
+}
+
+// The status texts of every job row on screen, wherever the rows are embedded.
+void collectStatusTexts(const framework::ControlHost& host, std::vector<std::string>& texts)
+{
+    for (const auto& control : host.controls()) {
+        if (const auto label = std::dynamic_pointer_cast<framework::Label>(control); label && label->Name() == "LabelStatus")
+            texts.push_back(label->Text());
+        if (const auto inner = std::dynamic_pointer_cast<framework::ContainerControl>(control))
+            collectStatusTexts(*inner, texts);
+    }
+}
+
+std::vector<std::string> statusTexts()
+{
+    std::vector<std::string> texts;
+    for (const auto& window : framework::Window::openWindows())
+        collectStatusTexts(*window, texts);
+    return texts;
+}
+
+bool anyStatusIs(const std::string& text)
+{
+    for (const auto& shown : statusTexts())
+        if (shown == text)
+            return true;
+    return false;
+}
+
+} // namespace
+
+ProgramRoad::ProgramRoad(Plan plan) : plan_(std::move(plan)) {}
+
+std::int64_t ProgramRoad::statusKiB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(prefix, 0) == 0) {
+            std::istringstream value(line.substr(prefix.size()));
+            std::int64_t kib = 0;
+            value >> kib;
+            return kib;
+        }
+    }
+    return 0;
+}
+
+bool ProgramRoad::waitFor(const std::function<bool()>& done, Outcome& outcome, const std::string& what)
+{
+    while (!done()) {
+        if (!unexpectedDialog_.empty()) {
+            outcome.error = what + ": the program showed a dialog: " + unexpectedDialog_;
+            return false;
+        }
+        if (Clock::now() > deadline_) {
+            outcome.error = what + ": not within the time limit";
+            return false;
+        }
+        // The heartbeat's timer wakes this up at least every few milliseconds.
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+bool ProgramRoad::login(Outcome& outcome)
+{
+    const auto started = Clock::now();
+    auto window = activeLoginWindow;
+    if (!window) {
+        outcome.error = "the program opened no login window";
+        return false;
+    }
+    window->TextFieldAcctNo->setText(plan_.accountNo);
+    window->TextFieldPassword->setText(plan_.password);
+    window->CheckBoxRemember->setValue(false);
+    window->BevelButtonLogin->Push();
+    // The catalogue and the upload policy arrive after the hand-over.
+    const bool ok = waitFor(
+        [this] {
+            const auto main = activeUploadWindow;
+            return main && main->loggedIn && !main->policy.empty() && !main->signature.empty()
+                   && rowTagged(*main->PopupMenuEvents, plan_.eventId) >= 0;
+        },
+        outcome, "login");
+    outcome.loginSeconds = secondsSince(started);
+    if (!ok) {
+        const auto main = activeUploadWindow;
+        outcome.error += main ? " (main window: logged in " + std::to_string(main->loggedIn) + ", policy "
+                                    + std::to_string(main->policy.size()) + " bytes, "
+                                    + std::to_string(main->PopupMenuEvents->ListCount()) + " event rows)"
+                              : " (no main window)";
+    }
+    return ok;
+}
+
+bool ProgramRoad::chooseEventAndCollection(Outcome& outcome)
+{
+    auto main = activeUploadWindow;
+    main->PopupMenuEvents->setListIndex(rowTagged(*main->PopupMenuEvents, plan_.eventId));
+    if (!waitFor([&] { return rowTagged(*main->PopupMenuCollection, plan_.collectionId) >= 0; }, outcome,
+                 "the event's collections"))
+        return false;
+    main->PopupMenuCollection->setListIndex(rowTagged(*main->PopupMenuCollection, plan_.collectionId));
+    return true;
+}
+
+bool ProgramRoad::addImages(Outcome& outcome)
+{
+    auto main = activeUploadWindow;
+    framework::DialogResponder::instance().queue(framework::DialogAnswer::files(plan_.images));
+    main->BevelButtonImportFiles->Push();
+    const int expected = static_cast<int>(plan_.images.size());
+    return waitFor([&] { return main->ListBoxPath->ListCount() == expected; }, outcome, "the image list");
+}
+
+bool ProgramRoad::upload(Outcome& outcome)
+{
+    auto main = activeUploadWindow;
+    const std::string registered =
+        "Uploaded " + std::to_string(plan_.images.size()) + " image(s) of " + std::to_string(plan_.images.size());
+    outcome.rssBeforeUploadKiB = statusKiB("VmHWM");
+
+    LoopMonitor& monitor = *monitor_;
+    Clock::time_point pressed;
+    bool allRegistered = false;
+    bool completed = false;
+    monitor.setOnBeat([&] {
+        if (!allRegistered && anyStatusIs(registered)) {
+            allRegistered = true;
+            outcome.registeredSeconds = secondsSince(pressed);
+        }
+        if (allRegistered && !completed && anyStatusIs("Upload Completed")) {
+            completed = true;
+            outcome.completedSeconds = secondsSince(pressed);
+            monitor.stopMeasuring();
+        }
+    });
+    // Pressed from the event loop, as a click is, so that the press itself counts as a hold-up.
+    QTimer::singleShot(0, [&] {
+        pressed = Clock::now();
+        monitor.startMeasuring();
+        main->BevelButtonUpload->Push();
+    });
+    const bool ok = waitFor([&] { return completed; }, outcome, "the upload");
+    monitor.setOnBeat({});
+    outcome.longestStallMs = monitor.longestGapMs();
+    outcome.longestStallAtMs = monitor.longestGapAtMs();
+    if (!ok) {
+        std::string shown;
+        for (const auto& text : statusTexts())
+            shown += (shown.empty() ? "" : ", ") + ("\"" + text + "\"");
+        outcome.error += shown.empty() ? " (no job row)" : " (job rows: " + shown + ")";
+    }
+    return ok;
+}
+
+void ProgramRoad::finish()
+{
+    for (const auto& window : framework::Window::openWindows())
+        window->closeFor(true);
+    releaseGlobals();
+    framework::Application::unregisterApplication();
+    framework::DialogResponder::instance().clear();
+    framework::DialogResponder::instance().deactivate();
+}
+
+ProgramRoad::Outcome ProgramRoad::run()
+{
+    Outcome outcome;
+    deadline_ = Clock::now() + plan_.timeLimit;
+
+    auto& seams = framework::Seams::instance();
+    seams.documentsFolder = (plan_.home / "Documents").string();
+    seams.desktopFolder = (plan_.home / "Desktop").string();
+    seams.resourcesFolder = plan_.resources.string();
+    framework::Settings::reload();
+    // No desktop session here: the password stays in memory and no page opens.
+    framework::CredentialStore::useInMemoryStore(true);
+    framework::Launcher::recordOnly(true);
+    auto& responder = framework::DialogResponder::instance();
+    responder.setUnexpectedHandler([this](const framework::DialogRecord& dialog, const std::string& reason) {
+        if (unexpectedDialog_.empty())
+            unexpectedDialog_ = dialog.description() + " (" + reason + ")";
+    });
+    responder.activate();
+
+    // The program's own start, as its main runs it, then the road's hands.
+    registerClasses();
+    initializeApplication();
+    framework::Runtime::initializeFramework(defaultWindowCallback);
+
+    // The heartbeat also keeps the waits below from sleeping past their deadline.
+    LoopMonitor monitor;
+    monitor_ = &monitor;
+    outcome.ok = login(outcome) && chooseEventAndCollection(outcome) && addImages(outcome) && upload(outcome);
+    outcome.peakRssKiB = statusKiB("VmHWM");
+    monitor_ = nullptr;
+    finish();
+    return outcome;
+}
+
+} // namespace bench

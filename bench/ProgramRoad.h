@@ -1,0 +1,71 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+class LoopMonitor;
+
+// The program's own road of one upload, driven in this process the way a
+// photographer goes it: log in, choose the event and collection, add the
+// images with the file chooser, press Upload, and wait for the job's row to
+// show every image registered and then "Upload Completed". The windows,
+// jobs and HTTP clients are the program's; only the hands are the road's.
+class ProgramRoad final {
+public:
+    struct Plan final {
+        std::string accountNo;
+        std::string password;
+        int eventId = 0;
+        int collectionId = 0;
+        std::vector<std::string> images;
+        std::filesystem::path home;  // holds Documents and Desktop
+        std::filesystem::path resources;
+        std::chrono::seconds timeLimit{600};
+    };
+
+    struct Outcome final {
+        bool ok = false;
+        std::string error;
+        double loginSeconds = 0;
+        // From the press of Upload.
+        double registeredSeconds = 0;  // every image registered
+        double completedSeconds = 0;   // "Upload Completed"
+        std::int64_t peakRssKiB = 0;
+        std::int64_t rssBeforeUploadKiB = 0;
+        double longestStallMs = 0;
+        double longestStallAtMs = 0;
+    };
+
+    explicit ProgramRoad(Plan plan);
+    ProgramRoad(const ProgramRoad&) = delete;
+    ProgramRoad& operator=(const ProgramRoad&) = delete;
+
+    // Needs the platform's application object; runs the program's start itself.
+    Outcome run();
+
+    // The process's resident memory (VmRSS) and its peak (VmHWM), in KiB.
+    static std::int64_t statusKiB(const char* field);
+
+private:
+    bool login(Outcome& outcome);
+    bool chooseEventAndCollection(Outcome& outcome);
+    bool addImages(Outcome& outcome);
+    bool upload(Outcome& outcome);
+    void finish();
+    // Runs events until `done` holds; false (with `outcome.error` set to
+    // `what`) when the time limit or an unexpected dialog came first.
+    bool waitFor(const std::function<bool()>& done, Outcome& outcome, const std::string& what);
+
+    Plan plan_;
+    std::chrono::steady_clock::time_point deadline_;
+    std::string unexpectedDialog_;
+    LoopMonitor* monitor_ = nullptr;
+};
+
+} // namespace bench

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "bench/RunResult.h"
+#include "bench/Workload.h"
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// The benchmark's one table: per workload the floor, the program and their
+// ratio, then each target with its verdict.
+class ResultTable final {
+public:
+    struct Row final {
+        Workload workload;
+        std::optional<RunResult> floor;
+        std::optional<RunResult> program;
+    };
+
+    static constexpr double kWallTimeRatio = 1.1;
+    static constexpr double kPeakRssMiB = 120;
+    static constexpr double kStallMs = 50;
+
+    void add(Row row) { rows_.push_back(std::move(row)); }
+    void print(std::ostream& out) const;
+    // True when a run failed or, for the workloads that carry targets, a target was missed.
+    bool anyRunFailed() const;
+    bool anyTargetMissed() const;
+
+private:
+    struct Verdict final {
+        std::string text;
+        bool met = false;
+    };
+    std::vector<Verdict> verdicts(const Row& row) const;
+
+    std::vector<Row> rows_;
+};
+
+} // namespace bench

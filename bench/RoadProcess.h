@@ -1,0 +1,37 @@
+#pragma once
+
+#include "bench/ImageGenerator.h"
+#include "bench/RunResult.h"
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace bench {
+
+// Runs plinthway-bench-road in a child process against the stand-in and
+// turns its report into a RunResult. The child is the program alone, so its
+// peak memory is the program's and not the stand-in's or the floor's.
+class RoadProcess final {
+public:
+    struct Setup final {
+        std::filesystem::path executable;
+        std::filesystem::path workDir;  // the child's home, list, report and log go here
+        std::filesystem::path resources;
+        std::vector<std::pair<std::string, std::string>> environment;
+        std::chrono::seconds timeLimit{600};
+    };
+
+    explicit RoadProcess(Setup setup);
+    RoadProcess(const RoadProcess&) = delete;
+    RoadProcess& operator=(const RoadProcess&) = delete;
+
+    RunResult run(const std::vector<GeneratedImage>& images);
+
+private:
+    Setup setup_;
+};
+
+} // namespace bench

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace bench {
+
+// What one client's run of one workload measured.
+struct RunResult final {
+    bool ok = false;
+    std::string error;
+    int images = 0;
+    std::uint64_t bytes = 0;
+    // From the first request of the upload to the reply that registered its last image.
+    double seconds = 0;
+    // The program only: from the press of Upload to the row's "Upload Completed".
+    std::optional<double> completedSeconds;
+    // The program only: its peak resident memory, over the whole run and just before Upload.
+    std::optional<double> peakRssMiB;
+    std::optional<double> rssBeforeUploadMiB;
+    // The program only: the longest time its event loop went without a turn during the upload.
+    std::optional<double> longestStallMs;
+    double longestStallAtSeconds = 0;  // after the press of Upload
+
+    double imagesPerSecond() const { return seconds > 0 ? images / seconds : 0; }
+    double mibPerSecond() const { return seconds > 0 ? static_cast<double>(bytes) / (1024.0 * 1024.0) / seconds : 0; }
+};
+
+} // namespace bench

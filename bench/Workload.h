@@ -1,0 +1,37 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// One benchmark case: how many images of what size, sent as one upload, and
+// how far away the service seems.
+struct Workload final {
+    std::string id;     // what the command line names it by
+    std::string title;  // what the table calls it
+    int images = 0;
+    std::uint64_t imageBytes = 0;
+    std::chrono::milliseconds replyDelay{0};
+    // Every n-th image is a TIFF, the others JPEG.
+    int tiffEvery = 5;
+    // What the targets ask of this case.
+    bool wallTimeTarget = false;
+    bool memoryTarget = false;
+    // A run that takes longer has failed.
+    std::chrono::seconds timeLimit{600};
+
+    std::uint64_t totalBytes() const { return imageBytes * static_cast<std::uint64_t>(images); }
+
+    // The four cases of the benchmark, in their order.
+    static const std::vector<Workload>& all();
+    // A few small images, to show in a few seconds that every part still works.
+    static Workload smoke();
+};
+
+inline constexpr std::uint64_t kKiB = 1024;
+inline constexpr std::uint64_t kMiB = 1024 * 1024;
+
+} // namespace bench

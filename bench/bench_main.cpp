@@ -1,0 +1,233 @@
+// plinthway-bench: the upload benchmark. For each workload it makes the
+// images, then uploads them twice into a fresh stand-in on loopback: once with
+// the protocol's floor (FloorClient) and once with the program's own road in
+// a child process (plinthway-bench-road), and prints one table of both.
+
+#include "bench/BenchAccount.h"
+#include "bench/FloorClient.h"
+#include "bench/ImageGenerator.h"
+#include "bench/ResultTable.h"
+#include "bench/RoadProcess.h"
+#include "bench/Workload.h"
+#include "standin/RequestPaths.h"
+#include "standin/StandinServer.h"
+
+#include <QCoreApplication>
+
+#include <cstdlib>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace bench;
+
+namespace {
+
+struct Options {
+    std::vector<Workload> workloads;
+    fs::path workDir;
+    bool keep = false;
+    bool checkTargets = false;
+    bool floor = true;
+    bool program = true;
+};
+
+void usage(std::ostream& out)
+{
+    out << "usage: plinthway-bench [--workloads a,b,c,d] [--smoke] [--only floor|program] [--work DIR] [--keep]\n"
+           "                       [--check-targets]\n"
+           "  --workloads   the cases to run, by letter (default: all four)\n"
+           "  --smoke       one tiny case instead, to show that everything still works\n"
+           "  --only        run one of the two clients\n"
+           "  --work        where the images and the stand-in's data go (default: a new temporary folder)\n"
+           "  --keep        keep that folder\n"
+           "  --check-targets  exit with 3 when a target is missed\n";
+}
+
+bool parse(int argc, char** argv, Options& options)
+{
+    std::set<std::string> chosen;
+    bool smoke = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+        if (arg == "--workloads") {
+            std::stringstream list(value());
+            for (std::string id; std::getline(list, id, ',');)
+                chosen.insert(id);
+        } else if (arg == "--smoke") {
+            smoke = true;
+        } else if (arg == "--only") {
+            const std::string which = value();
+            options.floor = which == "floor";
+            options.program = which == "program";
+            if (!options.floor && !options.program)
+                return false;
+        } else if (arg == "--work") {
+            options.workDir = value();
+        } else if (arg == "--keep") {
+            options.keep = true;
+        } else if (arg == "--check-targets") {
+            options.checkTargets = true;
+        } else {
+            return false;
+        }
+    }
+    if (smoke) {
+        options.workloads = {Workload::smoke()};
+        return true;
+    }
+    for (const auto& w : Workload::all())
+        if (chosen.empty() || chosen.count(w.id))
+            options.workloads.push_back(w);
+    return !options.workloads.empty() && (chosen.empty() || chosen.size() == options.workloads.size());
+}
+
+std::string seed()
+{
+    return std::string(R"({"accounts": [{"accountNo": ")") + kAccountNo + R"(", "password": ")" + kPassword
+           + R"(", "email": "bench@example.test", "quotaMB": 100000000, "usedMB": 0, "events": [{"id": )"
+           + std::to_string(kEventId) + R"(, "name": ")" + kEventName + R"(", "collections": [{"id": )"
+           + std::to_string(kCollectionId) + R"(, "name": ")" + kCollectionName + R"("}], "categories": [{"id": )"
+           + std::to_string(kCategoryId) + R"(, "name": ")" + kCategoryName
+           + R"("}]}]}], "storage": {"policyLifetimeSeconds": 86400}})";
+}
+
+// A fresh stand-in for each run, so that neither client finds the other's objects.
+std::unique_ptr<standin::StandinServer> startStandin(const Workload& workload, const fs::path& dataDir,
+                                                     std::string& error)
+{
+    std::error_code ec;
+    fs::remove_all(dataDir, ec);
+    fs::create_directories(dataDir, ec);
+    standin::StandinOptions options;
+    options.seedJson = seed();
+    options.dataDir = dataDir;
+    auto server = std::make_unique<standin::StandinServer>(options);
+    const auto started = server->start();
+    if (!started.ok) {
+        error = "the stand-in did not start: " + started.error;
+        return nullptr;
+    }
+    server->setReplyDelay(workload.replyDelay);
+    return server;
+}
+
+// What the service holds after a run must be every image, stored and registered once.
+void checkService(standin::StandinServer& server, RunResult& run)
+{
+    if (!run.ok)
+        return;
+    const auto registrations = server.model().registrations().size();
+    const auto objects = server.objects().count();
+    const auto posts = server.requestLog().count(std::string(standin::paths::kStorage));
+    if (registrations != static_cast<std::size_t>(run.images) || objects != static_cast<std::size_t>(run.images)) {
+        run.ok = false;
+        run.error = "the service holds " + std::to_string(objects) + " objects and " + std::to_string(registrations)
+                    + " registrations for " + std::to_string(run.images) + " images";
+    } else if (posts != static_cast<std::size_t>(run.images)) {
+        std::cerr << "  note: " << posts << " storage posts for " << run.images << " images\n";
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!parse(argc, argv, options)) {
+        usage(std::cerr);
+        return 2;
+    }
+    QCoreApplication app(argc, argv);
+
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    const fs::path roadExecutable = self.parent_path() / "plinthway-bench-road";
+    bool madeWorkDir = false;
+    if (options.workDir.empty()) {
+        std::string pattern = (fs::temp_directory_path() / "plinthway-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::cerr << "cannot make a temporary folder\n";
+            return 1;
+        }
+        options.workDir = pattern;
+        madeWorkDir = true;
+    }
+
+    ResultTable table;
+    ImageGenerator generator;
+    for (const auto& workload : options.workloads) {
+        const fs::path dir = options.workDir / workload.id;
+        std::cerr << workload.title << ": making the images...\n";
+        const GenerateResult images = generator.generate(dir / "images", workload.images, workload.imageBytes,
+                                                         workload.tiffEvery);
+        ResultTable::Row row{workload, std::nullopt, std::nullopt};
+        if (!images.ok) {
+            RunResult failed;
+            failed.error = images.error;
+            row.floor = failed;
+            table.add(row);
+            continue;
+        }
+
+        if (options.floor) {
+            std::cerr << workload.title << ": the floor...\n";
+            std::string error;
+            auto server = startStandin(workload, dir / "standin-floor", error);
+            RunResult run;
+            if (server) {
+                FloorClient::Setup setup;
+                setup.webUrl = server->webUrl();
+                setup.storageUrl = server->storageUrl();
+                setup.caFile = server->caFile();
+                setup.accessKeyId = server->accessKeyId();
+                setup.accountNo = kAccountNo;
+                setup.eventId = kEventId;
+                setup.collectionId = kCollectionId;
+                run = FloorClient(setup).run(images.images);
+                checkService(*server, run);
+            } else {
+                run.error = error;
+            }
+            row.floor = run;
+        }
+        if (options.program) {
+            std::cerr << workload.title << ": the program...\n";
+            std::string error;
+            auto server = startStandin(workload, dir / "standin-program", error);
+            RunResult run;
+            if (server) {
+                RoadProcess::Setup setup;
+                setup.executable = roadExecutable;
+                setup.workDir = dir / "road";
+                setup.resources = PLINTHWAY_BENCH_RESOURCES_DIR;
+                setup.environment = server->environment();
+                setup.timeLimit = workload.timeLimit;
+                run = RoadProcess(setup).run(images.images);
+                checkService(*server, run);
+            } else {
+                run.error = error;
+            }
+            row.program = run;
+        }
+        table.add(row);
+        if (!options.keep) {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    }
+
+    std::cout << "\nUpload benchmark: the program against the protocol's floor, on loopback TLS against the stand-in\n\n";
+    table.print(std::cout);
+    if (options.keep)
+        std::cout << "\nImages, stand-in data and the program's log are in " << options.workDir.string() << "\n";
+    else if (madeWorkDir) {
+        std::error_code ec;
+        fs::remove_all(options.workDir, ec);
+    }
+    if (table.anyRunFailed())
+        return 1;
+    return options.checkTargets && table.anyTargetMissed() ? 3 : 0;
+}

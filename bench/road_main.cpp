@@ -1,0 +1,65 @@
+// plinthway-bench-road: the program's upload road in a process of its own,
+// so that its memory is measured alone. The benchmark driver starts it with
+// the stand-in's settings in the environment and reads the report it writes.
+
+#include "bench/ProgramRoad.h"
+#include "framework/Runtime.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    bench::ProgramRoad::Plan plan;
+    std::string report;
+    std::string imagesFile;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string name = argv[i];
+        const std::string value = argv[i + 1];
+        if (name == "--account") plan.accountNo = value;
+        else if (name == "--password") plan.password = value;
+        else if (name == "--event") plan.eventId = std::atoi(value.c_str());
+        else if (name == "--collection") plan.collectionId = std::atoi(value.c_str());
+        else if (name == "--images") imagesFile = value;
+        else if (name == "--home") plan.home = value;
+        else if (name == "--resources") plan.resources = value;
+        else if (name == "--time-limit") plan.timeLimit = std::chrono::seconds(std::atoi(value.c_str()));
+        else if (name == "--report") report = value;
+        else {
+            std::cerr << "unknown option " << name << "\n";
+            return 2;
+        }
+    }
+    std::ifstream list(imagesFile);
+    for (std::string line; std::getline(list, line);)
+        if (!line.empty())
+            plan.images.push_back(line);
+    if (report.empty() || plan.images.empty() || plan.home.empty()) {
+        std::cerr << "usage: plinthway-bench-road --images LIST --home DIR --report FILE [--account A --password P"
+                     " --event ID --collection ID --resources DIR --time-limit S]\n";
+        return 2;
+    }
+
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    framework::Runtime::initialize(argc, argv);
+    const bench::ProgramRoad::Outcome outcome = bench::ProgramRoad(plan).run();
+    framework::Runtime::shutdown();
+
+    const nlohmann::json out = {
+        {"ok", outcome.ok},
+        {"error", outcome.error},
+        {"loginSeconds", outcome.loginSeconds},
+        {"registeredSeconds", outcome.registeredSeconds},
+        {"completedSeconds", outcome.completedSeconds},
+        {"peakRssKiB", outcome.peakRssKiB},
+        {"rssBeforeUploadKiB", outcome.rssBeforeUploadKiB},
+        {"longestStallMs", outcome.longestStallMs},
+        {"longestStallAtMs", outcome.longestStallAtMs},
+    };
+    std::ofstream(report) << out.dump(2) << "\n";
+    return outcome.ok ? 0 : 1;
+}
