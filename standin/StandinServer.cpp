@@ -302,6 +302,10 @@ StartResult StandinServer::Impl::start()
         server->set_payload_max_length(64 * 1024 * 1024);
         // As many requests on one connection as a common web server allows.
         server->set_keep_alive_max_count(100);
+        // A reply goes out as headers and then body; held back until the
+        // client acknowledges the headers, every small reply would wait for
+        // the client's delayed acknowledgement (some 40 ms).
+        server->set_tcp_nodelay(true);
         addRoutes(*server, name);
     }
 
