@@ -124,6 +124,7 @@ public:
     void Invalidate() { Refresh(); }
 
     bool applyProperty(const std::string& name, const PropertyValue& value) override;
+    void closeControl() override;
 
     Event<void()> Change;
     Event<bool(Graphics& g, int row, int column)> CellBackgroundPaint;
@@ -156,8 +157,10 @@ private:
     void applyHeadings();
     void applySelectionType();
     void applyRowHeight();
+    void detachView();
     void selectionChangedByView();
-    void deliverDrop(const std::vector<std::string>& paths, int action);
+    bool deliverDrop(const std::vector<std::string>& paths, int action);
+    std::vector<std::string> splitLines(const std::string& text) const;
 
     std::vector<Row> rows_;
     std::vector<std::string> headings_;
