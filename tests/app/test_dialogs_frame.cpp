@@ -2,7 +2,6 @@
 #include "dialogs/WindowAddCollection.h"
 #include "dialogs/WindowAddEvent.h"
 #include "dialogs/WindowForgot.h"
-#include "dialogs/DialogForm.h"
 #include "framework/BevelButton.h"
 #include "framework/Seams.h"
 #include "mainwindow/WindowUpload.h"
@@ -10,34 +9,20 @@
 
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
 
 class DialogsFrame : public testsupport::DialogsFixture {};
 
-// A dialog of the same frame and size, placed from code: where a dialog at
-// a given position reports itself (the platform's frame may shift it).
-class ReferenceDialog final : public framework::Window {
-public:
-    explicit ReferenceDialog(int height) : height_(height) {}
-
-protected:
-    void Layout() override { applyWindowProperties(dialogs::dialogWindow("reference", 386, height_)); }
-
-private:
-    int height_;
-};
-
-std::pair<int, int> reportedPlace(int height, int left, int top)
+// Opens a creation dialog as its "New" button in the main window does.
+template <class W>
+std::function<std::shared_ptr<framework::Window>()> byButton(framework::BevelButton& button)
 {
-    auto reference = framework::Window::create<ReferenceDialog>(height);
-    reference->setLeft(left);
-    reference->setTop(top);
-    const std::pair<int, int> place{reference->Left(), reference->Top()};
-    reference->Close();
-    return place;
+    return [&button] {
+        button.Push();
+        return std::shared_ptr<framework::Window>(testsupport::DialogsFixture::theOpen<W>());
+    };
 }
 
 // Every dialog is a fixed-size movable modal window that opens centred
@@ -57,12 +42,9 @@ TEST_F(DialogsFrame, EachDialogOpensMovableModalAboveTheScreensMiddle)
     };
     const std::vector<Case> cases{
         {"Forgot Account No./Password?", 168, 176, [] { return framework::Window::create<WindowForgot>(); }},
-        {"Add A New Event", 174, 173,
-         [&] { main->BevelButtonAddNewEvent->Push(); return std::shared_ptr<framework::Window>(theOpen<WindowAddEvent>()); }},
-        {"Add A New Collection", 191, 164,
-         [&] { main->BevelButtonAddNewCol->Push(); return std::shared_ptr<framework::Window>(theOpen<WindowAddCollection>()); }},
-        {"Add A New Image Category", 191, 164,
-         [&] { main->BevelButtonAddNewGroup->Push(); return std::shared_ptr<framework::Window>(theOpen<WindowAddCategory>()); }},
+        {"Add A New Event", 174, 173, byButton<WindowAddEvent>(*main->BevelButtonAddNewEvent)},
+        {"Add A New Collection", 191, 164, byButton<WindowAddCollection>(*main->BevelButtonAddNewCol)},
+        {"Add A New Image Category", 191, 164, byButton<WindowAddCategory>(*main->BevelButtonAddNewGroup)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
@@ -74,7 +56,8 @@ TEST_F(DialogsFrame, EachDialogOpensMovableModalAboveTheScreensMiddle)
         EXPECT_EQ(dialog->Frame(), framework::Window::MovableModal);
         EXPECT_EQ(dialog->Width(), 386);
         EXPECT_EQ(dialog->Height(), c.height);
-        EXPECT_EQ(std::make_pair(dialog->Left(), dialog->Top()), reportedPlace(c.height, 447, c.top));
+        EXPECT_EQ(dialog->Left(), 447);
+        EXPECT_EQ(dialog->Top(), c.top);
         EXPECT_TRUE(main->isOpen()) << "the opener goes on";
         dialog->Close();
     }
