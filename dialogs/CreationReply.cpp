@@ -15,13 +15,11 @@ CreationReply CreationReply::read(const std::string& content)
 
     // The whole reply must be the decimal id; a sign, a fraction or trailing
     // text would make any number read from it a guess.
+    if (reply.find_first_not_of("0123456789") != std::string::npos)
+        return {Kind::Failed, 0};
     std::int64_t value = 0;
-    const char* first = reply.data();
-    const char* last = reply.data() + reply.size();
-    const bool digitsOnly = reply.find_first_not_of("0123456789") == std::string::npos;
-    const auto [end, ec] = std::from_chars(first, last, value);
-    if (!digitsOnly || ec != std::errc() || end != last || value <= 0
-        || value > std::numeric_limits<std::int32_t>::max())
+    const auto parsed = std::from_chars(reply.data(), reply.data() + reply.size(), value);
+    if (parsed.ec != std::errc() || value <= 0 || value > std::numeric_limits<std::int32_t>::max())
         return {Kind::Failed, 0};
     return {Kind::Created, static_cast<std::int32_t>(value)};
 }

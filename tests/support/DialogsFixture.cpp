@@ -1,6 +1,5 @@
 #include "support/DialogsFixture.h"
 
-#include "framework/HTTPSecureSocket.h"
 #include "framework/HTTPSocket.h"
 #include "framework/PopupMenu.h"
 #include "framework/Seams.h"
@@ -51,8 +50,7 @@ std::shared_ptr<WindowUpload> DialogsFixture::openMainWindow(const std::string& 
     window->loggedIn = true;
     window->accountNo = account;
     window->initialize();
-    std::string base = framework::Settings::current().webUrl;
-    window->HTTPSocketGetEvents->Post(base + "/gallery/event_handler/get_events?acct_no="
+    window->HTTPSocketGetEvents->Post(framework::Settings::current().webUrl + "/gallery/event_handler/get_events?acct_no="
                                       + framework::EncodeURLComponent(account));
     EXPECT_TRUE(pumpUntil([&] { return !window->HTTPSocketVersion->isBusy() && !window->HTTPSocketGetEvents->isBusy(); }));
     return window;
