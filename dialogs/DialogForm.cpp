@@ -98,7 +98,7 @@ PropertyTable link(int left, int top, int width, int height, const std::string& 
 const PropertyTable& plainClient()
 {
     static const PropertyTable table{{"Address", std::string()}, {"Port", 0}, {"httpProxyAddress", std::string()},
-                                     {"httpProxyPort", 0}, {"Yield", false}};
+                                     {"httpProxyPort", 0}, {"yield", false}};
     return table;
 }
 
