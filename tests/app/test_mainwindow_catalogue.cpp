@@ -7,12 +7,14 @@
 #include "framework/HTTPSocket.h"
 #include "framework/Label.h"
 #include "framework/Listbox.h"
+#include "framework/MenuItem.h"
 #include "framework/PopupMenu.h"
 #include "framework/Variant.h"
 #include "framework/Window.h"
 #include "dialogs/WindowAddCategory.h"
 #include "dialogs/WindowAddCollection.h"
 #include "dialogs/WindowAddEvent.h"
+#include "jobs/WindowFTPUpload.h"
 #include "mainwindow/WindowUpload.h"
 #include "shell/OpenWindows.h"
 #include "shell/WindowLogin.h"
@@ -228,4 +230,25 @@ TEST_F(CatalogueTest, NewButtonsAskForALoginFirst)
     window->loggedIn = true;
     window->BevelButtonAddNewEvent->Push();
     EXPECT_EQ(countOpen(), 1);
+}
+
+TEST_F(CatalogueTest, WhileUploadsRunAChangeOfChoiceStartsWithAnEmptyList)
+{
+    auto window = logIn();
+    waitForLoginReplies(*window);
+    chooseEvent(*window, 1);
+    auto uploads = framework::Window::create<WindowFTPUpload>();
+    ASSERT_EQ(activeFTPUploadWindow, uploads);
+
+    window->ListBoxPath->AddRow("", "a.jpg", "/photos/a.jpg");
+    window->ListBoxPath->AddRow("", "b.jpg", "/photos/b.jpg");
+    window->StaticTextDrag->setVisible(false);
+    window->PopupMenuCollection->setListIndex(2);
+    EXPECT_EQ(window->ListBoxPath->ListCount(), 0);
+    EXPECT_TRUE(window->StaticTextDrag->Visible());
+    EXPECT_FALSE(window->BevelButtonUpload->Enabled());
+
+    // Closing the main window now leaves the login command to the uploads window.
+    EXPECT_TRUE(window->Close());
+    EXPECT_FALSE(window->FileLoginToVenmarchPlinthway()->isAvailable());
 }
