@@ -1,3 +1,5 @@
+#include "DialogExpectations.h"
+
 #include <gtest/gtest.h>
 
 #include "framework/CredentialStore.h"
@@ -10,6 +12,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
+    // No test may block in a modal dialog: the responder answers them all.
+    testsupport::DialogExpectations::install();
     QApplication app(argc, argv);
     // Tests keep passwords in memory; the one test of the real Secret Service switches this off.
     framework::CredentialStore::useInMemoryStore(true);
