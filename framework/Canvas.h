@@ -47,10 +47,6 @@ public:
     void Refresh(bool eraseBackground);
     void Invalidate(bool eraseBackground = true) { Refresh(eraseBackground); }
 
-    // Draws the canvas (backdrop and Paint) into a new picture of its size, as
-    // it would on screen without what lies under it; null when it has no size.
-    std::shared_ptr<Picture> renderPicture();
-
     QWidget* hostWidget() const override { return widget(); }
     bool hostIsGone() const override { return isGone(); }
     void closeControl() override;

@@ -124,6 +124,7 @@ public:
     void Invalidate() { Refresh(); }
 
     bool applyProperty(const std::string& name, const PropertyValue& value) override;
+    void closeControl() override;
 
     Event<void()> Change;
     Event<bool(Graphics& g, int row, int column)> CellBackgroundPaint;
@@ -156,14 +157,19 @@ private:
     void applyHeadings();
     void applySelectionType();
     void applyRowHeight();
+    void detachView();
     void selectionChangedByView();
-    void deliverDrop(const std::vector<std::string>& paths, int action);
+    bool deliverDrop(const std::vector<std::string>& paths, int action);
+    std::vector<std::string> splitLines(const std::string& text) const;
 
     std::vector<Row> rows_;
     std::vector<std::string> headings_;
     std::vector<FileType> acceptedTypes_;
     std::string columnWidths_;
     std::string initialValue_;
+    // While the list itself changes rows, the view's own selection signals
+    // are not passed on: the list raises one Change of its own.
+    int quietSelection_ = 0;
     int lastIndex_ = -1;
     int columnCount_ = 1;
     int selectionType_ = SelectionSingle;

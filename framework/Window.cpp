@@ -45,7 +45,7 @@ void WindowWidget::closeEvent(QCloseEvent* event)
 void WindowWidget::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    if (!owner_ || !centralWidget())
+    if (!owner_ || !centralWidget() || owner_->applyingGeometry_)
         return;
     const QSize size = centralWidget()->size();
     if (size.width() != owner_->width_ || size.height() != owner_->height_) {
@@ -198,18 +198,14 @@ int Window::Top() const
     return std::max(top_, 0);
 }
 
-void Window::setLeft(int value) { left_ = value; applyGeometry(); }
-void Window::setTop(int value) { top_ = value; applyGeometry(); }
-void Window::setWidth(int value) { width_ = value; applyGeometry(); }
-void Window::setHeight(int value) { height_ = value; applyGeometry(); }
+void Window::setLeft(int value) { resizeFromCode(value, top_, width_, height_); }
+void Window::setTop(int value) { resizeFromCode(left_, value, width_, height_); }
+void Window::setWidth(int value) { resizeFromCode(left_, top_, value, height_); }
+void Window::setHeight(int value) { resizeFromCode(left_, top_, width_, value); }
 
 void Window::setBounds(int left, int top, int width, int height)
 {
-    left_ = left;
-    top_ = top;
-    width_ = width;
-    height_ = height;
-    applyGeometry();
+    resizeFromCode(left, top, width, height);
 }
 
 bool Window::Visible() const
@@ -246,6 +242,21 @@ void Window::applyGeometry()
     height_ = h;
     if (left_ >= 0 && top_ >= 0)
         widget_->move(left_, std::max(top_ - bar, 0));
+}
+
+void Window::resizeFromCode(int left, int top, int width, int height)
+{
+    const int oldWidth = width_, oldHeight = height_;
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    applyingGeometry_ = true;
+    applyGeometry();
+    applyingGeometry_ = false;
+    // A size set from code is a resize too.
+    if (open_ && (width_ != oldWidth || height_ != oldHeight))
+        Event_Resized();
 }
 
 void Window::setMenuBar(const std::shared_ptr<MenuBar>& bar)

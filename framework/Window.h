@@ -113,6 +113,7 @@ private:
     void construct();
     void open();
     void applyGeometry();
+    void resizeFromCode(int left, int top, int width, int height);
     void installMenuBar();
     bool closeRequestedByUser();
 
@@ -128,6 +129,7 @@ private:
     bool closing_ = false;
     bool closed_ = false;
     bool shownOnce_ = false;
+    bool applyingGeometry_ = false;
     int frame_ = Document;
     int placement_ = Default;
     bool hasBackColor_ = false;

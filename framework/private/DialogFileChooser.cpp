@@ -3,14 +3,9 @@
 #include "framework/private/DialogFileTypeFilter.h"
 #include "framework/private/DialogText.h"
 
-#include <QAbstractButton>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFileSystemModel>
-#include <QItemSelectionModel>
 #include <QLabel>
-#include <QListView>
 
 #include <algorithm>
 
@@ -64,58 +59,23 @@ DialogFileChooser::DialogFileChooser(const Options& options)
             setOption(QFileDialog::HideNameFilterDetails);
             setNameFilters(names);
             typeFilter_->setPatterns(options.types.front().Extension);
-            connect(this, &QFileDialog::filterSelected, this, [this, names, types = options.types](const QString& name) {
+            const auto useType = [this, names, types = options.types](const QString& name) {
                 const qsizetype index = names.indexOf(name);
                 if (index >= 0)
                     typeFilter_->setPatterns(types[static_cast<std::size_t>(index)].Extension);
-            });
+            };
+            connect(this, &QFileDialog::filterSelected, this, useType);
         }
     }
-
-    if (allowFolders_) {
-        // Qt leaves folders out of the selection it accepts and greys the
-        // accept button for a folder; connected after Qt's own handler, this
-        // turns the button back on.
-        if (auto* view = findChild<QListView*>(QStringLiteral("listView")); view && view->selectionModel())
-            connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-                    &DialogFileChooser::enableAcceptForSelection);
-    }
-}
-
-QStringList DialogFileChooser::selectedInView() const
-{
-    const auto* view = findChild<QListView*>(QStringLiteral("listView"));
-    if (!view || !view->selectionModel())
-        return {};
-    QModelIndexList rows;
-    for (const QModelIndex& index : view->selectionModel()->selectedIndexes())
-        if (index.column() == 0)
-            rows << index;
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-    QStringList paths;
-    for (const QModelIndex& index : rows)
-        paths << index.data(QFileSystemModel::FilePathRole).toString();
-    return paths;
-}
-
-void DialogFileChooser::enableAcceptForSelection()
-{
-    if (selectedInView().isEmpty())
-        return;
-    if (const auto* box = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")))
-        for (QAbstractButton* button : box->buttons())
-            if (box->buttonRole(button) == QDialogButtonBox::AcceptRole)
-                button->setEnabled(true);
 }
 
 void DialogFileChooser::accept()
 {
     if (allowFolders_) {
-        const QStringList picked = selectedInView();
-        // Qt's accept would open a selected folder instead of choosing it.
-        if (!picked.isEmpty()) {
-            chosen_ = picked;
-            chosenInView_ = true;
+        // Qt's accept would open a chosen folder instead of returning it.
+        const QStringList picked = selectedFiles();
+        const auto exists = [](const QString& path) { return QFileInfo::exists(path); };
+        if (!picked.isEmpty() && std::all_of(picked.begin(), picked.end(), exists)) {
             QDialog::accept();
             return;
         }
@@ -128,7 +88,7 @@ std::vector<std::string> DialogFileChooser::chosenPaths() const
     if (result() != QDialog::Accepted)
         return {};
     std::vector<std::string> paths;
-    for (const QString& path : chosenInView_ ? chosen_ : selectedFiles())
+    for (const QString& path : selectedFiles())
         paths.push_back(QDir::cleanPath(QFileInfo(path).absoluteFilePath()).toStdString());
     return paths;
 }

@@ -3,7 +3,6 @@
 #include "framework/OpenDialogFileTypePack.h"
 
 #include <QFileDialog>
-#include <QStringList>
 
 #include <string>
 #include <vector>
@@ -41,8 +40,8 @@ public:
 
     explicit DialogFileChooser(const Options& options);
 
-    // After exec: the absolute paths of the chosen items in the dialog's
-    // order; empty when cancelled.
+    // After exec: the absolute paths of the chosen items in the order they
+    // were selected; empty when cancelled.
     std::vector<std::string> chosenPaths() const;
 
     // Runs the dialog modally and gives its choice.
@@ -52,12 +51,7 @@ protected:
     void accept() override;
 
 private:
-    QStringList selectedInView() const;
-    void enableAcceptForSelection();
-
     bool allowFolders_ = false;
-    bool chosenInView_ = false;
-    QStringList chosen_;
     DialogFileTypeFilter* typeFilter_ = nullptr;
 };
 

@@ -38,6 +38,7 @@ public:
     void Event_Open() override { log("Open"); }
     bool Event_CancelClose(bool quitting) override { log(quitting ? "CancelClose(quit)" : "CancelClose"); return veto; }
     void Event_Close() override { log("Close"); }
+    void Event_Resized() override { log("Resized"); }
 
 private:
     void log(const std::string& s) { if (trace) trace->push_back(s); }
@@ -95,6 +96,18 @@ TEST_F(WindowTest, CancelCloseVetoKeepsTheWindowOpenAndQuitClosesAll)
     EXPECT_TRUE(Window::openWindows().empty());
     EXPECT_EQ(trace[trace.size() - 2], "CancelClose(quit)");
     EXPECT_TRUE(w->controls().front()->isGone());
+}
+
+TEST_F(WindowTest, ASizeSetFromCodeRaisesResizedOnce)
+{
+    std::vector<std::string> trace;
+    auto w = Window::create<TracingWindow>(&trace);
+    testsupport::pumpFor(std::chrono::milliseconds(20));
+    trace.clear();
+    w->setHeight(96);
+    testsupport::pumpFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(trace, std::vector<std::string>{"Resized"});
+    EXPECT_EQ(w->Height(), 96);
 }
 
 TEST_F(WindowTest, DesignedInvisibleWindowOpensOnlyWhenShown)
