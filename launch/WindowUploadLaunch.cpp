@@ -1,65 +1,36 @@
-// The image list and the launch of new uploads: the least the main window
-// needs until the launch is built here in full.
+// The service's answer to the space request of a new upload and the
+// folder-name chains: until the upload jobs exist, an answer launches nothing.
 
 #include "mainwindow/WindowUpload.h"
 
 #include "framework/BevelButton.h"
-#include "framework/DragItem.h"
-#include "framework/FolderItem.h"
-#include "framework/Graphics.h"
 #include "framework/InternetHeaders.h"
-#include "framework/Label.h"
-#include "framework/Listbox.h"
 #include "framework/MessageBox.h"
 #include "framework/PopupMenu.h"
 #include "framework/Text.h"
 #include "framework/TextField.h"
+#include "launch/LaunchRules.h"
 #include "shell/CanvasRadioButton.h"
 
-bool WindowUpload::ListBoxPath_CellTextPaint(framework::Graphics&, int row, int column, int, int)
-{
-    return column == 0 && row >= 0 && row < ListBoxPath->ListCount();
-}
-
-void WindowUpload::ListBoxPath_Open()
-{
-    BevelButtonRemove->setEnabled(false);
-}
-
-void WindowUpload::ListBoxPath_MouseMove(int, int) {}
-
-void WindowUpload::ListBoxPath_DropObject(framework::DragItem&, int) {}
-
-void WindowUpload::ListBoxPath_Change()
-{
-    StaticTextDrag->setVisible(ListBoxPath->ListCount() == 0);
-    BevelButtonRemove->setEnabled(ListBoxPath->SelCount() > 0);
-}
-
-bool WindowUpload::ListBoxPath_CellBackgroundPaint(framework::Graphics&, int row, int column)
-{
-    return column == 0 && row >= 0 && row < ListBoxPath->ListCount();
-}
-
-bool WindowUpload::ListBoxPath_KeyDown(const std::string&)
-{
-    return false;
-}
-
-void WindowUpload::StaticTextDrag_Open()
-{
-    StaticTextDrag->setTransparent(true);
-}
-
-void WindowUpload::BevelButtonUpload_Action() {}
-void WindowUpload::BevelButtonImportFolder_Action() {}
-void WindowUpload::BevelButtonImportFiles_Action() {}
-void WindowUpload::BevelButtonRemove_Action() {}
-
 void WindowUpload::spaceTest_PageReceived(const std::string&, int, const framework::InternetHeaders&,
-                                          const std::string&)
+                                          const std::string& content)
 {
+    const std::string reply = framework::Trim(content);
+    if (framework::Equals(reply, launch::kSpaceAvailable))
+        return;
+    if (framework::Contains(content, "Error")) {
+        framework::MessageBox::Show(launch::kSpaceCheckFailed);
+        return;
+    }
+    if (totalSizeToUpload > 0) {
+        const std::string& eol = framework::EndOfLine();
+        framework::MessageBox::Show(std::string(launch::kNotEnoughSpace) + eol + eol + "You are trying to upload "
+                                    + framework::Format(totalSizeToUpload, "#.##") + "MB but you seem to have only "
+                                    + reply + "MB of space available.");
+    }
 }
+
+void WindowUpload::ResizeTheUploadWindow() {}
 
 void WindowUpload::HTTPSocketAddCat_PageReceived(const std::string&, int, const framework::InternetHeaders&,
                                                  const std::string& content)
@@ -68,25 +39,22 @@ void WindowUpload::HTTPSocketAddCat_PageReceived(const std::string&, int, const 
         AddCategoryUpload(framework::Trim(content));
 }
 
-void WindowUpload::traverseFolderForImages(const std::shared_ptr<framework::FolderItem>&) {}
-
 void WindowUpload::AddCategoryUpload(const std::string&) {}
 
 void WindowUpload::AddCollectionUpload(const std::string& reply)
 {
     if (reply.empty())
         return;
-    // Only a positive id is a created collection.
-    const std::int32_t id = framework::ValInt32(reply);
-    if (framework::Contains(reply, "Error") || id <= 0) {
-        framework::MessageBox::Show("Error creating New Collection.");
+    const auto id = launch::createdId(reply);
+    if (framework::Contains(reply, "Error") || !id) {
+        framework::MessageBox::Show(launch::kCollectionNotCreated);
         return;
     }
     if (buildCollectionsfromFolder)
         return;
 
     PopupMenuCollection->AddRow(framework::ReplaceAll(TextFieldCollectionName->Text(), "&", "&&"));
-    PopupMenuCollection->setRowTag(PopupMenuCollection->ListCount() - 1, framework::Variant(static_cast<int>(id)));
+    PopupMenuCollection->setRowTag(PopupMenuCollection->ListCount() - 1, framework::Variant(*id));
     TextFieldCollectionName->setText("");
     TextFieldCollectionName->setEnabled(false);
     BevelButtonAddCollection->setEnabled(false);
@@ -99,5 +67,3 @@ void WindowUpload::AddCollectionUpload(const std::string& reply)
     PopupMenuCollection->setEnabled(true);
     PopupMenuCollection->setListIndex(PopupMenuCollection->ListCount() - 1);
 }
-
-void WindowUpload::ResizeTheUploadWindow() {}
