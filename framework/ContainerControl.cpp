@@ -1,8 +1,12 @@
 #include "framework/ContainerControl.h"
 
+#include "framework/Graphics.h"
 #include "framework/Window.h"
+#include "framework/private/PaintWidget.h"
 
+#include <QPainter>
 #include <QPalette>
+#include <QRegion>
 #include <QWidget>
 
 namespace framework {
@@ -12,8 +16,20 @@ ContainerControl::~ContainerControl() = default;
 
 QWidget* ContainerControl::createWidget(QWidget* parent)
 {
-    auto* w = new QWidget(parent);
+    auto* w = new detail::PaintWidget(parent);
     w->setAutoFillBackground(hasBackColor_ && !transparent_);
+    std::weak_ptr<Control> weak = weak_from_this();
+    w->setPaintFunction([weak, this, w](QPainter& painter, const QRegion& region) {
+        const auto alive = weak.lock();
+        if (!alive || isGone())
+            return;
+        Graphics g(&painter, w->width(), w->height());
+        g.setTextSettings(TextFont(), TextSize(), Bold(), Italic(), Underline());
+        std::vector<Rect> areas;
+        for (const QRect& r : region)
+            areas.push_back(Rect{r.x(), r.y(), r.width(), r.height()});
+        Event_Paint(g, areas);
+    });
     return w;
 }
 

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "framework/ControlHost.h"
+#include "framework/Event.h"
+#include "framework/Rect.h"
 #include "framework/RectControl.h"
 
 #include <memory>
+#include <vector>
 
 namespace framework {
 
+class Graphics;
 class Window;
 
 // A control that holds controls of its own and is placed into a window (or
@@ -32,11 +36,15 @@ public:
 
     bool applyProperty(const std::string& name, const PropertyValue& value) override;
 
+    // Raised when the container's own area needs drawing, under its controls.
+    Event<void(Graphics& g, const std::vector<Rect>& areas)> Paint;
+
 protected:
     // The container's design: its own settings, then its controls in creation order.
     virtual void Layout() {}
     virtual void CreateControls() {}
     QWidget* createWidget(QWidget* parent) override;
+    virtual void Event_Paint(Graphics& g, const std::vector<Rect>& areas) { Paint(g, areas); }
 
 private:
     bool embedded_ = false;

@@ -137,8 +137,17 @@ void RectControl::closeControl()
 
 void RectControl::placeWidget()
 {
-    if (QWidget* w = widget())
-        w->setGeometry(left_, top_, width_ < 0 ? 0 : width_, height_ < 0 ? 0 : height_);
+    QWidget* w = widget();
+    if (!w)
+        return;
+    // Left and Top stay in the host's terms also for a widget that "Parent"
+    // moved into another control.
+    QPoint origin(0, 0);
+    QWidget* hostWidget = host() ? host()->hostWidget() : nullptr;
+    QWidget* parent = w->parentWidget();
+    if (hostWidget && parent && parent != hostWidget && hostWidget->isAncestorOf(parent))
+        origin = parent->mapTo(hostWidget, QPoint(0, 0));
+    w->setGeometry(left_ - origin.x(), top_ - origin.y(), width_ < 0 ? 0 : width_, height_ < 0 ? 0 : height_);
 }
 
 void RectControl::setLeft(int value) { left_ = value; placeWidget(); }

@@ -1,0 +1,5 @@
+#include "dialogs/WindowAddCategory.h"
+
+WindowAddCategory::WindowAddCategory() = default;
+
+WindowAddCategory::~WindowAddCategory() = default;

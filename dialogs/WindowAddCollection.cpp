@@ -1,0 +1,5 @@
+#include "dialogs/WindowAddCollection.h"
+
+WindowAddCollection::WindowAddCollection() = default;
+
+WindowAddCollection::~WindowAddCollection() = default;

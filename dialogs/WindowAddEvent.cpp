@@ -1,0 +1,5 @@
+#include "dialogs/WindowAddEvent.h"
+
+WindowAddEvent::WindowAddEvent() = default;
+
+WindowAddEvent::~WindowAddEvent() = default;

@@ -1,0 +1,5 @@
+#include "dialogs/WindowForgot.h"
+
+WindowForgot::WindowForgot() = default;
+
+WindowForgot::~WindowForgot() = default;

@@ -1,0 +1,10 @@
+#include "framework/HTTPSecureSocket.h"
+
+namespace framework {
+
+HTTPSecureSocket::HTTPSecureSocket()
+{
+    setSecure(true);
+}
+
+} // namespace framework

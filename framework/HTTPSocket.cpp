@@ -1,0 +1,114 @@
+#include "framework/HTTPSocket.h"
+
+#include "framework/Seams.h"
+#include "framework/private/HttpBlockingRequest.h"
+#include "framework/private/HttpRequestSetup.h"
+#include "framework/private/HttpSocketPrivate.h"
+
+namespace framework {
+
+HTTPSocket::HTTPSocket()
+    : d_(std::make_unique<HttpSocketPrivate>(*this))
+{
+}
+
+HTTPSocket::~HTTPSocket() = default;
+
+bool HTTPSocket::applyProperty(const std::string& name, const PropertyValue& value)
+{
+    if (name == "Address")
+        setAddress(propertyString(value));
+    else if (name == "Port")
+        setPort(propertyInt(value));
+    else if (name == "httpProxyAddress")
+        setHttpProxyAddress(propertyString(value));
+    else if (name == "httpProxyPort")
+        setHttpProxyPort(propertyInt(value));
+    else if (name == "Secure")
+        setSecure(propertyBool(value));
+    else if (name == "ConnectionType")
+        setConnectionType(propertyInt(value));
+    else if (name == "CertificatePassword")
+        setCertificatePassword(propertyString(value));
+    else if (name == "yield")
+        setYield(propertyBool(value));
+    else
+        return Control::applyProperty(name, value);
+    return true;
+}
+
+void HTTPSocket::closeControl()
+{
+    d_->abandon();
+    Control::closeControl();
+}
+
+bool HTTPSocket::isBusy() const
+{
+    return d_->isBusy();
+}
+
+void HTTPSocket::SetPostContent(const std::string& body, const std::string& contentType)
+{
+    SetPostContent(PostBody(body), contentType);
+}
+
+void HTTPSocket::SetPostContent(PostBody body, const std::string& contentType)
+{
+    postBody_ = std::move(body);
+    postContentType_ = contentType;
+}
+
+void HTTPSocket::Post(const std::string& url)
+{
+    start(Method::Post, url, nullptr);
+}
+
+void HTTPSocket::Get(const std::string& url)
+{
+    start(Method::Get, url, nullptr);
+}
+
+void HTTPSocket::Get(const std::string& url, const std::string& filePath)
+{
+    start(Method::Get, url, &filePath);
+}
+
+void HTTPSocket::start(Method method, const std::string& url, const std::string* downloadPath)
+{
+    if (isGone())
+        return;
+    const HttpClientSettings settings{address_, port_, proxyAddress_, proxyPort_, secure_};
+    d_->start(buildHttpRequest(settings, method == Method::Post, url, postBody_, postContentType_), url,
+              downloadPath ? std::optional<std::string>(*downloadPath) : std::nullopt);
+}
+
+std::string HTTPSocket::Post(const std::string& url, int timeoutSeconds)
+{
+    if (isGone())
+        return {};
+    d_->abandon();
+    const HttpClientSettings settings{address_, port_, proxyAddress_, proxyPort_, secure_};
+    HttpRequestBuild build = buildHttpRequest(settings, true, url, postBody_, postContentType_);
+    if (build.errorCode != 0) {
+        errorCode_ = build.errorCode;
+        return {};
+    }
+    const int idle = timeoutSeconds > 0 ? Seams::scaledMilliseconds(timeoutSeconds * 1000.0) : 0;
+    HttpBlockingRequest request(std::move(build.spec));
+    HttpBlockingResult result = request.perform(idle);
+    errorCode_ = result.errorCode;
+    return std::move(result.content);
+}
+
+void HTTPSocket::Disconnect()
+{
+    d_->abandon();
+}
+
+void HTTPSocket::Close()
+{
+    d_->abandon();
+}
+
+} // namespace framework

@@ -1,0 +1,996 @@
+#include "framework/HTTPSecureSocket.h"
+#include "framework/HTTPSocket.h"
+#include "framework/Seams.h"
+#include "framework/Settings.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+using framework::HTTPSecureSocket;
+using framework::HTTPSocket;
+using framework::InternetHeaders;
+using framework::PostBody;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Every request URL carries this; no log line may ever show it.
+constexpr const char* kSecret = "s3cr3tpw";
+
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+// For proving that something does not happen, after whatever would cause it has happened.
+void pumpFor(std::chrono::milliseconds span)
+{
+    const auto deadline = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+std::string readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string("<unreadable>");
+}
+
+template <std::size_t N>
+std::string bytesOf(const char (&literal)[N])
+{
+    return std::string(literal, N - 1);
+}
+
+std::string randomBytes(std::size_t size, unsigned seed)
+{
+    std::mt19937 engine(seed);
+    std::string bytes(size, '\0');
+    for (auto& byte : bytes)
+        byte = static_cast<char>(engine() & 0xFF);
+    return bytes;
+}
+
+std::mutex messagesMutex;
+std::vector<std::string> messages;
+
+void recordMessage(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    std::lock_guard lock(messagesMutex);
+    messages.push_back(text.toStdString());
+}
+
+// Holds requests in the server until the test lets them go.
+class Gate final {
+public:
+    void pass()
+    {
+        std::unique_lock lock(mutex_);
+        ++arrived_;
+        changed_.wait_for(lock, 30s, [&] { return open_; });
+        ++left_;
+    }
+    void open()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        changed_.notify_all();
+    }
+    int arrived()
+    {
+        std::lock_guard lock(mutex_);
+        return arrived_;
+    }
+    int left()
+    {
+        std::lock_guard lock(mutex_);
+        return left_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = false;
+    int arrived_ = 0;
+    int left_ = 0;
+};
+
+// A loopback server for one test, plain or TLS, with the routes the cases use.
+class LocalServer final {
+public:
+    explicit LocalServer(std::unique_ptr<httplib::Server> server)
+        : server_(std::move(server))
+    {
+        server_->new_task_queue = [] { return new httplib::ThreadPool(32); };
+        const auto status = [](const httplib::Request& request, httplib::Response& response) {
+            const int code = std::stoi(request.matches[1]);
+            response.status = code;
+            response.set_header("X-Probe", "yes");
+            response.set_content("body of " + std::to_string(code), "text/plain");
+        };
+        server_->Get(R"(/status/(\d+))", status);
+        server_->Post(R"(/status/(\d+))", status);
+        const auto redirect = [](const httplib::Request&, httplib::Response& response) {
+            response.status = 302;
+            response.set_header("Location", "/target");
+            response.set_content("moved", "text/plain");
+        };
+        server_->Get("/redirect", redirect);
+        server_->Post("/redirect", redirect);
+        const auto target = [this](const httplib::Request&, httplib::Response& response) {
+            ++targetHits_;
+            response.set_content("followed", "text/plain");
+        };
+        server_->Get("/target", target);
+        server_->Post("/target", target);
+        const auto hold = [this](const httplib::Request&, httplib::Response& response) {
+            gate.pass();
+            response.set_content("held", "text/plain");
+        };
+        server_->Get("/hold", hold);
+        server_->Post("/hold", hold);
+        const auto fast = [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("fast", "text/plain");
+        };
+        server_->Get("/fast", fast);
+        server_->Post("/fast", fast);
+        server_->Get("/download", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(downloadBody(), "application/zip");
+        });
+        // Twenty small chunks 50 ms apart: slow overall, steady progress. Not
+        // a text type, which the server would compress and so send in one go.
+        server_->Post("/trickle", [](const httplib::Request&, httplib::Response& response) {
+            response.set_chunked_content_provider("application/octet-stream", [](std::size_t offset, httplib::DataSink& sink) {
+                if (offset >= 20) {
+                    sink.done();
+                    return true;
+                }
+                std::this_thread::sleep_for(50ms);
+                sink.write("x", 1);
+                return true;
+            });
+        });
+        port_ = server_->bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_->listen_after_bind(); });
+    }
+
+    ~LocalServer()
+    {
+        gate.open();
+        server_->stop();
+        thread_.join();
+    }
+
+    static const std::string& downloadBody()
+    {
+        static const std::string body = randomBytes(1024 * 1024 + 123, 7);
+        return body;
+    }
+
+    std::string url(const std::string& path, const std::string& scheme = "http") const
+    {
+        return scheme + "://127.0.0.1:" + std::to_string(port_) + path
+            + (path.find('?') == std::string::npos ? "?" : "&") + "login_password=" + kSecret;
+    }
+
+    int targetHits() const { return targetHits_; }
+    int port() const { return port_; }
+
+    Gate gate;
+
+private:
+    std::unique_ptr<httplib::Server> server_;
+    int port_ = 0;
+    std::thread thread_;
+    std::atomic<int> targetHits_{0};
+};
+
+// Records requests as they arrived on the wire, before any HTTP library could
+// parse a multipart body or reformat a header. Answers "ok" and closes.
+class RawEchoServer final {
+public:
+    RawEchoServer()
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_, 16);
+        socklen_t length = sizeof address;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~RawEchoServer()
+    {
+        stopping_ = true;
+        thread_.join();
+        ::close(listener_);
+    }
+
+    std::string url(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(port_) + path + "?login_password=" + kSecret;
+    }
+
+    struct Request {
+        std::string head;  // request line and header lines, as sent
+        std::string body;
+        std::string header(const std::string& name) const
+        {
+            const std::string key = "\r\n" + name + ": ";
+            const auto at = head.find(key);
+            if (at == std::string::npos)
+                return "<none>";
+            const auto start = at + key.size();
+            return head.substr(start, head.find("\r\n", start) - start);
+        }
+    };
+    std::vector<Request> requests()
+    {
+        std::lock_guard lock(mutex_);
+        return requests_;
+    }
+
+private:
+    void serve()
+    {
+        while (!stopping_) {
+            pollfd waiting{listener_, POLLIN, 0};
+            if (::poll(&waiting, 1, 20) <= 0)
+                continue;
+            const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection >= 0) {
+                handle(connection);
+                ::close(connection);
+            }
+        }
+    }
+
+    void handle(int connection)
+    {
+        std::string data;
+        char buffer[65536];
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        std::size_t headEnd = std::string::npos;
+        std::size_t wanted = 0;
+        while (std::chrono::steady_clock::now() < deadline && !stopping_) {
+            if (headEnd != std::string::npos && data.size() >= headEnd + 4 + wanted)
+                break;
+            pollfd readable{connection, POLLIN, 0};
+            if (::poll(&readable, 1, 20) <= 0)
+                continue;
+            const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                return;
+            data.append(buffer, static_cast<std::size_t>(got));
+            if (headEnd == std::string::npos && (headEnd = data.find("\r\n\r\n")) != std::string::npos) {
+                Request probe{data.substr(0, headEnd + 2), {}};
+                const std::string length = probe.header("Content-Length");
+                wanted = length == "<none>" ? 0 : std::stoul(length);
+            }
+        }
+        if (headEnd == std::string::npos)
+            return;
+        {
+            std::lock_guard lock(mutex_);
+            requests_.push_back({data.substr(0, headEnd + 2), data.substr(headEnd + 4)});
+        }
+        const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+        ::send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
+    }
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+    std::mutex mutex_;
+    std::vector<Request> requests_;
+};
+
+// What a client raised, in order.
+struct Recorder {
+    struct Page {
+        std::string url;
+        int status = 0;
+        InternetHeaders headers;
+        std::string content;
+    };
+    struct Progress {
+        std::int64_t received = 0;
+        std::int64_t total = 0;
+        std::string data;
+    };
+
+    std::vector<Page> pages;
+    std::vector<Page> downloads;  // content holds the file path
+    std::vector<int> errors;
+    std::vector<Progress> progress;
+    int connected = 0;
+
+    void attach(HTTPSocket& socket)
+    {
+        socket.PageReceived.connect([this](const std::string& url, int status, const InternetHeaders& headers,
+                                           const std::string& content) {
+            pages.push_back({url, status, headers, content});
+        });
+        socket.DownloadComplete.connect([this](const std::string& url, int status, const InternetHeaders& headers,
+                                               const std::string& path) {
+            downloads.push_back({url, status, headers, path});
+        });
+        socket.Error.connect([this](int code) { errors.push_back(code); });
+        socket.ReceiveProgress.connect([this](std::int64_t received, std::int64_t total, const std::string& data) {
+            progress.push_back({received, total, data});
+        });
+        socket.Connected.connect([this] { ++connected; });
+    }
+
+    std::size_t outcomes() const { return pages.size() + downloads.size() + errors.size(); }
+};
+
+// A port on which nothing listens.
+int closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const int port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+class HttpSocketTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        {
+            std::lock_guard lock(messagesMutex);
+            messages.clear();
+        }
+        previousHandler_ = qInstallMessageHandler(recordMessage);
+        server = std::make_unique<LocalServer>(std::make_unique<httplib::Server>());
+    }
+
+    void TearDown() override
+    {
+        server.reset();
+        pumpFor(0ms);
+        qInstallMessageHandler(previousHandler_);
+        framework::Seams::reset();
+        std::lock_guard lock(messagesMutex);
+        for (const auto& message : messages)
+            EXPECT_EQ(message.find(kSecret), std::string::npos) << "a log line shows a request URL";
+    }
+
+    std::vector<std::string> loggedMessages()
+    {
+        std::lock_guard lock(messagesMutex);
+        return messages;
+    }
+
+    std::unique_ptr<LocalServer> server;
+
+private:
+    QtMessageHandler previousHandler_ = nullptr;
+};
+
+TEST_F(HttpSocketTest, EveryResponseArrivesAsAPageWhateverItsStatus)
+{
+    struct Case {
+        const char* name;
+        bool post;
+        const char* path;
+        int status;
+        const char* body;
+        const char* header;
+        const char* headerValue;
+    };
+    const Case cases[] = {
+        {"200 to a post", true, "/status/200", 200, "body of 200", "x-probe", "yes"},
+        {"404 to a post", true, "/status/404", 404, "body of 404", "X-PROBE", "yes"},
+        {"500 to a get", false, "/status/500", 500, "body of 500", "X-Probe", "yes"},
+        {"redirect not followed", true, "/redirect", 302, "moved", "location", "/target"},
+        {"redirect of a get not followed", false, "/redirect", 302, "moved", "Location", "/target"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HTTPSocket socket;
+        Recorder events;
+        events.attach(socket);
+        const std::string url = server->url(c.path);
+        c.post ? socket.Post(url) : socket.Get(url);
+        ASSERT_TRUE(pumpUntil([&] { return events.outcomes() > 0; }));
+        pumpFor(50ms);
+
+        ASSERT_EQ(events.pages.size(), 1u);
+        EXPECT_TRUE(events.errors.empty());
+        const auto& page = events.pages.front();
+        EXPECT_EQ(page.url, url);
+        EXPECT_EQ(page.status, c.status);
+        EXPECT_EQ(page.content, c.body);
+        EXPECT_EQ(page.headers.value(c.header), c.headerValue);
+        EXPECT_EQ(socket.ErrorCode(), 0);
+        EXPECT_EQ(events.connected, 1);
+        ASSERT_FALSE(events.progress.empty());
+        EXPECT_EQ(events.progress.back().received, static_cast<std::int64_t>(page.content.size()));
+        EXPECT_FALSE(socket.isBusy());
+    }
+    EXPECT_EQ(server->targetHits(), 0);
+}
+
+TEST_F(HttpSocketTest, NoCompleteResponseRaisesOnlyError)
+{
+    // A server that announces more body than it sends, then hangs up.
+    QTcpServer truncating;
+    ASSERT_TRUE(truncating.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&truncating, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* connection = truncating.nextPendingConnection()) {
+            QObject::connect(connection, &QTcpSocket::readyRead, connection, [connection] {
+                if (!connection->readAll().contains("\r\n\r\n"))
+                    return;
+                connection->write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nshort");
+                connection->disconnectFromHost();
+            });
+        }
+    });
+    const std::string truncated = "http://127.0.0.1:" + std::to_string(truncating.serverPort()) + "/x?p=" + kSecret;
+    const std::string refused = "http://127.0.0.1:" + std::to_string(closedPort()) + "/x?p=" + kSecret;
+
+    struct Case {
+        const char* name;
+        std::string url;
+        int code;
+    };
+    const Case cases[] = {
+        {"connection refused", refused, HTTPSocket::ErrorConnection},
+        {"body cut short", truncated, HTTPSocket::ErrorConnection},
+        {"not an http url", std::string("ftp://127.0.0.1/x?p=") + kSecret, HTTPSocket::ErrorInvalidUrl},
+        {"no host", "/x", HTTPSocket::ErrorInvalidUrl},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HTTPSocket socket;
+        Recorder events;
+        events.attach(socket);
+        socket.Post(c.url);
+        EXPECT_TRUE(events.errors.empty()) << "raised inside Post";
+        ASSERT_TRUE(pumpUntil([&] { return events.outcomes() > 0; }));
+        pumpFor(50ms);
+        EXPECT_TRUE(events.pages.empty());
+        ASSERT_EQ(events.errors.size(), 1u);
+        EXPECT_EQ(events.errors.front(), c.code);
+        EXPECT_EQ(socket.ErrorCode(), c.code);
+    }
+
+    // The synchronous post reports a failed connection with the socket's own code.
+    HTTPSocket socket;
+    EXPECT_EQ(socket.Post(refused, 5), "");
+    EXPECT_EQ(socket.ErrorCode(), HTTPSocket::ErrorConnection);
+}
+
+TEST_F(HttpSocketTest, AbandonedRequestsNeverRaiseEvents)
+{
+    enum class Action { SecondPost, Disconnect, Close, CloseControl, Destroy };
+    struct Case {
+        const char* name;
+        Action action;
+    };
+    const Case cases[] = {
+        {"a second post on the busy client", Action::SecondPost},
+        {"Disconnect", Action::Disconnect},
+        {"Close", Action::Close},
+        {"the window closed", Action::CloseControl},
+        {"the client destroyed", Action::Destroy},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server = std::make_unique<LocalServer>(std::make_unique<httplib::Server>());
+        auto socket = std::make_shared<HTTPSocket>();
+        Recorder events;
+        events.attach(*socket);
+        socket->Post(server->url("/hold"));
+        ASSERT_TRUE(pumpUntil([&] { return server->gate.arrived() == 1; }));
+        EXPECT_TRUE(socket->isBusy());
+
+        switch (c.action) {
+        case Action::SecondPost:
+            socket->Post(server->url("/fast"));
+            ASSERT_TRUE(pumpUntil([&] { return events.outcomes() > 0; }));
+            break;
+        case Action::Disconnect:
+            socket->Disconnect();
+            break;
+        case Action::Close:
+            socket->Close();
+            break;
+        case Action::CloseControl:
+            socket->closeControl();
+            EXPECT_TRUE(socket->isGone());
+            socket->Post(server->url("/fast"));
+            break;
+        case Action::Destroy:
+            socket.reset();
+            break;
+        }
+        server->gate.open();
+        ASSERT_TRUE(pumpUntil([&] { return server->gate.left() == 1; }));
+        pumpFor(200ms);
+
+        if (c.action == Action::SecondPost) {
+            ASSERT_EQ(events.pages.size(), 1u);
+            EXPECT_EQ(events.pages.front().content, "fast");
+            EXPECT_TRUE(events.errors.empty());
+        } else {
+            EXPECT_EQ(events.outcomes(), 0u);
+            if (socket) {
+                EXPECT_FALSE(socket->isBusy());
+            }
+        }
+    }
+}
+
+TEST_F(HttpSocketTest, AHandlerMayStartTheNextRequestOrDropTheClient)
+{
+    auto socket = std::make_shared<HTTPSocket>();
+    std::vector<std::string> contents;
+    socket->PageReceived.connect([&](const std::string&, int, const InternetHeaders&, const std::string& content) {
+        contents.push_back(content);
+        if (contents.size() == 1)
+            socket->Post(server->url("/fast"));
+        else
+            socket.reset();
+    });
+    socket->Post(server->url("/status/200"));
+    ASSERT_TRUE(pumpUntil([&] { return !socket; }));
+    pumpFor(50ms);
+    EXPECT_EQ(contents, (std::vector<std::string>{"body of 200", "fast"}));
+}
+
+TEST_F(HttpSocketTest, ABusyClientHoldsUpNoOtherClient)
+{
+    std::vector<std::unique_ptr<HTTPSocket>> waiting;
+    for (int i = 0; i < 8; ++i) {
+        waiting.push_back(std::make_unique<HTTPSocket>());
+        waiting.back()->Post(server->url("/hold"));
+    }
+    ASSERT_TRUE(pumpUntil([&] { return server->gate.arrived() == 8; }));
+
+    HTTPSocket other;
+    Recorder events;
+    events.attach(other);
+    other.Post(server->url("/fast"));
+    ASSERT_TRUE(pumpUntil([&] { return events.outcomes() > 0; }));
+    ASSERT_EQ(events.pages.size(), 1u);
+    EXPECT_EQ(events.pages.front().content, "fast");
+    EXPECT_EQ(server->gate.left(), 0);
+}
+
+TEST_F(HttpSocketTest, PostBodiesGoOutByteExact)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string image = randomBytes(3 * 1024 * 1024 + 17, 11);
+    const QString imagePath = folder.filePath(QStringLiteral("image.jpg"));
+    {
+        QFile file(imagePath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(image.data(), static_cast<qint64>(image.size()));
+    }
+    const std::string binary = bytesOf("--XYZ\r\nname=\"a\"\r\n\r\n\0\x01\xFF\xFE") + "\r\n--XYZ--\r\n";
+    const std::string head = "--XYZ\r\nContent-Disposition: form-data; name=\"file\"\r\n\r\n";
+    const std::string tail = bytesOf("\r\n--XYZ--\r\n\0");
+
+    struct Case {
+        const char* name;
+        bool synchronous;
+        std::function<void(HTTPSocket&)> setBody;
+        std::string body;
+        std::string contentType;
+    };
+    const std::string multipart = "multipart/form-data, boundary=XYZ";
+    const std::vector<Case> cases = {
+        {"bytes with NUL", false, [&](HTTPSocket& s) { s.SetPostContent(binary, multipart); }, binary, multipart},
+        {"bytes, synchronous", true, [&](HTTPSocket& s) { s.SetPostContent(binary, multipart); }, binary, multipart},
+        {"streamed from a file",
+         false,
+         [&](HTTPSocket& s) {
+             PostBody body;
+             body.addBytes(head);
+             body.addFile(imagePath.toStdString());
+             body.addBytes(tail);
+             s.SetPostContent(std::move(body), multipart);
+         },
+         head + image + tail,
+         multipart},
+        {"streamed, synchronous",
+         true,
+         [&](HTTPSocket& s) {
+             PostBody body;
+             body.addFile(imagePath.toStdString());
+             s.SetPostContent(std::move(body), "image/jpeg");
+         },
+         image,
+         "image/jpeg"},
+        {"no body and no type", false, [](HTTPSocket&) {}, "", "application/x-www-form-urlencoded"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawEchoServer wire;
+        HTTPSocket socket;
+        Recorder events;
+        events.attach(socket);
+        c.setBody(socket);
+        if (c.synchronous) {
+            EXPECT_EQ(socket.Post(wire.url("/echo"), 30), "ok");
+            EXPECT_EQ(socket.ErrorCode(), 0);
+        } else {
+            socket.Post(wire.url("/echo"));
+            ASSERT_TRUE(pumpUntil([&] { return events.outcomes() > 0; }));
+            ASSERT_EQ(events.pages.size(), 1u);
+        }
+        const auto seen = wire.requests();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen.front().head.substr(0, 11), "POST /echo?");
+        EXPECT_EQ(seen.front().header("Content-Type"), c.contentType);
+        EXPECT_EQ(seen.front().header("Content-Length"), std::to_string(c.body.size()));
+        EXPECT_TRUE(seen.front().body == c.body) << "body differs, " << seen.front().body.size() << " bytes";
+    }
+    EXPECT_EQ(loggedMessages(), std::vector<std::string>{}) << "Qt warned about a request";
+
+    RawEchoServer wire;
+    HTTPSocket socket;
+    Recorder events;
+    events.attach(socket);
+    PostBody missing;
+    missing.addFile(folder.filePath(QStringLiteral("gone.jpg")).toStdString());
+    socket.SetPostContent(std::move(missing), "image/jpeg");
+    socket.Post(wire.url("/echo"));
+    ASSERT_TRUE(pumpUntil([&] { return events.outcomes() > 0; }));
+    EXPECT_EQ(events.errors, std::vector<int>{HTTPSocket::ErrorLocalFile});
+    EXPECT_TRUE(wire.requests().empty());
+}
+
+TEST_F(HttpSocketTest, SynchronousPostGivesUpAfterItsIdleTimeOutWithoutRunningEvents)
+{
+    framework::Seams::instance().timeScale = 0.2;
+    HTTPSocket other;
+    Recorder otherEvents;
+    otherEvents.attach(other);
+    other.Post(server->url("/fast"));
+    bool queuedEventRan = false;
+    QTimer::singleShot(0, [&] { queuedEventRan = true; });
+
+    HTTPSocket socket;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(socket.Post(server->url("/hold"), 1), "");
+    const auto waited = std::chrono::steady_clock::now() - started;
+
+    EXPECT_EQ(socket.ErrorCode(), HTTPSocket::ErrorTimedOut);
+    EXPECT_FALSE(queuedEventRan);
+    EXPECT_EQ(otherEvents.outcomes(), 0u);
+    EXPECT_EQ(server->gate.arrived(), 1);
+    EXPECT_GE(waited, 180ms);
+    EXPECT_LT(waited, 10s);
+    ASSERT_TRUE(pumpUntil([&] { return queuedEventRan && otherEvents.outcomes() == 1; }));
+}
+
+TEST_F(HttpSocketTest, SynchronousPostSetsErrorCodeZeroForAnyCompleteReply)
+{
+    // One idle second becomes 500 ms; the trickle lasts twice that with steady progress.
+    framework::Seams::instance().timeScale = 0.5;
+    struct Case {
+        const char* path;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"/status/200", "body of 200"},
+        {"/status/500", "body of 500"},
+        {"/redirect", "moved"},
+        {"/trickle", std::string(20, 'x')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        bool queuedEventRan = false;
+        QTimer::singleShot(0, [&] { queuedEventRan = true; });
+        HTTPSocket socket;
+        Recorder events;
+        events.attach(socket);
+        EXPECT_EQ(socket.Post(server->url(c.path), 1), c.content);
+        EXPECT_EQ(socket.ErrorCode(), 0);
+        EXPECT_FALSE(queuedEventRan);
+        pumpFor(20ms);
+        EXPECT_EQ(events.outcomes(), 0u) << "the synchronous post raises no events";
+    }
+}
+
+TEST_F(HttpSocketTest, DownloadWritesTheFileAndReportsProgress)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("plinthwayuploader.dmg.zip"));
+    HTTPSocket socket;
+    Recorder events;
+    events.attach(socket);
+    const std::string url = server->url("/download");
+    socket.Get(url, path.toStdString());
+    ASSERT_TRUE(pumpUntil([&] { return events.outcomes() > 0; }));
+    pumpFor(50ms);
+
+    const std::string& expected = LocalServer::downloadBody();
+    ASSERT_EQ(events.downloads.size(), 1u);
+    EXPECT_TRUE(events.pages.empty());
+    EXPECT_TRUE(events.errors.empty());
+    EXPECT_EQ(events.downloads.front().url, url);
+    EXPECT_EQ(events.downloads.front().status, 200);
+    EXPECT_EQ(events.downloads.front().content, path.toStdString());
+    EXPECT_EQ(events.downloads.front().headers.value("content-type"), "application/zip");
+    EXPECT_TRUE(readFile(path) == expected);
+
+    ASSERT_GT(events.progress.size(), 1u);
+    std::string streamed;
+    std::int64_t previous = 0;
+    for (const auto& step : events.progress) {
+        EXPECT_GT(step.received, previous);
+        EXPECT_EQ(step.total, static_cast<std::int64_t>(expected.size()));
+        previous = step.received;
+        streamed += step.data;
+    }
+    EXPECT_EQ(previous, static_cast<std::int64_t>(expected.size()));
+    EXPECT_TRUE(streamed == expected);
+}
+
+TEST_F(HttpSocketTest, DownloadOutcomes)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString victim = folder.filePath(QStringLiteral("victim"));
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep");
+    }
+    const QString link = folder.filePath(QStringLiteral("link.zip"));
+    ASSERT_TRUE(QFile::link(victim, link));
+
+    struct Case {
+        const char* name;
+        const char* path;
+        QString file;
+        int error;  // 0: a download is reported with this status
+        int status;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"an error page is still a complete download", "/status/404", folder.filePath("a.zip"), 0, 404, "body of 404"},
+        {"missing folder", "/download", folder.filePath("no/such/a.zip"), HTTPSocket::ErrorLocalFile, 0, ""},
+        {"symbolic link at the path", "/download", link, HTTPSocket::ErrorLocalFile, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HTTPSocket socket;
+        Recorder events;
+        events.attach(socket);
+        socket.Get(server->url(c.path), c.file.toStdString());
+        ASSERT_TRUE(pumpUntil([&] { return events.outcomes() > 0; }));
+        pumpFor(50ms);
+        if (c.error == 0) {
+            ASSERT_EQ(events.downloads.size(), 1u);
+            EXPECT_EQ(events.downloads.front().status, c.status);
+            EXPECT_EQ(readFile(c.file), c.written);
+        } else {
+            EXPECT_TRUE(events.downloads.empty());
+            EXPECT_EQ(events.errors, std::vector<int>{c.error});
+        }
+    }
+    EXPECT_EQ(readFile(victim), "keep");
+}
+
+// A test CA and server certificates, written as PEM files into a temporary folder.
+class TestCertificates final {
+public:
+    TestCertificates()
+    {
+        caKey_ = EVP_EC_gen("P-256");
+        ca_ = makeCertificate(caKey_, "Plinthway Test CA", nullptr, nullptr, nullptr);
+        writeCertificate(ca_, caFile());
+        for (const auto& [name, san] : {std::pair{"good", "IP:127.0.0.1,DNS:localhost"},
+                                        std::pair{"elsewhere", "DNS:elsewhere.example"}}) {
+            EVP_PKEY* key = EVP_EC_gen("P-256");
+            X509* cert = makeCertificate(key, name, san, ca_, caKey_);
+            writeCertificate(cert, certFile(name));
+            FILE* out = std::fopen(keyFile(name).c_str(), "w");
+            PEM_write_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr);
+            std::fclose(out);
+            X509_free(cert);
+            EVP_PKEY_free(key);
+        }
+    }
+    ~TestCertificates()
+    {
+        X509_free(ca_);
+        EVP_PKEY_free(caKey_);
+    }
+
+    std::string caFile() const { return path("ca.pem"); }
+    std::string certFile(const std::string& name) const { return path(name + ".pem"); }
+    std::string keyFile(const std::string& name) const { return path(name + ".key"); }
+
+private:
+    std::string path(const std::string& name) const { return folder_.filePath(QString::fromStdString(name)).toStdString(); }
+
+    static void addExtension(X509* cert, X509* issuer, int nid, const char* value)
+    {
+        X509V3_CTX context;
+        X509V3_set_ctx_nodb(&context);
+        X509V3_set_ctx(&context, issuer ? issuer : cert, cert, nullptr, nullptr, 0);
+        X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
+        X509_add_ext(cert, extension, -1);
+        X509_EXTENSION_free(extension);
+    }
+
+    X509* makeCertificate(EVP_PKEY* key, const char* commonName, const char* san, X509* issuer, EVP_PKEY* issuerKey)
+    {
+        X509* cert = X509_new();
+        X509_set_version(cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), ++serial_);
+        X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
+        X509_set_pubkey(cert, key);
+        X509_NAME* name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1, -1,
+                                   0);
+        X509_set_issuer_name(cert, issuer ? X509_get_subject_name(issuer) : name);
+        addExtension(cert, issuer, NID_subject_key_identifier, "hash");
+        if (issuer) {
+            addExtension(cert, issuer, NID_basic_constraints, "critical,CA:FALSE");
+            addExtension(cert, issuer, NID_key_usage, "critical,digitalSignature,keyEncipherment");
+            addExtension(cert, issuer, NID_ext_key_usage, "serverAuth");
+            addExtension(cert, issuer, NID_subject_alt_name, san);
+            addExtension(cert, issuer, NID_authority_key_identifier, "keyid:always");
+        } else {
+            addExtension(cert, issuer, NID_basic_constraints, "critical,CA:TRUE");
+            addExtension(cert, issuer, NID_key_usage, "critical,keyCertSign,cRLSign");
+        }
+        X509_sign(cert, issuerKey ? issuerKey : key, EVP_sha256());
+        return cert;
+    }
+
+    static void writeCertificate(X509* cert, const std::string& path)
+    {
+        FILE* out = std::fopen(path.c_str(), "w");
+        PEM_write_X509(out, cert);
+        std::fclose(out);
+    }
+
+    QTemporaryDir folder_;
+    EVP_PKEY* caKey_ = nullptr;
+    X509* ca_ = nullptr;
+    long serial_ = 0;
+};
+
+TEST_F(HttpSocketTest, TlsVerifiesTheServerAgainstTheConfiguredCa)
+{
+    const TestCertificates certificates;
+    struct Case {
+        const char* name;
+        bool caGiven;
+        const char* serverCert;
+        bool secureSocket;
+        const char* scheme;
+        bool synchronous;
+        bool succeeds;
+    };
+    const Case cases[] = {
+        {"untrusted certificate", false, "good", false, "https", false, false},
+        {"untrusted certificate, synchronous", false, "good", false, "https", true, false},
+        {"CA from the setting", true, "good", false, "https", false, true},
+        {"CA from the setting, synchronous", true, "good", false, "https", true, true},
+        {"certificate for another host", true, "elsewhere", false, "https", false, false},
+        {"secure client sends an http URL over TLS", true, "good", true, "http", false, true},
+        {"secure client still verifies", false, "good", true, "http", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.caGiven)
+            setenv("PLINTHWAY_CA_FILE", certificates.caFile().c_str(), 1);
+        else
+            unsetenv("PLINTHWAY_CA_FILE");
+        framework::Settings::reload();
+        auto tls = std::make_unique<httplib::SSLServer>(certificates.certFile(c.serverCert).c_str(),
+                                                        certificates.keyFile(c.serverCert).c_str());
+        ASSERT_TRUE(tls->is_valid());
+        server = std::make_unique<LocalServer>(std::move(tls));
+
+        std::unique_ptr<HTTPSocket> socket =
+            c.secureSocket ? std::make_unique<HTTPSecureSocket>() : std::make_unique<HTTPSocket>();
+        EXPECT_EQ(socket->Secure(), c.secureSocket);
+        Recorder events;
+        events.attach(*socket);
+        const std::string url = server->url("/status/200", c.scheme);
+        if (c.synchronous) {
+            const std::string content = socket->Post(url, 30);
+            EXPECT_EQ(content, c.succeeds ? "body of 200" : "");
+            EXPECT_EQ(socket->ErrorCode(), c.succeeds ? 0 : HTTPSocket::ErrorSecureConnection);
+            continue;
+        }
+        socket->Post(url);
+        ASSERT_TRUE(pumpUntil([&] { return events.outcomes() > 0; }));
+        pumpFor(50ms);
+        if (c.succeeds) {
+            ASSERT_EQ(events.pages.size(), 1u);
+            EXPECT_EQ(events.pages.front().status, 200);
+            EXPECT_EQ(events.pages.front().url, url);
+            EXPECT_TRUE(events.errors.empty());
+        } else {
+            EXPECT_TRUE(events.pages.empty());
+            EXPECT_EQ(events.errors, std::vector<int>{HTTPSocket::ErrorSecureConnection});
+        }
+    }
+    unsetenv("PLINTHWAY_CA_FILE");
+    framework::Settings::reload();
+}
+
+TEST_F(HttpSocketTest, DesignSettingsApplyFromAPropertyTable)
+{
+    HTTPSecureSocket socket;
+    socket.applyProperties({{"Name", std::string("HTTPSocketSignature")},
+                            {"ConnectionType", 2},
+                            {"Secure", true},
+                            {"CertificatePassword", std::string()},
+                            {"Address", std::string("127.0.0.1")},
+                            {"Port", 0},
+                            {"httpProxyAddress", std::string()},
+                            {"httpProxyPort", 0},
+                            {"yield", false}});
+    EXPECT_EQ(socket.ConnectionType(), 2);
+    EXPECT_TRUE(socket.Secure());
+    EXPECT_EQ(socket.Address(), "127.0.0.1");
+    EXPECT_FALSE(socket.applyProperty("Left", 10));
+
+    // A URL that names no host goes to the preset address and port.
+    HTTPSocket plain;
+    plain.applyProperties({{"Address", std::string("127.0.0.1")}, {"Port", server->port()}});
+    EXPECT_EQ(plain.Post(std::string("/status/200?p=") + kSecret, 30), "body of 200");
+}
+
+} // namespace
