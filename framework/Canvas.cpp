@@ -2,28 +2,14 @@
 
 #include "framework/Graphics.h"
 #include "framework/Picture.h"
+#include "framework/private/ControlCallbacks.h"
 #include "framework/private/PaintWidget.h"
 
 #include <QPainter>
 #include <QPalette>
 #include <QRegion>
 
-#include <algorithm>
-#include <iterator>
-#include <string_view>
-
 namespace framework {
-
-namespace {
-
-// Settings of the form designer that change nothing here: Qt draws every
-// widget through its own back buffer, and focus rings, tab stops and
-// anchoring are the window's business.
-constexpr std::string_view kDesignOnly[] = {
-    "AcceptTabs", "UseFocusRing", "TabStop", "TabIndex", "TabPanelIndex", "AutoDeactivate",
-    "LockLeft", "LockTop", "LockRight", "LockBottom"};
-
-} // namespace
 
 Canvas::Canvas() = default;
 Canvas::~Canvas() = default;
@@ -109,7 +95,7 @@ bool Canvas::applyProperty(const std::string& name, const PropertyValue& value)
     if (name == "Transparent") setTransparent(propertyBool(value));
     else if (name == "EraseBackground") setEraseBackground(propertyBool(value));
     else if (name == "DoubleBuffer") setDoubleBuffer(propertyBool(value));
-    else if (std::find(std::begin(kDesignOnly), std::end(kDesignOnly), name) != std::end(kDesignOnly)) {
+    else if (detail::isDesignOnlySetting(name)) {
     } else
         return RectControl::applyProperty(name, value);
     return true;

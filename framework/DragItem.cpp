@@ -1,5 +1,7 @@
 #include "framework/DragItem.h"
 
+#include "framework/FolderItem.h"
+
 #include <utility>
 
 namespace framework {
@@ -59,6 +61,18 @@ const std::string& DragItem::Text() const
 {
     const Entry* entry = current();
     return entry ? entry->text : kNothing;
+}
+
+} // namespace framework
+
+namespace framework {
+
+std::shared_ptr<framework::FolderItem> DragItem::FolderItem() const
+{
+    const std::string& path = FolderItemPath();
+    if (path.empty())
+        return nullptr;
+    return folderItemFromPath(path);
 }
 
 } // namespace framework

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace framework {
+
+class FolderItem;
 
 // The items of one drop, seen one at a time: the drop event hands over the
 // first, NextItem moves on to the next. An item carries a file or folder (its
@@ -28,7 +31,8 @@ public:
     bool FolderItemAvailable() const;
     // The absolute path of the current item's file or folder ("" when none).
     const std::string& FolderItemPath() const;
-    std::string FolderItem() const { return FolderItemPath(); }
+    // The current item as a file item; null when it carries none.
+    std::shared_ptr<framework::FolderItem> FolderItem() const;
     bool TextAvailable() const;
     const std::string& Text() const;
 

@@ -24,7 +24,8 @@ class HttpSocketPrivate;
 // - https URLs always verify the certificate chain and the host name against
 //   the system store plus the extra CA of the settings; no TLS error is ever
 //   ignored;
-// - HTTP/1.1 only, no cookies kept, no proxy unless httpProxyAddress is set.
+// - HTTP/1.1 only, no cookies kept, no compression asked for, no proxy
+//   unless httpProxyAddress is set.
 // Nothing here writes a URL, a header or a body to any log.
 class HTTPSocket : public Control {
 public:
@@ -102,6 +103,7 @@ public:
         PageReceived;
     Event<void(const std::string& url, int httpStatus, const InternetHeaders& headers, const std::string& filePath)>
         DownloadComplete;
+    // Each time part of a response body arrives, for every kind of request;
     // totalBytes is the announced length, 0 when the server did not announce one.
     Event<void(std::int64_t bytesReceived, std::int64_t totalBytes, const std::string& newData)> ReceiveProgress;
     // Once per request, when it is under way on a connection.

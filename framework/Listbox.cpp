@@ -1,6 +1,7 @@
 #include "framework/Listbox.h"
 
 #include "framework/DragItem.h"
+#include "framework/private/ControlCallbacks.h"
 #include "framework/private/ListboxDelegate.h"
 #include "framework/private/ListboxModel.h"
 #include "framework/private/ListboxView.h"
@@ -25,12 +26,12 @@ constexpr int kMaxShownColumns = 64;
 // allocating for it.
 constexpr int kMaxColumns = 256;
 
-// Settings of the form designer that change nothing here.
+// List settings of the form designer that change nothing here: no sorting,
+// no grid lines, no row dragging; the scroll bars and the border are fixed.
 constexpr std::string_view kDesignOnly[] = {
     "HeadingIndex", "RequiresSelection", "ColumnsResizable", "ScrollBarVertical", "ScrollBarHorizontal",
     "ScrollbarVertical", "ScrollbarHorizontal", "GridLinesHorizontal", "GridLinesVertical", "Border",
-    "UseFocusRing", "Hierarchical", "EnableDrag", "EnableDragReorder", "AutoHideScrollbars",
-    "ColumnWidthsVisible", "TabStop", "TabIndex", "AutoDeactivate", "LockLeft", "LockTop", "LockRight", "LockBottom"};
+    "Hierarchical", "EnableDrag", "EnableDragReorder", "AutoHideScrollbars"};
 
 std::vector<std::string> splitOn(const std::string& text, char separator)
 {
@@ -130,6 +131,8 @@ QWidget* Listbox::createWidget(QWidget* parent)
     v->header()->setStretchLastSection(false);
     v->header()->setSectionsMovable(false);
     v->header()->setSectionResizeMode(QHeaderView::Interactive);
+    // A picture column may be narrower than the style's smallest section.
+    v->header()->setMinimumSectionSize(0);
     v->header()->setVisible(hasHeading_);
     v->setSelectionMode(selectionType_ == SelectionMultiple ? QAbstractItemView::ExtendedSelection
                                                             : QAbstractItemView::SingleSelection);
@@ -167,7 +170,8 @@ void Listbox::applyFont()
 
 void Listbox::selectionChangedByView()
 {
-    Event_Change();
+    if (quietSelection_ == 0)
+        Event_Change();
 }
 
 // --- rows ------------------------------------------------------------------
@@ -202,6 +206,7 @@ void Listbox::RemoveRow(int row)
         return;
     const bool wasSelected = Selected(row);
     auto* m = model();
+    ++quietSelection_;
     if (m)
         m->beginRemove(row, row);
     rows_.erase(rows_.begin() + row);
@@ -209,8 +214,9 @@ void Listbox::RemoveRow(int row)
         lastIndex_ = ListCount() - 1;
     if (m)
         m->endRemove();
-    // Qt's selection drops a removed row silently; the list's owners follow
-    // the selection through Change.
+    --quietSelection_;
+    // The owners follow the selection through Change, also when the selected
+    // row goes away (whether or not Qt reports that).
     if (wasSelected && !isGone())
         Event_Change();
 }
@@ -221,12 +227,14 @@ void Listbox::DeleteAllRows()
         return;
     const bool hadSelection = SelCount() > 0;
     auto* m = model();
+    ++quietSelection_;
     if (m)
         m->beginRemove(0, ListCount() - 1);
     rows_.clear();
     lastIndex_ = -1;
     if (m)
         m->endRemove();
+    --quietSelection_;
     if (hadSelection && !isGone())
         Event_Change();
 }
@@ -352,11 +360,13 @@ void Listbox::setColumnCount(int count)
     // Changing the shown columns starts the view afresh, selection included.
     const bool hadSelection = SelCount() > 0;
     auto* m = model();
+    ++quietSelection_;
     if (m)
         m->beginReset();
     columnCount_ = clamped;
     if (m)
         m->endReset();
+    --quietSelection_;
     applyColumns();
     if (hadSelection && !isGone())
         Event_Change();
@@ -592,7 +602,8 @@ bool Listbox::applyProperty(const std::string& name, const PropertyValue& value)
     else if (name == "InitialValue") setInitialValue(propertyString(value));
     else if (name == "SelectionType") setSelectionType(propertyInt(value));
     else if (name == "DefaultRowHeight") setDefaultRowHeight(propertyInt(value, -1));
-    else if (std::find(std::begin(kDesignOnly), std::end(kDesignOnly), name) != std::end(kDesignOnly)) {
+    else if (detail::isDesignOnlySetting(name)
+             || std::find(std::begin(kDesignOnly), std::end(kDesignOnly), name) != std::end(kDesignOnly)) {
     } else
         return RectControl::applyProperty(name, value);
     return true;

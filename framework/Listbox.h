@@ -167,6 +167,9 @@ private:
     std::vector<FileType> acceptedTypes_;
     std::string columnWidths_;
     std::string initialValue_;
+    // While the list itself changes rows, the view's own selection signals
+    // are not passed on: the list raises one Change of its own.
+    int quietSelection_ = 0;
     int lastIndex_ = -1;
     int columnCount_ = 1;
     int selectionType_ = SelectionSingle;

@@ -2,6 +2,7 @@
 
 #include "framework/Canvas.h"
 #include "framework/Event.h"
+#include "framework/Rect.h"
 
 #include <memory>
 #include <string>
@@ -51,6 +52,16 @@ protected:
     bool Event_MouseDown(int x, int y) override;
     void Event_MouseEnter(int x, int y) override;
     void Event_MouseExit(int x, int y) override;
+    void Event_Paint(framework::Graphics& g, const std::vector<framework::Rect>& areas) override;
+    // The button offers no context menu, takes no drop and no keys, ignores
+    // the wheel, and passes none of these on to its owner.
+    bool Event_KeyDown(const std::string& key) override;
+    bool Event_MouseWheel(int x, int y, int dx, int dy) override;
+    void Event_MouseUp(int, int) override {}
+    void Event_MouseDrag(int, int) override {}
+    void Event_MouseMove(int, int) override {}
+    void Event_GotFocus() override {}
+    void Event_LostFocus() override {}
 
 private:
     void setAttachRBs(bool value);

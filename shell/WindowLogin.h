@@ -51,10 +51,30 @@ public:
     std::shared_ptr<framework::Label> StaticTextVersion;
     std::shared_ptr<framework::CheckBox> CheckBoxRemember;
 
+    // Handlers, named after their control and event.
+    void StaticTextLogin_Open();
+    void StaticTextLogin1_Open();
+    void StaticTextLogin2_Open();
+    bool TextFieldPassword_KeyDown(const std::string& key);
+    void BevelButtonLogin_Action();
+    void StaticTextLinkForgot_MouseDown();
+    void StaticTextLinkRegister_Open();
+    void CanvasLogo_Paint(framework::Graphics& g, const std::vector<framework::Rect>& areas);
+    bool CanvasLogo_MouseDown(int x, int y);
+    void CanvasLogo_MouseExit(int x, int y);
+    void CanvasLogo_MouseEnter(int x, int y);
+    void HTTPSocketLogin_PageReceived(const std::string& url, int httpStatus, const framework::InternetHeaders& headers,
+                                      const std::string& content);
+    void StaticTextVersion_Open();
+
     void Event_Open() override;
     void Event_Close() override;
 
 protected:
     void Layout() override;
     void CreateControls() override;
+
+private:
+    // The accepted login: the main window takes over and this window closes.
+    void handOver();
 };

@@ -94,6 +94,56 @@ NamedValues namedValues(const Map& values)
     return NamedValues(values.begin(), values.end());
 }
 
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Decoded as the server decodes its parameters ("+" is a blank), so the log
+// shows what the service saw.
+std::string decoded(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i] == '+' ? ' ' : text[i];
+        }
+    }
+    return out;
+}
+
+// The query in the order the client wrote it, which the parsed parameters lose.
+NamedValues queryInOrder(const std::string& target)
+{
+    NamedValues out;
+    const auto mark = target.find('?');
+    if (mark == std::string::npos)
+        return out;
+    std::string_view query(target);
+    query.remove_prefix(mark + 1);
+    while (!query.empty()) {
+        const auto amp = query.find('&');
+        const std::string_view pair = query.substr(0, amp);
+        if (!pair.empty()) {
+            const auto eq = pair.find('=');
+            out.emplace_back(decoded(pair.substr(0, eq)), eq == std::string_view::npos ? std::string() : decoded(pair.substr(eq + 1)));
+        }
+        if (amp == std::string_view::npos)
+            break;
+        query.remove_prefix(amp + 1);
+    }
+    return out;
+}
+
 std::filesystem::path makeTemporaryFolder()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "plinthway-standin-XXXXXX").string();
@@ -143,6 +193,8 @@ struct StandinServer::Impl {
     std::unique_ptr<httplib::SSLServer> tls;
     std::thread plainThread;
     std::thread tlsThread;
+    std::atomic<bool> plainDone{true};
+    std::atomic<bool> tlsDone{true};
     int plainPort = 0;
     int tlsPort = 0;
 
@@ -248,6 +300,8 @@ StartResult StandinServer::Impl::start()
         const std::size_t threads = std::max<std::size_t>(options.threads, 2);
         server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
         server->set_payload_max_length(64 * 1024 * 1024);
+        // As many requests on one connection as a common web server allows.
+        server->set_keep_alive_max_count(100);
         addRoutes(*server, name);
     }
 
@@ -269,8 +323,25 @@ StartResult StandinServer::Impl::start()
         stopping = false;
         isRunning = true;
     }
-    plainThread = std::thread([this] { plain->listen_after_bind(); });
-    tlsThread = std::thread([this] { tls->listen_after_bind(); });
+    plainDone = false;
+    tlsDone = false;
+    plainThread = std::thread([this] {
+        plain->listen_after_bind();
+        plainDone = true;
+    });
+    tlsThread = std::thread([this] {
+        tls->listen_after_bind();
+        tlsDone = true;
+    });
+    // Once start() returns, both listeners accept.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(plain->is_running() && tls->is_running())) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            stop();
+            return {false, "the listeners did not start"};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return {true, {}};
 }
 
@@ -284,14 +355,25 @@ void StandinServer::Impl::stop()
         isRunning = false;
     }
     stopSignal.notify_all();
-    plain->stop();
-    tls->stop();
-    // Idle keep-alive connections would hold the worker threads for seconds.
-    dropConnectionsTo({plainPort, tlsPort});
-    if (plainThread.joinable())
-        plainThread.join();
-    if (tlsThread.joinable())
-        tlsThread.join();
+    // The library's stop() passes a listener by until its thread is listening,
+    // and must reach each listener once.
+    bool plainStopped = false;
+    bool tlsStopped = false;
+    while (!plainDone || !tlsDone) {
+        if (!plainStopped && plain->is_running()) {
+            plain->stop();
+            plainStopped = true;
+        }
+        if (!tlsStopped && tls->is_running()) {
+            tls->stop();
+            tlsStopped = true;
+        }
+        // Idle keep-alive connections would hold the worker threads for seconds.
+        dropConnectionsTo({plainPort, tlsPort});
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    plainThread.join();
+    tlsThread.join();
     plain.reset();
     tls.reset();
 }
@@ -303,7 +385,7 @@ void StandinServer::Impl::serve(const httplib::Request& req, httplib::Response& 
     entry.listener = listener;
     entry.method = req.method;
     entry.path = req.path;
-    entry.query = namedValues(req.params);
+    entry.query = queryInOrder(req.target);
     entry.headers = namedValues(req.headers);
     entry.form = std::move(form);
     entry.bodySize = bodySize;

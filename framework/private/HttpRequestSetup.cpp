@@ -95,6 +95,10 @@ QNetworkReply* sendHttpRequest(QNetworkAccessManager& manager, const HttpRequest
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setTransferTimeout(0);
+    // Qt would ask for gzip and inflate behind our back: the progress counts
+    // would then mix compressed and inflated bytes, and a server could hold a
+    // slow reply back in its compressor.
+    request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
     request.setSslConfiguration(spec.tls);
     manager.setProxy(spec.proxy);
 

@@ -51,6 +51,28 @@ bool ListboxView::accepts(const QMimeData* data) const
     return owner_ && !owner_->acceptedPaths(droppedPaths(data)).empty();
 }
 
+bool ListboxView::event(QEvent* event)
+{
+    // A scroll area leaves drags aimed at itself unhandled; they come here when
+    // the pointer is over a child lying on the list, such as its hint label.
+    switch (event->type()) {
+    case QEvent::DragEnter:
+        dragEnterEvent(static_cast<QDragEnterEvent*>(event));
+        return true;
+    case QEvent::DragMove:
+        dragMoveEvent(static_cast<QDragMoveEvent*>(event));
+        return true;
+    case QEvent::DragLeave:
+        dragLeaveEvent(static_cast<QDragLeaveEvent*>(event));
+        return true;
+    case QEvent::Drop:
+        dropEvent(static_cast<QDropEvent*>(event));
+        return true;
+    default:
+        return QTreeView::event(event);
+    }
+}
+
 bool ListboxView::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::MouseMove && owner_) {

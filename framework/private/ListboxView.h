@@ -26,6 +26,7 @@ public:
     static std::vector<std::string> droppedPaths(const QMimeData* data);
 
 protected:
+    bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;

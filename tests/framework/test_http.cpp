@@ -174,13 +174,22 @@ public:
         };
         server_->Get("/fast", fast);
         server_->Post("/fast", fast);
+        // Announced length, sent in pieces with pauses so that the client sees several.
         server_->Get("/download", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(downloadBody(), "application/zip");
+            response.set_content_provider(
+                downloadBody().size(), "application/zip",
+                [](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                    if (offset > 0)
+                        std::this_thread::sleep_for(5ms);
+                    sink.write(downloadBody().data() + offset, std::min<std::size_t>(length, 64 * 1024));
+                    return true;
+                });
         });
-        // Twenty small chunks 50 ms apart: slow overall, steady progress. Not
-        // a text type, which the server would compress and so send in one go.
+        // Twenty small chunks 50 ms apart: slow overall, steady progress. A
+        // text type, which the server compresses (and so sends in one go) for
+        // a client that accepts gzip.
         server_->Post("/trickle", [](const httplib::Request&, httplib::Response& response) {
-            response.set_chunked_content_provider("application/octet-stream", [](std::size_t offset, httplib::DataSink& sink) {
+            response.set_chunked_content_provider("text/plain", [](std::size_t offset, httplib::DataSink& sink) {
                 if (offset >= 20) {
                     sink.done();
                     return true;
@@ -192,6 +201,10 @@ public:
         });
         port_ = server_->bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_->listen_after_bind(); });
+        // stop() before the accept loop runs would leave that loop blocked for good.
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (!server_->is_running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
     }
 
     ~LocalServer()

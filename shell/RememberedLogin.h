@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+// The remembered login: "rememberMe.txt" in the working folder holds one
+// line, the account number as typed; the password lives only in the
+// platform's credential store, under the account number trimmed. Files of
+// older versions with the password as a second line are still read, and are
+// rewritten at once without it.
+class RememberedLogin final {
+public:
+    RememberedLogin() = delete;
+
+    // The service name of the application's item in the credential store.
+    static constexpr const char* credentialService = "Venmarch Plinthway Desktop Uploader";
+
+    struct Stored {
+        bool fileExists = false;  // a file (not a folder) of that name is there
+        std::string accountNo;    // trimmed
+        std::string password;     // trimmed when it came from an older file
+    };
+
+    // What the login window shows when it opens.
+    static Stored read();
+
+    // After an accepted login: replaces the file (one line, the account as
+    // typed) and the store's item when `remember` is set; otherwise removes
+    // both. Failures are silent: the login completes regardless.
+    static void update(bool remember, const std::string& accountNo, const std::string& password);
+};

@@ -1,0 +1,137 @@
+#include "framework/Application.h"
+#include "framework/MenuItem.h"
+#include "framework/Runtime.h"
+#include "framework/Window.h"
+#include "shell/App.h"
+#include "shell/MenuBar1.h"
+#include "shell/OpenWindows.h"
+#include "shell/ProgramMain.h"
+#include "shell/UploadFileTypes.h"
+#include "shell/WindowLogin.h"
+#include "support/Pump.h"
+#include "support/ShellFixture.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTimer>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::ShellFixture;
+
+// Runs the program's whole life in this process; `whileRunning` runs once
+// the event loop is up. A watchdog ends a loop that never quits, failing the test.
+int runProgram(const std::function<void()>& whileRunning)
+{
+    bool watchdogFired = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        watchdogFired = true;
+        framework::Application::Quit();
+    });
+    watchdog.start(60000);
+    QTimer::singleShot(0, whileRunning);
+
+    std::string name = "PlinthwayUploader";
+    char* argv[] = {name.data(), nullptr};
+    const int code = programMain(1, argv);
+    EXPECT_FALSE(watchdogFired) << "the event loop did not end";
+    return code;
+}
+
+std::vector<std::string> texts(const framework::MenuItem& menu)
+{
+    std::vector<std::string> result;
+    for (const auto& item : menu.children())
+        result.push_back(item->Name() + "=" + item->Text() + "[" + item->KeyboardShortcut() + "]");
+    return result;
+}
+
+class ShellStart : public ShellFixture {};
+
+} // namespace
+
+TEST_F(ShellStart, StartOpensOnlyTheLoginWindowWithTheMenusAndQuitReleasesEverything)
+{
+    bool checked = false;
+    auto checkRunning = [&] {
+        checked = true;
+        const auto windows = framework::Window::openWindows();
+        ASSERT_EQ(windows.size(), 1u);
+        auto login = std::dynamic_pointer_cast<WindowLogin>(windows.front());
+        ASSERT_TRUE(login);
+        EXPECT_EQ(login->Title(), "Desktop Uploader");
+        EXPECT_TRUE(login->Visible());
+        EXPECT_EQ(activeLoginWindow, login);
+        EXPECT_FALSE(activeUploadWindow);
+        EXPECT_FALSE(activeFTPUploadWindow);
+        EXPECT_FALSE(activeProgressWindow);
+
+        auto app = App::Instance();
+        ASSERT_TRUE(app);
+        ASSERT_EQ(app->menuBar(), MenuBar1::ImplicitInstance());
+        EXPECT_EQ(login->menuBar(), app->menuBar()) << "the window shows the application's menu bar";
+        const auto& bar = *app->menuBar();
+        ASSERT_EQ(bar.children().size(), 2u);
+        EXPECT_EQ(texts(bar), (std::vector<std::string>{"FileMenu=&File[]", "EditMenu=&Edit[]"}));
+        EXPECT_EQ(texts(*bar.Child("FileMenu")),
+                  (std::vector<std::string>{"FileQuit=&Quit[Cmd+Q]", "FileClearQueue=Clear Queue[]",
+                                            "FileLoginToVenmarchPlinthway=Login To Venmarch Plinthway[]"}));
+        EXPECT_EQ(texts(*bar.Child("EditMenu")),
+                  (std::vector<std::string>{"EditUndo=&Undo[Cmd+Z]", "UntitledMenu1=-[]", "EditCut=Cu&t[Cmd+X]",
+                                            "EditCopy=&Copy[Cmd+C]", "EditPaste=&Paste[Cmd+V]",
+                                            "EditClear=&Delete[]", "UntitledMenu0=-[]",
+                                            "EditSelectAll=Select &All[Cmd+A]"}));
+        EXPECT_FALSE(FileLoginToVenmarchPlinthway()->isAvailable()) << "the login window is open";
+        EXPECT_TRUE(FileClearQueue()->isAvailable());
+
+        auto encode = pluginFunctions().get<std::string(const std::string&)>(SlotEncodeURLComponent);
+        ASSERT_TRUE(encode) << "the encoding function is looked up at start";
+        EXPECT_EQ(encode("a&b #"), "a%26b%20%23");
+        EXPECT_TRUE(UploadFileTypes::jpeg());
+    };
+    const int code = runProgram([&] {
+        checkRunning();
+        // The quit item, as the user chooses it.
+        MenuBar1::ImplicitInstance()->findItem("FileQuit")->trigger();
+    });
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(framework::Window::openWindows().empty());
+    EXPECT_FALSE(activeLoginWindow);
+    EXPECT_FALSE(UploadFileTypes::jpeg()) << "the file types are released at exit";
+    EXPECT_FALSE(framework::Application::instance());
+}
+
+TEST_F(ShellStart, ClosingTheLastWindowEndsTheProgram)
+{
+    const int code = runProgram([] {
+        ASSERT_TRUE(activeLoginWindow);
+        activeLoginWindow->Close();
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(activeLoginWindow);
+}
+
+TEST_F(ShellStart, TheExecutableStartsAndStaysUp)
+{
+    QProcess program;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("HOME", QString::fromStdString(home().string()));
+    program.setProcessEnvironment(environment);
+    program.setProgram(QString::fromStdString((binaryDir() / "bin" / "PlinthwayUploader").string()));
+    program.start();
+    ASSERT_TRUE(program.waitForStarted(30000)) << program.errorString().toStdString();
+    // Up and waiting for the user, not ended by a failed start.
+    EXPECT_FALSE(program.waitForFinished(3000)) << program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.state(), QProcess::Running);
+    program.kill();
+    program.waitForFinished(30000);
+}

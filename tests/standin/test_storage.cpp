@@ -1,0 +1,277 @@
+// The storage endpoint checks a form post as the cloud storage does, and the
+// web endpoint registers only what was really stored.
+
+#include "StandinTestSupport.h"
+
+#include "standin/RequestPaths.h"
+#include "standin/WebEndpoint.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+
+using namespace standin;
+using namespace standin::test;
+
+namespace {
+
+std::string imageBytes(std::size_t size)
+{
+    // Line ends and the start of a delimiter inside the file must pass through untouched.
+    std::string bytes = std::string("\xFF\xD8\xFF\xE0", 4) + "\r\n--" + std::string(kBoundary).substr(0, 20) + "\r\n\r\n";
+    while (bytes.size() < size)
+        bytes += static_cast<char>(bytes.size() * 7 % 256);
+    bytes.resize(size);
+    return bytes;
+}
+
+// Base64 and HMAC straight from OpenSSL, independent of the stand-in's own code.
+std::string opensslBase64(const std::string& bytes)
+{
+    std::string out(4 * ((bytes.size() + 2) / 3), '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), reinterpret_cast<const unsigned char*>(bytes.data()),
+                                  static_cast<int>(bytes.size()));
+    out.resize(static_cast<std::size_t>(n));
+    return out;
+}
+
+std::string opensslUnbase64(const std::string& text)
+{
+    std::string out(3 * text.size() / 4, '\0');
+    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()), reinterpret_cast<const unsigned char*>(text.data()),
+                                  static_cast<int>(text.size()));
+    if (n < 0)
+        return {};
+    const std::size_t padding = static_cast<std::size_t>(std::count(text.end() - std::min<std::size_t>(2, text.size()), text.end(), '='));
+    out.resize(static_cast<std::size_t>(n) - padding);
+    return out;
+}
+
+std::string opensslHmacSha1Base64(const std::string& key, const std::string& data)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(data.data()), data.size(),
+         digest, &length);
+    return opensslBase64(std::string(reinterpret_cast<const char*>(digest), length));
+}
+
+class StorageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start().ok);
+        tls = tlsClient(server);
+    }
+
+    std::pair<std::string, std::string> freshPolicy() { return splitSignatureReply(ask(*tls, std::string(paths::kGetSignature))); }
+    std::string uniqueName() { return ask(*tls, std::string(paths::kGetUniqueFileName)); }
+
+    UploadForm validForm(const std::string& name, std::string bytes, const std::string& fileName = "photo.JPG")
+    {
+        const auto [policy, signature] = freshPolicy();
+        return UploadForm::uploaders(WebEndpoint::objectKeyFor("AB12C", 501, name, fileName), policy, signature, server.accessKeyId(),
+                                     std::move(bytes), fileName);
+    }
+
+    httplib::Result post(const UploadForm& form, const std::string& separator = ", ")
+    {
+        return tls->Post("/", form.body(), UploadForm::contentType(separator).c_str());
+    }
+
+    std::string registration(const std::string& name, const std::string& fileName, std::size_t size, const std::string& extra = {})
+    {
+        return ask(*tls, std::string(paths::kNewUpload) + "?add_file_size=1&renameRequired=0&uploadSource=desktopMac&acctNo=AB12C&eventId=501"
+                             + "&fileOrgDate=3%2F5%2F2012%209%3A5%3A7" + extra + "&filesize=" + std::to_string(size)
+                             + "&filename=" + fileName + "&newName=" + name);
+    }
+
+    StandinServer server{seededOptions()};
+    std::unique_ptr<httplib::SSLClient> tls;
+};
+
+} // namespace
+
+TEST_F(StorageTest, GoldenPostIsStoredAndThenRegistered)
+{
+    for (const std::string separator : {", ", "; "}) {
+        SCOPED_TRACE("boundary parameter after \"" + separator + "\"");
+        const std::string name = uniqueName();
+        const std::string bytes = imageBytes(70'000);
+        const auto res = post(validForm(name, bytes), separator);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 204);
+        EXPECT_EQ(res->body, "");
+
+        const std::string key = "AB12C/event_501/" + name + ".jpg";
+        const auto stored = server.objects().find(key);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->contentType, "image/jpeg");
+        EXPECT_EQ(server.objects().read(key), bytes);
+
+        EXPECT_EQ(registration(name, "photo.JPG", bytes.size(), "&assign_collection=601&assign_group=701"), "SUCCESS");
+    }
+    const auto registrations = server.model().registrations();
+    ASSERT_EQ(registrations.size(), 2u);
+    EXPECT_EQ(registrations[0].collectionId, 601);
+    EXPECT_EQ(registrations[0].categoryId, 701);
+    EXPECT_EQ(registrations[0].fileOrgDate, "3/5/2012 9:5:7");
+    EXPECT_NEAR(server.model().findAccount("AB12C")->usedMB, 40 + 2 * 70'000 / 1048576.0, 1e-9);
+}
+
+TEST_F(StorageTest, RefusedFormsAnswerWithTheStorageErrors)
+{
+    struct Case {
+        const char* what;
+        int status;
+        const char* code;
+        std::function<void(UploadForm&, StandinServer&)> spoil;
+    };
+    const std::vector<Case> cases = {
+        {"wrong signature", 403, "SignatureDoesNotMatch",
+         [](UploadForm& f, StandinServer&) { f.set("signature", opensslHmacSha1Base64("not the secret", f.fields[3].second)); }},
+        {"policy changed after signing", 403, "SignatureDoesNotMatch",
+         [](UploadForm& f, StandinServer&) {
+             std::string doc = opensslUnbase64(f.fields[3].second);
+             doc.replace(doc.find("private"), 7, "public-read");
+             f.set("policy", opensslBase64(doc));
+         }},
+        {"expired policy", 403, "AccessDenied",
+         [](UploadForm& f, StandinServer& s) {
+             auto rules = s.storagePolicy().rules();
+             rules.lifetime = std::chrono::seconds(-5);
+             s.storagePolicy().setRules(rules);
+             const auto issued = s.storagePolicy().issue();
+             f.set("policy", issued.policy);
+             f.set("signature", issued.signature);
+         }},
+        {"key outside the policy's prefix", 403, "AccessDenied",
+         [](UploadForm& f, StandinServer& s) {
+             auto rules = s.storagePolicy().rules();
+             rules.keyPrefix = "ZZ9/";
+             s.storagePolicy().setRules(rules);
+             const auto issued = s.storagePolicy().issue();
+             f.set("policy", issued.policy);
+             f.set("signature", issued.signature);
+         }},
+        {"file over the size range", 400, "EntityTooLarge",
+         [](UploadForm& f, StandinServer& s) {
+             auto rules = s.storagePolicy().rules();
+             rules.maxBytes = static_cast<std::int64_t>(f.bytes.size()) - 1;
+             s.storagePolicy().setRules(rules);
+             const auto issued = s.storagePolicy().issue();
+             f.set("policy", issued.policy);
+             f.set("signature", issued.signature);
+         }},
+        {"field the policy does not cover", 403, "AccessDenied", [](UploadForm& f, StandinServer&) { f.set("x-amz-meta-note", "hi"); }},
+        {"field against its condition", 403, "AccessDenied", [](UploadForm& f, StandinServer&) { f.set("acl", "public-read"); }},
+        {"unknown access key", 403, "InvalidAccessKeyId", [](UploadForm& f, StandinServer&) { f.set("AWSAccessKeyId", "AKIAOTHERKEY00000000"); }},
+        {"no key", 400, "InvalidArgument",
+         [](UploadForm& f, StandinServer&) { f.fields.erase(f.fields.begin() + 1); }},
+        {"file ahead of the fields", 400, "InvalidArgument", [](UploadForm& f, StandinServer&) { f.fileFirst = true; }},
+    };
+
+    const PolicyRules original = server.storagePolicy().rules();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.storagePolicy().setRules(original);
+        const std::string name = uniqueName();
+        UploadForm form = validForm(name, imageBytes(5'000));
+        c.spoil(form, server);
+        const auto res = post(form);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.status);
+        EXPECT_EQ(res->get_header_value("Content-Type"), "application/xml");
+        EXPECT_NE(res->body.find(std::string("<Code>") + c.code + "</Code>"), std::string::npos) << res->body;
+        EXPECT_FALSE(server.objects().find("AB12C/event_501/" + name + ".jpg"));
+        EXPECT_NE(registration(name, "photo.JPG", 5'000).find("UNSUCCESSFUL"), std::string::npos);
+    }
+    EXPECT_EQ(server.objects().count(), 0u);
+    EXPECT_TRUE(server.model().registrations().empty());
+}
+
+TEST_F(StorageTest, IssuedPolicyVerifiesAgainstAnIndependentSignatureAndCoversTheForm)
+{
+    const auto before = std::chrono::system_clock::now();
+    const auto [policy, signature] = freshPolicy();
+    ASSERT_FALSE(policy.empty());
+    EXPECT_EQ(signature, opensslHmacSha1Base64(server.secretKey(), policy));
+
+    const auto document = nlohmann::json::parse(opensslUnbase64(policy));
+    const auto expiration = StoragePolicy::parseExpiration(document.at("expiration").get<std::string>());
+    ASSERT_TRUE(expiration);
+    EXPECT_GT(*expiration, before + std::chrono::minutes(55));
+
+    std::set<std::string> covered;
+    bool sizeRange = false;
+    for (const auto& c : document.at("conditions")) {
+        if (c.is_object()) {
+            for (const auto& [name, value] : c.items())
+                covered.insert(name);
+        } else if (c[0] == "content-length-range") {
+            sizeRange = true;
+            EXPECT_GE(c[2].get<long long>(), 28LL * 1024 * 1024);
+        } else {
+            covered.insert(c[1].get<std::string>().substr(1));
+        }
+    }
+    EXPECT_TRUE(sizeRange);
+    EXPECT_TRUE(covered.count("bucket"));
+    for (const auto& [name, value] : UploadForm::uploaders("k", policy, signature, "id", "").fields) {
+        if (name != "policy" && name != "signature" && name != "AWSAccessKeyId") {
+            EXPECT_TRUE(covered.count(name)) << name << " is not covered by the policy";
+        }
+    }
+}
+
+TEST_F(StorageTest, RegistrationMustMatchAStoredObject)
+{
+    const std::string name = uniqueName();
+    const std::string bytes = imageBytes(4'096);
+    const auto res = post(validForm(name, bytes, "scan.TIF"));
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 204);
+    ASSERT_TRUE(server.objects().find("AB12C/event_501/" + name + ".tif"));
+
+    struct Case {
+        const char* what;
+        std::string reply;
+    };
+    const std::vector<Case> refused = {
+        {"name never issued", registration("XYZ0000001234", "scan.TIF", bytes.size())},
+        {"name issued but nothing stored", registration(uniqueName(), "scan.TIF", bytes.size())},
+        {"other extension", registration(name, "scan.jpg", bytes.size())},
+        {"other size", registration(name, "scan.TIF", bytes.size() + 1)},
+        {"collection of no event of the account", registration(name, "scan.TIF", bytes.size(), "&assign_collection=999")},
+        {"category given as a collection", registration(name, "scan.TIF", bytes.size(), "&assign_collection=701")},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.reply.rfind("UNSUCCESSFUL", 0), 0u) << c.reply;
+    }
+    EXPECT_EQ(registration(name, "scan.TIF", bytes.size(), "&isFav=1"), "SUCCESS");
+    EXPECT_EQ(registration(name, "scan.TIF", bytes.size(), "&isFav=1").rfind("UNSUCCESSFUL", 0), 0u) << "registered twice";
+    ASSERT_EQ(server.model().registrations().size(), 1u);
+    EXPECT_TRUE(server.model().registrations()[0].favourite);
+}
+
+TEST_F(StorageTest, MalformedBodiesAreRefused)
+{
+    const auto notMultipart = tls->Post("/", "key=a", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(notMultipart);
+    EXPECT_EQ(notMultipart->status, 412);
+
+    UploadForm form = validForm(uniqueName(), imageBytes(100));
+    std::string body = form.body();
+    body.resize(body.size() / 2);
+    const auto truncated = tls->Post("/", body, UploadForm::contentType().c_str());
+    ASSERT_TRUE(truncated);
+    EXPECT_EQ(truncated->status, 400);
+    EXPECT_EQ(server.objects().count(), 0u);
+}
