@@ -1,0 +1,7 @@
+#include "resume/ResumedJob.h"
+
+namespace resume {
+
+void startResumedJob(WindowUpload&, const ResumedJob&) {}
+
+} // namespace resume
