@@ -240,8 +240,10 @@ void Window::applyGeometry()
     widget_->centralWidget()->resize(w, h);
     width_ = w;
     height_ = h;
+    // Left and Top place the content area, as they read back; move() would
+    // place the frame instead.
     if (left_ >= 0 && top_ >= 0)
-        widget_->move(left_, std::max(top_ - bar, 0));
+        widget_->setGeometry(left_, std::max(top_ - bar, 0), w, h + bar);
 }
 
 void Window::resizeFromCode(int left, int top, int width, int height)

@@ -202,3 +202,16 @@ TEST(Runtime, PluginFunctionsAreFoundBySignatureOnlyInLoadedComponents)
     EXPECT_EQ(encode("a b&c"), "a%20b%26c");
     EXPECT_FALSE(table.get<std::string(const std::string&)>(1)) << "a failed lookup leaves an empty slot";
 }
+
+TEST_F(WindowTest, PositionSetFromCodeReadsBack)
+{
+    auto w = Window::create<TracingWindow>();
+    testsupport::pumpFor(std::chrono::milliseconds(20));
+    w->setLeft(427);
+    w->setTop(210);
+    testsupport::pumpFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(w->Left(), 427);
+    EXPECT_EQ(w->Top(), 210);
+    EXPECT_EQ(w->Width(), 320);
+    EXPECT_EQ(w->Height(), 200);
+}
