@@ -74,7 +74,7 @@ PropertyTable popupMenu(int left, int top, bool enabled)
 const PropertyTable& plainClient()
 {
     static const PropertyTable table{{"Address", std::string()}, {"Port", 0}, {"httpProxyAddress", std::string()},
-                                     {"httpProxyPort", 0}, {"Yield", false}};
+                                     {"httpProxyPort", 0}, {"yield", false}};
     return table;
 }
 
@@ -429,7 +429,7 @@ void WindowUpload::CreateControls2()
 
     HTTPSocketSignature = addControl<framework::HTTPSecureSocket>("HTTPSocketSignature", {
         {"Address", std::string()}, {"Port", 0}, {"httpProxyAddress", std::string()}, {"httpProxyPort", 0},
-        {"Yield", false}, {"Secure", true}, {"ConnectionType", 2}, {"CertificatePassword", std::string()},
+        {"yield", false}, {"Secure", true}, {"ConnectionType", 2}, {"CertificatePassword", std::string()},
     });
     HTTPSocketSignature->PageReceived.connect(bindWeak(me, &WindowUpload::HTTPSocketSignature_PageReceived));
 
