@@ -44,7 +44,7 @@ standin::ModelSeed seed()
     s.events.push_back({12, ResumeFixture::kAccount, "Twelve", false});
     s.events.push_back({57, ResumeFixture::kAccount, "Fifty-seven", false});
     s.collections.push_back({12, 5, "Beach"});
-    s.collections.push_back({123, 5, "Dunes"});
+    s.collections.push_back({123, 5, "Sand-Dunes"});
     s.collections.push_back({40, 12, "Forty"});
     s.categories.push_back({9, 5, "Ceremony"});
     s.categories.push_back({90, 12, "Party"});

@@ -26,7 +26,7 @@ namespace testsupport {
 //
 // The account "1001" (password "secret", 1000 MB) has the events
 //   1 "One", 5 "Wedding", 12 "Twelve", 57 "Fifty-seven";
-// the collections 12 "Beach" and 123 "Dunes" of event 5 and 40 "Forty" of
+// the collections 12 "Beach" and 123 "Sand-Dunes" of event 5 and 40 "Forty" of
 // event 12; the image categories 9 "Ceremony" of event 5 and 90 "Party" of
 // event 12.
 class ResumeFixture : public ::testing::Test {
