@@ -1,0 +1,74 @@
+#pragma once
+
+#include "support/ShellFixture.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class WindowUpload;
+
+namespace framework {
+class PopupMenu;
+class Window;
+}
+
+namespace standin {
+struct LoggedRequest;
+}
+
+namespace testsupport {
+
+// The dialogs' world: the stand-in service on loopback, a 1440 x 900 main
+// screen, and, on request, the main window logged in as the login window
+// leaves it.
+//
+// The account "1001" (registered as "photographer@example.org") has the
+// events 5 "A & B" (with the collection 51 "Portraits" and the categories
+// 61 "Ceremony" and 62 "Party") and 6 "C"; the account "2002" has none.
+class DialogsFixture : public ShellFixture {
+public:
+    static constexpr const char* kAccount = "1001";
+    static constexpr const char* kAccountWithoutEvents = "2002";
+    static constexpr const char* kEmail = "photographer@example.org";
+
+    void SetUp() override;
+
+    standin::StandinServer& service() { return *standin(); }
+
+    // Logs in as the login window does after an accepted login and waits for
+    // the version check and the event list.
+    std::shared_ptr<WindowUpload> openMainWindow(const std::string& account = kAccount);
+    // Chooses an event row as the user does and waits for its two lists.
+    static void chooseEvent(WindowUpload& window, int row);
+
+    // The one open window of kind W (null, and a failure, when there is not exactly one).
+    template <class W>
+    static std::shared_ptr<W> theOpen()
+    {
+        std::vector<std::shared_ptr<W>> found;
+        for (const auto& w : openWindows())
+            if (auto typed = std::dynamic_pointer_cast<W>(w))
+                found.push_back(typed);
+        EXPECT_EQ(found.size(), 1u) << "open windows of the kind asked for";
+        return found.size() == 1 ? found.front() : nullptr;
+    }
+
+    // Requests the stand-in received for the path, oldest first, and one
+    // query value of a request as the service decoded it.
+    std::vector<standin::LoggedRequest> requestsFor(std::string_view path);
+    static std::string queryValue(const standin::LoggedRequest& request, const std::string& name);
+
+    // Makes the next request for the path answer 200 with this body, without
+    // reaching the service's records.
+    void answerNext(std::string_view path, const std::string& body);
+
+private:
+    static std::vector<std::shared_ptr<framework::Window>> openWindows();
+};
+
+// The stored texts of a pop-up menu's rows, top to bottom.
+std::vector<std::string> rowTexts(const framework::PopupMenu& menu);
+
+} // namespace testsupport
