@@ -83,7 +83,7 @@ void HTTPSocket::start(Method method, const std::string& url, const std::string*
               downloadPath ? std::optional<std::string>(*downloadPath) : std::nullopt);
 }
 
-std::string HTTPSocket::Post(const std::string& url, int timeoutSeconds)
+std::string HTTPSocket::Post(const std::string& url, int timeoutSeconds, int overallSeconds)
 {
     if (isGone())
         return {};
@@ -95,8 +95,9 @@ std::string HTTPSocket::Post(const std::string& url, int timeoutSeconds)
         return {};
     }
     const int idle = timeoutSeconds > 0 ? Seams::scaledMilliseconds(timeoutSeconds * 1000.0) : 0;
+    const int overall = overallSeconds > 0 ? Seams::scaledMilliseconds(overallSeconds * 1000.0) : 0;
     HttpBlockingRequest request(std::move(build.spec));
-    HttpBlockingResult result = request.perform(idle);
+    HttpBlockingResult result = request.perform(idle, overall);
     errorCode_ = result.errorCode;
     return std::move(result.content);
 }

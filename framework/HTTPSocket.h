@@ -92,8 +92,10 @@ public:
     // without running any of its events. Gives up when timeoutSeconds pass
     // without progress (bytes sent or received, connection state), a time
     // that the test seams scale; a time-out of 0 or less never gives up.
+    // With overallSeconds above 0 it also gives up (as a time-out) once that
+    // long has passed in all, however the reply trickles in.
     // Returns the body ("" on failure) and sets ErrorCode. Raises no events.
-    std::string Post(const std::string& url, int timeoutSeconds);
+    std::string Post(const std::string& url, int timeoutSeconds, int overallSeconds = 0);
 
     // Abandon the request in flight, silently.
     void Disconnect();
@@ -108,6 +110,8 @@ public:
     Event<void(std::int64_t bytesReceived, std::int64_t totalBytes, const std::string& newData)> ReceiveProgress;
     // Once per request, when it is under way on a connection.
     Event<void()> Connected;
+    // Whenever more of the request body has gone out; totalBytes is the body's length.
+    Event<void(std::int64_t bytesSent, std::int64_t totalBytes)> SendProgress;
     Event<void(int code)> Error;
 
 private:

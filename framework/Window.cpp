@@ -203,6 +203,15 @@ void Window::setTop(int value) { resizeFromCode(left_, value, width_, height_); 
 void Window::setWidth(int value) { resizeFromCode(left_, top_, value, height_); }
 void Window::setHeight(int value) { resizeFromCode(left_, top_, width_, value); }
 
+void Window::setMaxHeight(int value)
+{
+    // Unchanged, it must not touch the geometry: a resize handler sets it.
+    if (maxHeight_ == value)
+        return;
+    maxHeight_ = value;
+    applyGeometry();
+}
+
 void Window::setBounds(int left, int top, int width, int height)
 {
     resizeFromCode(left, top, width, height);

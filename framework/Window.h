@@ -80,6 +80,7 @@ public:
     int MinHeight() const { return minHeight_; }
     int MaxWidth() const { return maxWidth_; }
     int MaxHeight() const { return maxHeight_; }
+    void setMaxHeight(int value);
     bool Visible() const;
     void setVisible(bool value);
     int Frame() const { return frame_; }

@@ -1,23 +1,240 @@
+// The uploads window: its form, the rows' layout and scrolling, its opening
+// and closing, and the connectivity check that restarts the jobs after an
+// outage.
+
 #include "jobs/WindowFTPUpload.h"
 
+#include "framework/Application.h"
+#include "framework/Canvas.h"
+#include "framework/HTTPSocket.h"
+#include "framework/Label.h"
 #include "framework/MenuItem.h"
+#include "framework/MessageDialog.h"
+#include "framework/ScrollBar.h"
+#include "framework/Timer.h"
+#include "jobs/CCFTPUpload.h"
 #include "shell/MenuBar1.h"
 #include "shell/OpenWindows.h"
+#include "transfer/TransferRequests.h"
+
+using framework::bindWeak;
+using framework::Color;
+
+namespace {
+
+constexpr int kRowHeight = CCFTPUpload::kRowHeight;
+constexpr int kMaxWindowHeight = 321;
+// The probe may hold the interface up for a second without progress, and
+// for a few seconds at most however slowly a reply trickles in.
+constexpr int kProbeIdleSeconds = 1;
+constexpr int kProbeOverallSeconds = 3;
+
+void setAutoEnable(const std::shared_ptr<framework::MenuItem>& item, bool value)
+{
+    if (item)
+        item->setAutoEnable(value);
+}
+
+} // namespace
 
 WindowFTPUpload::WindowFTPUpload() = default;
 WindowFTPUpload::~WindowFTPUpload() = default;
 
+std::shared_ptr<WindowFTPUpload> WindowFTPUpload::self()
+{
+    return std::static_pointer_cast<WindowFTPUpload>(shared_from_this());
+}
+
+void WindowFTPUpload::Layout()
+{
+    setMenuBar(MenuBar1::ImplicitInstance());
+    applyWindowProperties({
+        {"Title", std::string("Uploads")},
+        {"Width", 333}, {"Height", 321},
+        {"MinWidth", 64}, {"MinHeight", 64}, {"MaxWidth", 389}, {"MaxHeight", kMaxWindowHeight},
+        {"Frame", 0}, {"Placement", 0},
+        {"HasBackColor", true}, {"BackColor", Color::fromRgb(0xFFFFFF)},
+        {"Visible", true}, {"Resizeable", false}, {"LiveResize", true},
+        {"CloseButton", true}, {"MinimizeButton", true},
+        {"MaximizeButton", false}, {"FullScreenButton", false}, {"FullScreen", false},
+        {"MenuBarVisible", true}, {"Composite", false},
+    });
+}
+
+void WindowFTPUpload::CreateControls()
+{
+    CreateControls0();
+}
+
+void WindowFTPUpload::CreateControls0()
+{
+    const auto me = self();
+
+    UploadProgressCanvas = addControl<framework::Canvas>("UploadProgressCanvas", {
+        {"Left", 7}, {"Top", 5}, {"Width", 304}, {"Height", 314}, {"Visible", true}, {"Enabled", true},
+        {"EraseBackground", true}, {"Transparent", true}, {"DoubleBuffer", false},
+        {"AcceptFocus", false}, {"AcceptTabs", false}, {"UseFocusRing", true}, {"TabStop", true}, {"TabIndex", 0},
+        {"AutoDeactivate", true}, {"LockLeft", true}, {"LockTop", true}, {"LockRight", false}, {"LockBottom", false},
+        {"HelpTag", std::string()},
+    });
+    UploadProgressCanvas->Paint.connect(bindWeak(me, &WindowFTPUpload::UploadProgressCanvas_Paint));
+
+    ScrollBarUploads = addControl<framework::ScrollBar>("ScrollBarUploads", {
+        {"Left", 308}, {"Top", 3}, {"Width", 19}, {"Height", 314}, {"Enabled", false}, {"Visible", true},
+        {"Minimum", 0}, {"Value", 0}, {"Maximum", 100}, {"LineStep", 1}, {"PageStep", 20}, {"LiveScroll", false},
+        {"AcceptFocus", true}, {"TabStop", true}, {"TabIndex", 1}, {"AutoDeactivate", true},
+        {"LockLeft", true}, {"LockTop", true}, {"LockRight", false}, {"LockBottom", false}, {"HelpTag", std::string()},
+    });
+    ScrollBarUploads->MouseWheel.connect(bindWeak(me, &WindowFTPUpload::ScrollBarUploads_MouseWheel));
+    ScrollBarUploads->ValueChanged.connect(bindWeak(me, &WindowFTPUpload::ScrollBarUploads_ValueChanged));
+    ScrollBarUploads->Open.connect(bindWeak(me, &WindowFTPUpload::ScrollBarUploads_Open));
+
+    TimerCheckInternetConnection = addControl<framework::Timer>("TimerCheckInternetConnection", {
+        {"Mode", framework::Timer::ModeMultiple}, {"Period", 10000},
+    });
+    TimerCheckInternetConnection->Action.connect(bindWeak(me, &WindowFTPUpload::TimerCheckInternetConnection_Action));
+}
+
+// ---- Rows ----------------------------------------------------------------------
+
+void WindowFTPUpload::appendCCFTPUploadToWindow()
+{
+    // The pending events below may close this window.
+    const auto keepAlive = self();
+    int shown = 0;
+    for (const auto& job : groupCCFTPUpload)
+        if (job && job->Visible())
+            ++shown;
+    if (groupCCFTPUpload.empty() || !groupCCFTPUpload.back())
+        return;
+    const std::size_t last = groupCCFTPUpload.size() - 1;
+    const auto job = groupCCFTPUpload[last];
+    if (last % 2 == 1)
+        job->bgColor = 1;
+    const int top = kRowHeight * (shown - 1);
+    job->EmbedWithin(*UploadProgressCanvas, 0, top, -1, -1);
+    UploadProgressCanvas->setHeight(kRowHeight * shown);
+    UploadProgressCanvas->Invalidate(true);
+    ScrollBarUploads->setMaximum(kRowHeight * (shown - 1));
+
+    framework::Application::DoEvents(10);
+    if (!isOpen() || job->isGone())
+        return;
+    job->LabelColName()->Refresh();
+    job->LabelEventName()->Refresh();
+    job->LabelStatus()->Refresh();
+    job->Refresh();
+    Refresh();
+}
+
+void WindowFTPUpload::UploadProgressCanvas_Paint(framework::Graphics&, const std::vector<framework::Rect>&)
+{
+}
+
+void WindowFTPUpload::ScrollBarUploads_Open()
+{
+    ScrollBarUploads->setEnabled(false);
+}
+
+bool WindowFTPUpload::ScrollBarUploads_MouseWheel(int, int, int, int deltaY)
+{
+    if (ScrollBarUploads->Enabled())
+        ScrollBarUploads->setValue(ScrollBarUploads->Value() + deltaY);
+    else
+        ScrollBarUploads->setValue(0);
+    return false;
+}
+
+void WindowFTPUpload::ScrollBarUploads_ValueChanged()
+{
+    const int value = ScrollBarUploads->Value();
+    UploadProgressCanvas->Scroll(0, currentMousePositionY - value);
+    UploadProgressCanvas->Refresh(true);
+    currentMousePositionY = value;
+}
+
+// ---- Opening and closing -------------------------------------------------------
+
 void WindowFTPUpload::Event_Open()
 {
-    FileLoginToVenmarchPlinthway()->setAutoEnable(false);
-    activeFTPUploadWindow = std::static_pointer_cast<WindowFTPUpload>(shared_from_this());
-    FileClearQueue()->setAutoEnable(false);
+    setAutoEnable(FileLoginToVenmarchPlinthway(), false);
+    activeFTPUploadWindow = self();
+    setAutoEnable(FileClearQueue(), false);
 }
 
 void WindowFTPUpload::Event_Close()
 {
-    FileClearQueue()->setAutoEnable(true);
-    activeFTPUploadWindow.reset();
+    setAutoEnable(FileClearQueue(), true);
+    activeFTPUploadWindow = nullptr;
     if (!activeUploadWindow)
-        FileLoginToVenmarchPlinthway()->setAutoEnable(true);
+        setAutoEnable(FileLoginToVenmarchPlinthway(), true);
+}
+
+bool WindowFTPUpload::Event_CancelClose(bool)
+{
+    bool unfinished = false;
+    for (const auto& job : groupCCFTPUpload)
+        if (job && !job->jobFinished && !job->hasStopped())
+            unfinished = true;
+    if (!unfinished)
+        return false;
+
+    framework::MessageDialog dialog;
+    dialog.Icon = framework::DialogIcon::Caution;
+    dialog.Message = "It seems there are few jobs still uploading. Are you sure you want to close?";
+    dialog.ActionButton.Caption = "Yes";
+    dialog.AlternateActionButton.Visible = true;
+    dialog.AlternateActionButton.Caption = "No";
+    dialog.CancelButton.Visible = false;
+    // The dialog runs other events while it waits for the answer.
+    const auto keepAlive = self();
+    if (dialog.ShowModal() != &dialog.ActionButton)
+        return true;
+    // Every job stops with the window; their images stay queued.
+    const auto jobs = groupCCFTPUpload;
+    for (const auto& job : jobs)
+        if (job)
+            job->cancelJob();
+    return false;
+}
+
+void WindowFTPUpload::Event_Resized()
+{
+    setMaxHeight(kMaxWindowHeight);
+}
+
+// ---- Connectivity ----------------------------------------------------------------
+
+void WindowFTPUpload::TimerCheckInternetConnection_Action()
+{
+    const auto keepAlive = self();
+    int running = 0;
+    for (const auto& job : groupCCFTPUpload)
+        if (job && job->Visible() && !job->jobFinished && !job->hasStopped())
+            ++running;
+    if (running == 0)
+        return;
+
+    // The same request a channel asks its unique names with; its answer is not read.
+    framework::HTTPSocket probe;
+    probe.Post(transfer::webUrl(transfer::kGetUniqueFileName), kProbeIdleSeconds, kProbeOverallSeconds);
+    const int outcome = probe.ErrorCode();
+    if (outcome == framework::HTTPSocket::ErrorTimedOut) {
+        connectionBoke = true;
+        return;
+    }
+    if (outcome != framework::HTTPSocket::ErrorNone || !connectionBoke)
+        return;
+    // A restart may complete a job, whose wait runs other events: the list is
+    // read afresh on each pass.
+    for (std::size_t i = 0; i < groupCCFTPUpload.size(); ++i) {
+        const auto job = groupCCFTPUpload[i];
+        if (!job || job->jobFinished || !job->isInitialized || job->hasStopped())
+            continue;
+        if (job->counter3 == 0)
+            job->initialize();
+        else
+            job->ResumeUpload();
+        connectionBoke = false;
+    }
 }

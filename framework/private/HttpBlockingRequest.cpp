@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
+#include <algorithm>
 #include <memory>
 
 namespace framework {
@@ -21,24 +22,30 @@ HttpBlockingRequest::~HttpBlockingRequest()
     wait();
 }
 
-HttpBlockingResult HttpBlockingRequest::perform(int idleMilliseconds)
+HttpBlockingResult HttpBlockingRequest::perform(int idleMilliseconds, int overallMilliseconds)
 {
+    using Clock = std::chrono::steady_clock;
     const std::chrono::milliseconds idle(idleMilliseconds);
+    const Clock::time_point begun = Clock::now();
+    const Clock::time_point end =
+        overallMilliseconds > 0 ? begun + std::chrono::milliseconds(overallMilliseconds) : Clock::time_point::max();
     bool timedOut = false;
     {
         std::unique_lock lock(mutex_);
-        lastProgress_ = std::chrono::steady_clock::now();
+        lastProgress_ = begun;
         start();
         while (!done_) {
-            if (idleMilliseconds <= 0) {
+            const auto deadline = idleMilliseconds > 0 ? std::min(lastProgress_ + idle, end) : end;
+            if (deadline == Clock::time_point::max()) {
                 changed_.wait(lock);
                 continue;
             }
-            const auto deadline = lastProgress_ + idle;
-            if (changed_.wait_until(lock, deadline) == std::cv_status::timeout && !done_
-                && std::chrono::steady_clock::now() >= lastProgress_ + idle) {
-                timedOut = true;
-                break;
+            if (changed_.wait_until(lock, deadline) == std::cv_status::timeout && !done_) {
+                const auto now = Clock::now();
+                if (now >= end || (idleMilliseconds > 0 && now >= lastProgress_ + idle)) {
+                    timedOut = true;
+                    break;
+                }
             }
         }
     }

@@ -27,9 +27,9 @@ public:
     explicit HttpBlockingRequest(HttpRequestSpec spec);
     ~HttpBlockingRequest() override;
 
-    // Runs the request; gives up after idleMilliseconds without progress
-    // (never when 0).
-    HttpBlockingResult perform(int idleMilliseconds);
+    // Runs the request; gives up after idleMilliseconds without progress, or
+    // after overallMilliseconds in all (each never when 0).
+    HttpBlockingResult perform(int idleMilliseconds, int overallMilliseconds = 0);
 
 protected:
     void run() override;

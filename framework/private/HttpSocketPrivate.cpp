@@ -118,9 +118,9 @@ void HttpSocketPrivate::start(HttpRequestBuild build, std::string url, std::opti
     connect(reply_, &QNetworkReply::encrypted, this, connected);
     connect(reply_, &QNetworkReply::requestSent, this, connected);
     connect(reply_, &QNetworkReply::metaDataChanged, this, connected);
-    connect(reply_, &QNetworkReply::uploadProgress, this, [this, generation](qint64 sent, qint64) {
+    connect(reply_, &QNetworkReply::uploadProgress, this, [this, generation](qint64 sent, qint64 total) {
         if (sent > 0)
-            noteConnected(generation);
+            noteSent(generation, sent, total);
     });
 }
 
@@ -175,6 +175,17 @@ void HttpSocketPrivate::noteConnected(std::uint64_t generation)
     connectedRaised_ = true;
     Dispatch dispatch(*this);
     owner_.Connected();
+}
+
+void HttpSocketPrivate::noteSent(std::uint64_t generation, std::int64_t sent, std::int64_t total)
+{
+    if (generation != generation_)
+        return;
+    Dispatch dispatch(*this);
+    noteConnected(generation);
+    if (!dispatch.alive() || generation != generation_)
+        return;
+    owner_.SendProgress(sent, total);
 }
 
 void HttpSocketPrivate::onReadyRead(std::uint64_t generation)

@@ -45,6 +45,7 @@ private:
     void onReadyRead(std::uint64_t generation);
     void onFinished(std::uint64_t generation);
     void noteConnected(std::uint64_t generation);
+    void noteSent(std::uint64_t generation, std::int64_t sent, std::int64_t total);
     void failLater(int code);
     void detachReply();
 

@@ -1,0 +1,161 @@
+// The end of a job, the restart of a running one after an outage, and the
+// queue of jobs waiting in the uploads window.
+
+#include "jobs/CCFTPUpload.h"
+
+#include "framework/Application.h"
+#include "framework/Canvas.h"
+#include "framework/Label.h"
+#include "framework/Listbox.h"
+#include "framework/PopupMenu.h"
+#include "framework/Text.h"
+#include "framework/Timer.h"
+#include "jobs/WindowFTPUpload.h"
+#include "mainwindow/WindowUpload.h"
+#include "shell/OpenWindows.h"
+#include "shell/Utilities.h"
+#include "transfer/TransferRequests.h"
+
+namespace {
+
+// Whether the finished job is what the main window still shows: the same
+// choice as at its last Upload, and the same rows selected in its menus.
+bool mainWindowShowsJob(const CCFTPUpload& job, WindowUpload& main)
+{
+    const bool sameChoice = (job.collectionId == main.finalColId || job.catId == main.finalCatId)
+                            && job.eventId == main.finaleventId && job.favSelected == main.favColSelected
+                            && (job.buildCollectionFromFolders == main.buildCollectionsfromFolder
+                                || job.buildCatsFromFolders == main.buildCatsfromFolder);
+    if (!sameChoice)
+        return false;
+    const int eventRow = main.PopupMenuEvents->ListIndex();
+    const int collectionRow = main.PopupMenuCollection->ListIndex();
+    const int categoryRow = main.PopupMenuGroup->ListIndex();
+    if (collectionRow > 0 && eventRow > 0)
+        return job.collectionId == main.PopupMenuCollection->RowTag(collectionRow).toInt()
+               && job.eventId == main.PopupMenuEvents->RowTag(eventRow).toInt();
+    if (categoryRow > 0 && eventRow > 0)
+        return job.catId == main.PopupMenuGroup->RowTag(categoryRow).toInt()
+               && job.eventId == main.PopupMenuEvents->RowTag(eventRow).toInt();
+    return false;
+}
+
+} // namespace
+
+void CCFTPUpload::completeJob()
+{
+    // Replies, timers and a restart can all reach here again while the wait
+    // below runs other events; the job completes once.
+    if (completing_ || jobFinished)
+        return;
+    completing_ = true;
+    // The wait runs other events, which may close the uploads window and drop
+    // every other reference to this job.
+    const auto keepAlive = self();
+    waitSeconds(5, 10);
+    completing_ = false;
+    if (!LabelStatus_ || LabelStatus_->isGone() || hasStopped())
+        return;
+
+    LabelStatus_->setText("Upload Completed");
+    jobFinished = true;
+    LabelStatus_->Refresh();
+    LabelColName_->Refresh();
+    LabelEventName_->Refresh();
+    counter2() = 0;
+    counter1() = 0;
+    counter() = 0;
+    counter3 = 0;
+    // A finished job sends nothing more, listed in the window or not.
+    setTimeoutTimersRunning(false);
+    showClearButton();
+
+    if (const auto main = activeUploadWindow; main && mainWindowShowsJob(*this, *main)) {
+        main->ListBoxPath->DeleteAllRows();
+        main->StaticTextDrag->setVisible(true);
+    }
+}
+
+bool CCFTPUpload::ResumeUpload()
+{
+    if (!activeFTPUploadWindow || hasStopped() || jobFinished)
+        return false;
+    if (counter3 > lastIndex()) {
+        completeJob();
+        return false;
+    }
+    const std::string script = transfer::webUrl(transfer::kUploadScript);
+    if (imageAt(counter()))
+        imageDataS3(imageAt(counter()), script, false, counter());
+    if (imageAt(counter1()))
+        imageDataS31(imageAt(counter1()), script, false, counter1());
+    if (imageAt(counter2()))
+        imageDataS32(imageAt(counter2()), script, false, counter2());
+    return false;
+}
+
+void CCFTPUpload::showClearButton()
+{
+    if (!CanvasCancel_ || CanvasCancel_->isGone())
+        return;
+    activateNextFolderUploadInQueue();
+    const auto window = activeFTPUploadWindow;
+    if (!window)
+        return;
+    for (std::size_t i = 0; i < window->groupCCFTPUpload.size(); ++i) {
+        const auto& job = window->groupCCFTPUpload[i];
+        if (job && job->jobFinished) {
+            if (job->CanvasCancel())
+                job->CanvasCancel()->Refresh(true);
+            enableAndDisableTimeoutCheckTimers(static_cast<std::int32_t>(i), "Disable");
+        }
+    }
+}
+
+void CCFTPUpload::activateNextFolderUploadInQueue()
+{
+    const auto window = activeFTPUploadWindow;
+    if (!window)
+        return;
+    int visible = 0;
+    int finished = 0;
+    for (const auto& job : window->groupCCFTPUpload)
+        if (job && job->Visible())
+            ++visible;
+    for (const auto& job : window->groupCCFTPUpload)
+        if (job && job->jobFinished)
+            ++finished;
+    if (finished > visible)
+        return;
+    for (std::size_t i = 0; i < window->groupCCFTPUpload.size(); ++i) {
+        const auto job = window->groupCCFTPUpload[i];
+        if (job && !job->isInitialized) {
+            job->initialize();
+            enableAndDisableTimeoutCheckTimers(static_cast<std::int32_t>(i), "Enable");
+            return;
+        }
+    }
+}
+
+void CCFTPUpload::enableAndDisableTimeoutCheckTimers(std::int32_t index, const std::string& action)
+{
+    const auto window = activeFTPUploadWindow;
+    if (!window || index < 0 || static_cast<std::size_t>(index) >= window->groupCCFTPUpload.size())
+        return;
+    const auto job = window->groupCCFTPUpload[static_cast<std::size_t>(index)];
+    if (!job)
+        return;
+    const bool enable = framework::Equals(action, "Enable");
+    if (!enable && !framework::Equals(action, "Disable"))
+        return;
+    // "Enable" touches only the mode and "Disable" only the enabled flag, so
+    // a job switched off is never switched on again.
+    for (const auto& timer : {job->TimeoutCheck(), job->TimeoutCheck1(), job->TimeoutCheck2()}) {
+        if (!timer)
+            continue;
+        if (enable)
+            timer->setMode(framework::Timer::ModeMultiple);
+        else
+            timer->setEnabled(false);
+    }
+}

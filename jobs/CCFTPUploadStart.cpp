@@ -1,0 +1,166 @@
+// A job's start (its row labels, its queue lines, its channels) and the
+// removal of a registered image's queue line.
+
+#include "jobs/CCFTPUpload.h"
+
+#include "framework/FolderItem.h"
+#include "framework/Label.h"
+#include "framework/ProgressBar.h"
+#include "framework/Text.h"
+#include "jobs/UploadQueueFile.h"
+#include "transfer/TransferRequests.h"
+
+namespace {
+
+bool usable(const std::shared_ptr<framework::Label>& label)
+{
+    return label && !label->isGone();
+}
+
+} // namespace
+
+std::string CCFTPUpload::queueLineFor(const std::string& imagePath) const
+{
+    using Group = UploadQueueFile::Group;
+    // The first rule that applies: a job with both a collection and an image
+    // category is queued under its image category.
+    Group group = Group::Collection;
+    std::int32_t id = collectionId;
+    if (buildCollectionFromFolders) {
+        id = collectionId;
+    } else if (buildCatsFromFolders) {
+        group = Group::Category;
+        id = catId;
+    } else if (favSelected) {
+        id = UploadQueueFile::kFavourites;
+    } else if (catId > 0) {
+        group = Group::Category;
+        id = catId;
+    } else if (collectionId == 0) {
+        id = UploadQueueFile::kAllImages;
+    }
+    return UploadQueueFile::line(eventId, group, id, imagePath);
+}
+
+void CCFTPUpload::applyRowLabels()
+{
+    if (!usable(LabelEventName_) || !usable(LabelColName_))
+        return;
+    LabelEventName_->setText("Event Name: " + eventName);
+    LabelEventName_->Refresh();
+
+    const auto firstName = [this](const std::vector<std::string>& names, const char* caption) {
+        if (!names.empty()) {
+            LabelColName_->setText(caption + names.front());
+            LabelColName_->Refresh();
+        }
+    };
+    if (favSelected) {
+        collectionName = "Favourites";
+        LabelColName_->setText("Collection Name: " + collectionName);
+    } else if (collectionId == 0 && catId == 0 && !buildCollectionFromFolders && !buildCatsFromFolders) {
+        collectionName = "All Images";
+        LabelColName_->setText("Collection Name: " + collectionName);
+    } else if (buildCollectionFromFolders) {
+        firstName(colNameArray, "Collection Name: ");
+        LabelColName_->setText("Collection Name: " + collectionName);
+    } else if (buildCatsFromFolders) {
+        firstName(catNameArray, "Category Name: ");
+        LabelColName_->setText("Category Name: " + categoryName);
+    } else if (catId > 0) {
+        LabelColName_->setText("Category Name: " + categoryName);
+    } else {
+        LabelColName_->setText("Collection Name: " + collectionName);
+    }
+    LabelColName_->Refresh();
+}
+
+void CCFTPUpload::recordImagesInQueue()
+{
+    std::vector<std::string> lines;
+    bool refused = false;
+    for (const auto& image : filesToUpload) {
+        if (!image)
+            continue;
+        if (!UploadQueueFile::fitsOnOneLine(image->AbsolutePath())) {
+            refused = true;
+            continue;
+        }
+        lines.push_back(queueLineFor(image->AbsolutePath()));
+    }
+    doingFileChanges = true;
+    const UploadQueueFile::Result result = UploadQueueFile::merge(lines);
+    doingFileChanges = false;
+    if (result.status == UploadQueueFile::Result::Status::NoDocumentsFolder)
+        return;
+    isInitialized = true;
+
+    // The upload goes ahead; the row says what the queue could not keep.
+    std::string problem;
+    if (result.status == UploadQueueFile::Result::Status::Failed)
+        problem = "The upload queue could not be written: " + result.message;
+    else if (refused)
+        problem = "An image whose path holds a line break is not kept in the upload queue.";
+    if (!problem.empty() && usable(LabelStatus_)) {
+        LabelStatus_->setText(problem);
+        LabelStatus_->Refresh();
+    }
+}
+
+void CCFTPUpload::initialize()
+{
+    if (hasStopped())
+        return;
+    applyRowLabels();
+    recordImagesInQueue();
+    if (!isInitialized)
+        return;
+    // Every started job watches its channels, whoever started it.
+    if (!jobFinished)
+        setTimeoutTimersRunning(true);
+    UploadImages();
+}
+
+void CCFTPUpload::UploadImages()
+{
+    const bool folderMode = buildCollectionFromFolders || buildCatsFromFolders;
+    if (accountNo.empty() || eventId <= 0 || filesToUpload.empty() || eventName.empty())
+        return;
+    if (!folderMode && collectionName.empty() && categoryName.empty())
+        return;
+    if (!uploadProgressBar_ || uploadProgressBar_->isGone())
+        return;
+
+    counter() = 0;
+    uploadProgressBar_->setMaximum(static_cast<int>(filesToUpload.size()));
+    if (folderMode && usable(LabelColName_)) {
+        if (buildCollectionFromFolders && !colNameArray.empty()) {
+            LabelColName_->setText("Collection Name: " + colNameArray.front());
+            LabelColName_->Refresh();
+        } else if (!buildCollectionFromFolders && !catNameArray.empty()) {
+            LabelColName_->setText("Category Name: " + catNameArray.front());
+            LabelColName_->Refresh();
+        }
+    }
+    counter3 = 0;
+    counter1() = 1;
+    counter2() = 2;
+
+    const std::string script = transfer::webUrl(transfer::kUploadScript);
+    imageDataS3(imageAt(counter()), script, false, 0);
+    if (filesToUpload.size() >= 2)
+        imageDataS31(imageAt(counter1()), script, false, 0);
+    if (filesToUpload.size() >= 3)
+        imageDataS32(imageAt(counter2()), script, false, 0);
+}
+
+void CCFTPUpload::UpdateFile(const std::string& path, std::int32_t)
+{
+    updatingFile = true;
+    const UploadQueueFile::Result result = UploadQueueFile::remove(queueLineFor(path));
+    updatingFile = false;
+    if (result.status == UploadQueueFile::Result::Status::Failed && usable(LabelStatus_)) {
+        LabelStatus_->setText("The upload queue could not be written: " + result.message);
+        LabelStatus_->Refresh();
+    }
+}

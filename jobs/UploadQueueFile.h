@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace framework {
+class FolderItem;
+}
+
+// The upload queue file: "incompleteUploads.txt" in the folder
+// "VNMPlinthwayUploads" of the user's Documents folder, one line for every
+// image of a started job that the service has not registered yet, so that
+// unfinished jobs can be resumed after the next login.
+//
+// Every change is one atomic rewrite through "incompleteUploads_temp.txt"
+// that applies the change to the file's content as it is at that moment, so
+// no writer ever replaces another's lines with an older copy. Lines and
+// paths compare byte for byte; readers take LF, CRLF and CR line ends.
+class UploadQueueFile final {
+public:
+    UploadQueueFile() = delete;
+
+    // Which kind of id a line's middle field holds.
+    enum class Group { Collection, Category };
+    // Collection ids that stand for an event's built-in collections.
+    static constexpr std::int32_t kFavourites = -1;
+    static constexpr std::int32_t kAllImages = -2;
+
+    struct Entry final {
+        std::int32_t eventId = 0;
+        Group group = Group::Collection;
+        std::int32_t id = 0;
+        std::string imagePath;
+        friend bool operator==(const Entry&, const Entry&) = default;
+    };
+
+    struct Result final {
+        enum class Status {
+            Written,
+            Unchanged,          // nothing to write, or the queue's place is taken by a folder
+            NoDocumentsFolder,  // the platform names no Documents folder (or, for a removal, it is missing)
+            NoFolder,           // "VNMPlinthwayUploads" is missing and cannot be made
+            Failed,             // the rewrite failed; the file keeps its old content
+        };
+        Status status = Status::Written;
+        std::string message;
+        bool ok() const { return status == Status::Written || status == Status::Unchanged; }
+    };
+
+    // "event_id=12<sp>cat_id=5<sp>imagePath=/home/me/x.jpg"
+    static std::string line(std::int32_t eventId, Group group, std::int32_t id, const std::string& imagePath);
+    static std::optional<Entry> parse(const std::string& line);
+    // A path with a line break in it cannot be written as one line.
+    static bool fitsOnOneLine(const std::string& imagePath);
+
+    // The working folder (it need not exist); nil without a Documents folder.
+    static std::shared_ptr<framework::FolderItem> folder();
+    static std::shared_ptr<framework::FolderItem> queueFile();
+    static std::shared_ptr<framework::FolderItem> twinFile();
+
+    // Adds, after the lines already there, each of `lines` that the file
+    // does not hold yet (a line given twice is added twice). Makes the folder
+    // (mode 0700) and the file (0600) when they are missing; a missing file
+    // is made even for no lines.
+    static Result merge(const std::vector<std::string>& lines);
+    // Removes the last line equal to `line`; never makes the folder or the file.
+    static Result remove(const std::string& line);
+    // The lines in the file now; none when it is missing or unreadable.
+    static std::vector<std::string> lines();
+};

@@ -1,0 +1,226 @@
+// The upload queue file: what a starting job writes, what a registration
+// removes, and that no rewrite ever loses or doubles a line.
+
+#include "framework/FolderItem.h"
+#include "framework/Label.h"
+#include "framework/Seams.h"
+#include "jobs/CCFTPUpload.h"
+#include "jobs/UploadQueueFile.h"
+#include "jobs/WindowFTPUpload.h"
+#include "support/JobsFixture.h"
+#include "support/Pump.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+using testsupport::JobsFixture;
+
+namespace {
+
+int modeOf(const std::filesystem::path& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+}
+
+struct MiddleFieldCase {
+    const char* name;
+    bool favourites;
+    std::int32_t collectionId;
+    std::int32_t catId;
+    bool catsFromFolders;
+    bool collectionsFromFolders;
+    const char* middle;
+};
+
+} // namespace
+
+TEST(JobsQueueLine, MiddleFieldFollowsTheFirstRuleThatApplies)
+{
+    const MiddleFieldCase cases[] = {
+        {"collections from folders", true, 7, 5, true, true, "<sp>collection_id=7"},
+        {"categories from folders", true, 7, 5, true, false, "<sp>cat_id=5"},
+        {"favourites before a category", true, 0, 5, false, false, "<sp>collection_id=-1"},
+        {"category before collection", false, 7, 5, false, false, "<sp>cat_id=5"},
+        {"all images", false, 0, 0, false, false, "<sp>collection_id=-2"},
+        {"collection", false, 7, 0, false, false, "<sp>collection_id=7"},
+    };
+    for (const auto& c : cases) {
+        CCFTPUpload job;
+        job.eventId = 12;
+        job.favSelected = c.favourites;
+        job.collectionId = c.collectionId;
+        job.catId = c.catId;
+        job.buildCatsFromFolders = c.catsFromFolders;
+        job.buildCollectionFromFolders = c.collectionsFromFolders;
+        EXPECT_EQ(job.queueLineFor("/Users/me/Pictures/x.jpg"),
+                  std::string("event_id=12") + c.middle + "<sp>imagePath=/Users/me/Pictures/x.jpg")
+            << c.name;
+    }
+}
+
+TEST(JobsQueueLine, ParsesWhatItWritesAndRefusesOtherText)
+{
+    using Group = UploadQueueFile::Group;
+    const UploadQueueFile::Entry entries[] = {
+        {12, Group::Category, 5, "/Users/me/x.jpg"},
+        {12, Group::Collection, UploadQueueFile::kFavourites, "/a b/<sp>odd.jpg"},
+        {7, Group::Collection, UploadQueueFile::kAllImages, "/p/y.TIF"},
+    };
+    for (const auto& e : entries)
+        EXPECT_EQ(UploadQueueFile::parse(UploadQueueFile::line(e.eventId, e.group, e.id, e.imagePath)), e);
+    for (const char* bad : {"", "event_id=<sp>cat_id=5<sp>imagePath=/x", "event_id=1<sp>colour_id=5<sp>imagePath=/x",
+                            "event_id=1<sp>cat_id=x<sp>imagePath=/x", "event_id=1<sp>cat_id=5<sp>imagePath=",
+                            "EVENT_ID=1<sp>cat_id=5<sp>imagePath=/x"})
+        EXPECT_FALSE(UploadQueueFile::parse(bad)) << bad;
+}
+
+class JobsQueue : public JobsFixture {};
+
+TEST_F(JobsQueue, FirstJobMakesAPrivateFolderAndFileWithItsLinesInOrder)
+{
+    const auto files = images(3);
+    const auto job = startJob(files, {.collectionId = kCollection});
+    ASSERT_TRUE(job);
+    EXPECT_TRUE(job->isInitialized);
+
+    const auto folder = documents() / "VNMPlinthwayUploads";
+    EXPECT_EQ(modeOf(folder), 0700);
+    EXPECT_EQ(modeOf(queuePath()), 0600);
+    EXPECT_FALSE(std::filesystem::exists(folder / "incompleteUploads_temp.txt"));
+    std::vector<std::string> expected;
+    for (const auto& f : files)
+        expected.push_back("event_id=512<sp>collection_id=40<sp>imagePath=" + f->AbsolutePath());
+    EXPECT_EQ(queueLines(), expected);
+    EXPECT_EQ(readFile(queuePath()), expected[0] + "\n" + expected[1] + "\n" + expected[2] + "\n");
+}
+
+TEST_F(JobsQueue, JobWithoutImagesLeavesAnEmptyFile)
+{
+    const auto job = startJob({});
+    ASSERT_TRUE(job);
+    EXPECT_TRUE(std::filesystem::exists(queuePath()));
+    EXPECT_EQ(readFile(queuePath()), "");
+    EXPECT_EQ(requests(standin::paths::kGetUniqueFileName), 0u);
+}
+
+TEST_F(JobsQueue, MergesAfterTheOldLinesWithoutDuplicatesWhateverTheirLineEnds)
+{
+    const auto files = images(3);
+    const std::string mine1 = "event_id=512<sp>cat_id=34<sp>imagePath=" + files[1]->AbsolutePath();
+    std::filesystem::create_directories(documents() / "VNMPlinthwayUploads");
+    // Another job's lines, and one of this job's, written by older programs.
+    writeFile(queuePath(), "event_id=9<sp>cat_id=3<sp>imagePath=/old/a.jpg\r\n" + mine1
+                               + "\revent_id=9<sp>collection_id=-2<sp>imagePath=/old/b.jpg\r\n");
+    // A temporary file left behind by an interrupted rewrite goes first.
+    writeFile(documents() / "VNMPlinthwayUploads" / "incompleteUploads_temp.txt", "junk\n");
+
+    const auto job = startJob(files, {.catId = kCategory});
+    ASSERT_TRUE(job);
+    const std::vector<std::string> expected = {
+        "event_id=9<sp>cat_id=3<sp>imagePath=/old/a.jpg",
+        mine1,
+        "event_id=9<sp>collection_id=-2<sp>imagePath=/old/b.jpg",
+        "event_id=512<sp>cat_id=34<sp>imagePath=" + files[0]->AbsolutePath(),
+        "event_id=512<sp>cat_id=34<sp>imagePath=" + files[2]->AbsolutePath(),
+    };
+    EXPECT_EQ(queueLines(), expected);
+    EXPECT_FALSE(std::filesystem::exists(documents() / "VNMPlinthwayUploads" / "incompleteUploads_temp.txt"));
+
+    // Starting it again (the restart after an outage) writes none of them twice.
+    job->initialize();
+    EXPECT_EQ(queueLines(), expected);
+}
+
+TEST_F(JobsQueue, LinesCompareByteForByte)
+{
+    const auto upper = image("PHOTO.jpg", 100);
+    const auto lower = image("photo.jpg", 100);
+    ASSERT_TRUE(startJob({upper, lower}));
+    EXPECT_EQ(queueLines().size(), 2u);
+    ASSERT_TRUE(UploadQueueFile::remove("event_id=512<sp>collection_id=-2<sp>imagePath=" + lower->AbsolutePath()).ok());
+    EXPECT_EQ(queueLines(),
+              std::vector<std::string>{"event_id=512<sp>collection_id=-2<sp>imagePath=" + upper->AbsolutePath()});
+}
+
+TEST_F(JobsQueue, AnImageListedTwiceHasTwoLinesAndEachRemovalTakesTheLaterOne)
+{
+    std::filesystem::create_directories(documents() / "VNMPlinthwayUploads");
+    writeFile(queuePath(), "A\nB\nA\nC\n");
+    ASSERT_TRUE(UploadQueueFile::merge({"C", "D", "D"}).ok());
+    EXPECT_EQ(queueLines(), (std::vector<std::string>{"A", "B", "A", "C", "D", "D"}));
+    ASSERT_TRUE(UploadQueueFile::remove("A").ok());
+    EXPECT_EQ(queueLines(), (std::vector<std::string>{"A", "B", "C", "D", "D"}));
+    ASSERT_TRUE(UploadQueueFile::remove("not there").ok());
+    EXPECT_EQ(readFile(queuePath()), "A\nB\nC\nD\nD\n");
+    for (const char* line : {"A", "B", "C", "D", "D"})
+        ASSERT_TRUE(UploadQueueFile::remove(line).ok());
+    EXPECT_EQ(readFile(queuePath()), "");
+    ASSERT_TRUE(UploadQueueFile::remove("A").ok());
+    EXPECT_EQ(readFile(queuePath()), "");
+}
+
+TEST_F(JobsQueue, RemovalNeverMakesTheFolderOrTheFile)
+{
+    EXPECT_EQ(UploadQueueFile::remove("A").status, UploadQueueFile::Result::Status::NoFolder);
+    std::filesystem::create_directories(documents() / "VNMPlinthwayUploads");
+    EXPECT_EQ(UploadQueueFile::remove("A").status, UploadQueueFile::Result::Status::Unchanged);
+    EXPECT_FALSE(std::filesystem::exists(queuePath()));
+}
+
+TEST_F(JobsQueue, AFailedRewriteKeepsTheOldLinesAndSaysSoOnTheRow)
+{
+    std::filesystem::create_directories(documents() / "VNMPlinthwayUploads");
+    writeFile(queuePath(), "event_id=9<sp>cat_id=3<sp>imagePath=/old/a.jpg\n");
+    // A folder where the temporary file must go makes every rewrite fail.
+    std::filesystem::create_directories(documents() / "VNMPlinthwayUploads" / "incompleteUploads_temp.txt");
+
+    const auto job = startJob(images(2));
+    ASSERT_TRUE(job);
+    EXPECT_EQ(readFile(queuePath()), "event_id=9<sp>cat_id=3<sp>imagePath=/old/a.jpg\n");
+    EXPECT_TRUE(job->LabelStatus()->Text().starts_with("The upload queue could not be written: "))
+        << job->LabelStatus()->Text();
+    // The images go up all the same.
+    EXPECT_TRUE(job->isInitialized);
+    EXPECT_EQ(job->channel(0).stage, UploadChannel::Stage::AwaitingName);
+}
+
+TEST_F(JobsQueue, AFolderInTheQueuesPlaceIsLeftAloneAndTheJobStarts)
+{
+    std::filesystem::create_directories(queuePath());
+    const auto job = startJob(images(1));
+    ASSERT_TRUE(job);
+    EXPECT_TRUE(std::filesystem::is_directory(queuePath()));
+    EXPECT_TRUE(job->isInitialized);
+}
+
+TEST_F(JobsQueue, WithoutADocumentsFolderTheJobDoesNotStart)
+{
+    framework::Seams::instance().documentsFolder = "";
+    const auto job = startJob(images(2));
+    ASSERT_TRUE(job);
+    EXPECT_FALSE(job->isInitialized);
+    testsupport::pumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(requests(standin::paths::kGetUniqueFileName), 0u);
+
+    // A Documents folder that is named but missing only costs the queue lines.
+    framework::Seams::instance().documentsFolder = (documents() / "missing").string();
+    job->initialize();
+    EXPECT_TRUE(job->isInitialized);
+    EXPECT_FALSE(std::filesystem::exists(documents() / "missing"));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return job->jobFinished; }));
+}
+
+TEST_F(JobsQueue, APathWithALineBreakIsNotWrittenAsALine)
+{
+    const auto plain = image("a.jpg", 100);
+    const auto broken = image("b\nevent_id=1<sp>cat_id=1<sp>imagePath=.jpg", 100);
+    const auto job = startJob({plain, broken});
+    ASSERT_TRUE(job);
+    EXPECT_EQ(queueLines(),
+              std::vector<std::string>{"event_id=512<sp>collection_id=-2<sp>imagePath=" + plain->AbsolutePath()});
+    EXPECT_EQ(job->LabelStatus()->Text(), "An image whose path holds a line break is not kept in the upload queue.");
+}

@@ -1,0 +1,161 @@
+// Whole jobs against the stand-in: every image stored under its key and
+// registered, the channels on their images, the queue file in step.
+
+#include "framework/FolderItem.h"
+#include "framework/Label.h"
+#include "framework/ProgressBar.h"
+#include "framework/Text.h"
+#include "jobs/CCFTPUpload.h"
+#include "jobs/UploadQueueFile.h"
+#include "jobs/WindowFTPUpload.h"
+#include "shell/OpenWindows.h"
+#include "support/JobsFixture.h"
+#include "support/Pump.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+using testsupport::JobsFixture;
+
+namespace {
+
+std::string valueOf(const std::vector<std::pair<std::string, std::string>>& values, const std::string& name)
+{
+    for (const auto& [n, v] : values)
+        if (n == name)
+            return v;
+    return "<missing>";
+}
+
+std::string creationDate(const framework::FolderItem& file)
+{
+    const auto d = file.CreationDate();
+    return std::to_string(d->Day()) + "/" + std::to_string(d->Month()) + "/" + std::to_string(d->Year()) + " "
+           + std::to_string(d->Hour()) + ":" + std::to_string(d->Minute()) + ":" + std::to_string(d->Second());
+}
+
+} // namespace
+
+class JobsUpload : public JobsFixture {};
+
+TEST_F(JobsUpload, SevenImagesGoUpThreeAtATimeWithTheQueueInStepThroughout)
+{
+    const std::vector<std::shared_ptr<framework::FolderItem>> files = {
+        image("IMG_0.jpg", 40 * 1024, 1),   image("scan_1.tif", 3000, 2),      image("IMG_2.JPEG", 9000, 3),
+        image("IMG_3.jpg", 100, 4),         image("big_4.TIFF", 25 << 20, 5),  image("IMG_5.jpg", 5000, 6),
+        image("IMG_6.jpg", 1, 7),
+    };
+    // Every reply takes a little while, so that each channel's image is seen
+    // on its way between two turns of the event loop.
+    server().setReplyDelay(std::chrono::milliseconds(15));
+    const auto job = startJob(files, {.collectionId = kCollection});
+    ASSERT_TRUE(job);
+
+    std::vector<std::string> lines;
+    for (const auto& f : files)
+        lines.push_back(job->queueLineFor(f->AbsolutePath()));
+    std::map<int, std::set<int>> seen;
+    std::vector<std::string> mismatches;
+    const bool done = testsupport::pumpUntil(
+        [&] {
+            if (job->jobFinished || job->hasStopped())
+                return true;
+            // An image is out of the queue exactly when its channel has moved past it.
+            std::vector<std::string> expected;
+            for (int i = 0; i < static_cast<int>(files.size()); ++i)
+                if (i >= job->channel(i % 3).position)
+                    expected.push_back(lines[static_cast<std::size_t>(i)]);
+            if (queueLines() != expected)
+                mismatches.push_back(framework::Str(job->counter3));
+            for (int k = 0; k < 3; ++k)
+                if (job->channel(k).stage != UploadChannel::Stage::Idle)
+                    seen[k].insert(job->channel(k).position);
+            return false;
+        },
+        std::chrono::seconds(120));
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(mismatches.empty()) << "queue out of step after " << mismatches.size() << " checks";
+    EXPECT_EQ(seen[0], (std::set<int>{0, 3, 6}));
+    EXPECT_EQ(seen[1], (std::set<int>{1, 4}));
+    EXPECT_EQ(seen[2], (std::set<int>{2, 5}));
+
+    EXPECT_TRUE(completed(*job));
+    EXPECT_TRUE(job->jobFinished);
+    EXPECT_EQ((std::vector<int>{job->counter(), job->counter1(), job->counter2(), job->counter3}),
+              (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(job->uploadProgressBar()->Value(), 7);
+    EXPECT_EQ(job->uploadProgressBar()->Maximum(), 7);
+    EXPECT_TRUE(queueLines().empty());
+    EXPECT_EQ(readFile(queuePath()), "");
+
+    // Every image is stored under its key with its bytes, and registered with
+    // the query the service expects.
+    const auto registrations = server().model().registrations();
+    ASSERT_EQ(registrations.size(), files.size());
+    std::set<std::string> names;
+    for (const auto& r : registrations) {
+        SCOPED_TRACE(r.fileName);
+        const auto file = std::find_if(files.begin(), files.end(), [&](const auto& f) { return f->Name() == r.fileName; });
+        ASSERT_NE(file, files.end());
+        names.insert(r.fileName);
+        const std::string extension = framework::Lowercase(r.fileName.substr(r.fileName.rfind('.') + 1));
+        EXPECT_EQ(r.objectKey, "AB12C/event_512/" + r.newName + "." + extension);
+        const auto stored = server().objects().read(r.objectKey);
+        ASSERT_TRUE(stored);
+        EXPECT_TRUE(*stored == readFile((*file)->AbsolutePath()));
+        std::vector<std::string> keys;
+        for (const auto& [name, value] : r.parameters)
+            keys.push_back(name);
+        std::sort(keys.begin(), keys.end());
+        EXPECT_EQ(keys, (std::vector<std::string>{"acctNo", "add_file_size", "assign_collection", "eventId", "fileOrgDate",
+                                                  "filename", "filesize", "newName", "renameRequired", "uploadSource"}));
+        EXPECT_EQ(valueOf(r.parameters, "acctNo"), "AB12C");
+        EXPECT_EQ(valueOf(r.parameters, "eventId"), "512");
+        EXPECT_EQ(valueOf(r.parameters, "assign_collection"), "40");
+        EXPECT_EQ(valueOf(r.parameters, "uploadSource"), "desktopMac");
+        EXPECT_EQ(valueOf(r.parameters, "filesize"), std::to_string((*file)->Length()));
+        EXPECT_EQ(valueOf(r.parameters, "fileOrgDate"), creationDate(**file));
+    }
+    EXPECT_EQ(names.size(), files.size());
+}
+
+TEST_F(JobsUpload, AssignmentAndQueueLineFollowTheKindOfJob)
+{
+    struct Case {
+        const char* name;
+        Target target;
+        const char* middle;
+        bool favourite;
+        std::int32_t collection;
+        std::int32_t category;
+    };
+    const Case cases[] = {
+        {"favourites", {.favourites = true}, "<sp>collection_id=-1", true, 0, 0},
+        {"all images", {}, "<sp>collection_id=-2", false, 0, 0},
+        {"collection and category", {.collectionId = kCollection, .catId = kCategory}, "<sp>cat_id=34", false,
+         kCollection, kCategory},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        const auto file = image("case_" + std::to_string(n) + ".jpg", 500, n);
+        const auto before = server().model().registrations().size();
+        const auto job = startJob({file}, c.target);
+        ASSERT_TRUE(job);
+        EXPECT_EQ(queueLines().back(), std::string("event_id=512") + c.middle + "<sp>imagePath=" + file->AbsolutePath());
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return job->jobFinished; }));
+        const auto registrations = server().model().registrations();
+        ASSERT_EQ(registrations.size(), before + 1);
+        EXPECT_EQ(registrations.back().favourite, c.favourite);
+        EXPECT_EQ(registrations.back().collectionId, c.collection);
+        EXPECT_EQ(registrations.back().categoryId, c.category);
+        EXPECT_TRUE(queueLines().empty());
+    }
+    // Favourites show as such on the row, whatever the creator named them.
+    EXPECT_EQ(activeFTPUploadWindow->groupCCFTPUpload[0]->LabelColName()->Text(), "Collection Name: Favourites");
+    EXPECT_EQ(activeFTPUploadWindow->groupCCFTPUpload[1]->LabelColName()->Text(), "Collection Name: All Images");
+    EXPECT_EQ(activeFTPUploadWindow->groupCCFTPUpload[2]->LabelColName()->Text(), "Category Name: Portraits");
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "standin/RequestPaths.h"
+#include "standin/StandinServer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace framework {
+class FolderItem;
+}
+class CCFTPUpload;
+class WindowFTPUpload;
+
+namespace testsupport {
+
+// Where a test job's images go.
+struct JobTarget final {
+    bool favourites = false;
+    std::int32_t collectionId = 0;
+    std::int32_t catId = 0;
+    bool catsFromFolders = false;
+};
+
+// Upload jobs against the in-process stand-in: one photographer with one
+// event, a collection and an image category; a Documents folder and a
+// pictures folder of the test's own; the settings pointed at the stand-in.
+// The uploads window's connectivity check is kept quiet unless a test asks
+// for it, so that only the behaviour under test restarts channels.
+class JobsFixture : public ::testing::Test {
+protected:
+    static constexpr const char* kAccount = "ab12c";
+    static constexpr const char* kPassword = "pw-ab12c";
+    static constexpr std::int32_t kEvent = 512;
+    static constexpr std::int32_t kCollection = 40;
+    static constexpr std::int32_t kCategory = 34;
+    static constexpr const char* kEventName = "Smith Wedding";
+    static constexpr const char* kCollectionName = "Ceremony";
+    static constexpr const char* kCategoryName = "Portraits";
+
+    using Target = JobTarget;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    standin::StandinServer& server() { return *server_; }
+    const std::filesystem::path& documents() const { return documents_; }
+    const std::filesystem::path& pictures() const { return pictures_; }
+
+    // An image file in the pictures folder: `size` bytes that start like a
+    // JPEG (or a TIFF for a .tif name) and go on in a pattern of `seed`.
+    std::shared_ptr<framework::FolderItem> image(const std::string& name, std::size_t size, int seed = 1);
+    std::vector<std::shared_ptr<framework::FolderItem>> images(int count, std::size_t size = 2048);
+
+    // The uploads window, made and published the way a creator does.
+    std::shared_ptr<WindowFTPUpload> window(bool connectivityCheck = false);
+    // A job filled, appended and laid out by the creation steps, not started.
+    std::shared_ptr<CCFTPUpload> listJob(const std::vector<std::shared_ptr<framework::FolderItem>>& files,
+                                         const Target& target = {});
+    // The same, then started.
+    std::shared_ptr<CCFTPUpload> startJob(const std::vector<std::shared_ptr<framework::FolderItem>>& files,
+                                          const Target& target = {});
+
+    std::filesystem::path queuePath() const;
+    std::vector<std::string> queueLines() const;
+    std::string readFile(const std::filesystem::path& path) const;
+    void writeFile(const std::filesystem::path& path, const std::string& bytes) const;
+
+    // The stand-in's requests for a path so far.
+    std::size_t requests(std::string_view path) const;
+    // Whether the job's status line reads "Upload Completed".
+    static bool completed(const CCFTPUpload& job);
+
+private:
+    std::filesystem::path root_;
+    std::filesystem::path documents_;
+    std::filesystem::path pictures_;
+    std::unique_ptr<standin::StandinServer> server_;
+};
+
+} // namespace testsupport

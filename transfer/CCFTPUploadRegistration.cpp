@@ -1,0 +1,123 @@
+// A stored image's registration with the service, and the reply that moves
+// its channel on.
+
+#include "jobs/CCFTPUpload.h"
+
+#include "framework/FolderItem.h"
+#include "framework/HTTPSocket.h"
+#include "framework/Label.h"
+#include "framework/ProgressBar.h"
+#include "framework/Text.h"
+#include "shell/OpenWindows.h"
+#include "transfer/TransferRequests.h"
+
+#include <optional>
+
+namespace {
+
+// Where in the event the image goes, as the query's assignment keys; none
+// when no rule covers the ids (only a negative id gets there).
+std::optional<std::string> assignment(bool favourites, bool catsFromFolders, std::int32_t collection,
+                                      std::int32_t category)
+{
+    using framework::Str;
+    if (favourites && category == 0)
+        return "&isFav=1";
+    if (favourites && category > 0)
+        return "&isFav=1&assign_group=" + Str(category);
+    if (catsFromFolders)
+        return "&assign_group=" + Str(category);
+    if (collection > 0 && category > 0)
+        return "&assign_collection=" + Str(collection) + "&assign_group=" + Str(category);
+    if (!favourites && collection == 0 && category == 0)
+        return std::string();
+    if (!favourites && collection == 0 && category > 0)
+        return "&assign_group=" + Str(category);
+    if (!favourites && collection > 0)
+        return "&assign_collection=" + Str(collection);
+    return std::nullopt;
+}
+
+} // namespace
+
+void CCFTPUpload::UpdateTheDataBase(bool favourites, const std::string& accountNumber, const std::string& eventIdText,
+                                    const std::string& creationDate, std::int32_t collection, std::int32_t category,
+                                    const std::string& fileSize, const std::string& fileName,
+                                    const std::string& uniqueName, std::int32_t channelNumber)
+{
+    if (!activeFTPUploadWindow || channelNumber < 0 || channelNumber >= kChannels)
+        return;
+    UploadChannel& channel = channels_[static_cast<std::size_t>(channelNumber)];
+    const auto assigned = assignment(favourites, buildCatsFromFolders, collection, category);
+    if (!assigned || !channel.afterUploadImage || hasStopped())
+        return;
+
+    // The creation date and the file name come encoded; every other value is
+    // encoded here, once.
+    using framework::EncodeURLComponent;
+    const std::string url = transfer::webUrl(std::string(transfer::kNewUpload)
+                                             + "?add_file_size=1&renameRequired=0&uploadSource=" + "desktopMac" + "&"
+                                             + "acctNo=" + EncodeURLComponent(accountNumber)
+                                             + "&eventId=" + EncodeURLComponent(eventIdText)
+                                             + "&fileOrgDate=" + creationDate + *assigned
+                                             + "&filesize=" + EncodeURLComponent(fileSize)
+                                             + "&filename=" + fileName
+                                             + "&newName=" + EncodeURLComponent(uniqueName));
+    channel.stage = UploadChannel::Stage::Registering;
+    channel.requestAttempt = channel.attempt;
+    channel.afterUploadImage->Post(url);
+}
+
+void CCFTPUpload::registrationReplied(int index, const std::string& content)
+{
+    UploadChannel& channel = channels_[static_cast<std::size_t>(index)];
+    if (channel.stage != UploadChannel::Stage::Registering || channel.requestAttempt != channel.attempt)
+        return;
+    channelProgressed(index);
+    // Anything but success leaves the image on its channel until a restart
+    // sends it again; its queue line stays.
+    channel.stage = UploadChannel::Stage::Idle;
+    if (!transfer::isRegistrationSuccess(content))
+        return;
+
+    ResetInternetConnectionCheckTimer(index + 1);
+    const std::int32_t registered = counter3 + 1;
+    if (!uploadProgressBar_ || uploadProgressBar_->isGone())
+        return;
+    uploadProgressBar_->setValue(registered);
+    if (!LabelStatus_ || LabelStatus_->isGone())
+        return;
+    LabelStatus_->setText("Uploaded " + framework::Str(registered) + " image(s) of "
+                          + framework::Str(uploadProgressBar_->Maximum()));
+    LabelStatus_->Refresh();
+    LabelColName_->Refresh();
+    LabelEventName_->Refresh();
+    uploadProgressBar_->Refresh();
+    counter3 = registered;
+
+    // The start writes its lines within one handler, so doingFileChanges is
+    // never set while a reply is being handled.
+    if (const auto image = imageAt(channel.position))
+        UpdateFile(image->AbsolutePath(), channel.position);
+    channel.position += 3;
+
+    const auto showName = [&](const std::vector<std::string>& names, const char* caption) {
+        if (channel.position <= static_cast<std::int32_t>(names.size()) - 1) {
+            LabelColName_->setText(caption + names[static_cast<std::size_t>(channel.position)]);
+            LabelColName_->Refresh();
+        }
+    };
+    if (colNameArray.size() > 1)
+        showName(colNameArray, "Collection Name: ");
+    else if (catNameArray.size() > 1)
+        showName(catNameArray, "Category Name: ");
+
+    if (pauseUpload)
+        return;
+    if (counter3 > lastIndex()) {
+        completeJob();
+        return;
+    }
+    if (imageAt(channel.position))
+        startChannel(index);
+}

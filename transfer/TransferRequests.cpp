@@ -1,0 +1,48 @@
+#include "transfer/TransferRequests.h"
+
+#include "framework/Settings.h"
+#include "framework/Text.h"
+
+namespace transfer {
+
+namespace {
+
+std::string withoutTrailingSlash(std::string address)
+{
+    while (!address.empty() && address.back() == '/')
+        address.pop_back();
+    return address;
+}
+
+} // namespace
+
+std::string webUrl(std::string_view pathAndQuery)
+{
+    return withoutTrailingSlash(framework::Settings::current().webUrl) + std::string(pathAndQuery);
+}
+
+std::string storageUrl()
+{
+    return withoutTrailingSlash(framework::Settings::current().storageUrl) + "/";
+}
+
+bool isSafeServiceName(std::string_view name)
+{
+    if (name.empty())
+        return false;
+    for (const char c : name) {
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        const bool digit = c >= '0' && c <= '9';
+        if (!letter && !digit && c != '-' && c != '_' && c != '.')
+            return false;
+    }
+    return true;
+}
+
+bool isRegistrationSuccess(std::string_view reply)
+{
+    // "UNSUCCESSFUL" holds "SUCCESS" too; the service means failure by it.
+    return framework::Contains(reply, "SUCCESS") && !framework::Contains(reply, "UNSUCCESSFUL");
+}
+
+} // namespace transfer
