@@ -240,6 +240,39 @@ TEST_F(Launch, FolderNamesMakeOneCategoryAndOneJobPerFolderRunOneAfterAnother)
     EXPECT_EQ(window().ListBoxPath->ListCount(), 0);
 }
 
+TEST_F(Launch, ARunningJobKeepsItsModeWhenTheWindowTurnsToFolderNames)
+{
+    chooseEvent("A & B");
+    chooseCollection("Portraits");
+    chooseCategory("Ceremony");
+    std::vector<std::string> images;
+    for (int i = 0; i < 9; ++i)
+        images.push_back(makeFile("run" + std::to_string(i) + ".jpg", 3000));
+    ASSERT_TRUE(drop(images));
+    // The job's first unique names come late, so that every registration it
+    // sends goes out after the window has changed its mode.
+    service().injectFault(std::string(standin::paths::kGetUniqueFileName),
+                          standin::Fault::delayed(std::chrono::milliseconds(2500)), 3);
+    pressUpload();
+    ASSERT_TRUE(waitFor([&] { return jobs().size() == 1; }));
+
+    // The next upload builds image categories from folder names while the
+    // first job still registers its images.
+    chooseEvent("A & B");
+    chooseCategory("Build Image Categories from Folder Names");
+    const auto folder = makeFolder("Later");
+    makeFile("Later/l.jpg", 3000);
+    ASSERT_TRUE(drop({folder}));
+    pressUpload();
+    ASSERT_TRUE(waitFor([&] { return jobs().size() == 2; }, kUploadDeadline));
+    ASSERT_TRUE(window().buildCatsfromFolder);
+    ASSERT_TRUE(service().model().registrations().empty());
+
+    ASSERT_TRUE(waitFor([&] { return registered(images.size() + 1) && jobsFinished(); }, kUploadDeadline));
+    expectUploaded(images, kEventAB, kPortraits, kCeremony, false);
+    EXPECT_FALSE(jobs()[0]->buildCatsFromFolders);
+}
+
 TEST_F(Launch, ACategoryThatIsNotCreatedEndsTheChainAndWhatItQueuedStillUploads)
 {
     // The service refuses the second folder's name; a reply that is no
