@@ -34,4 +34,8 @@ bool handOver(const std::shared_ptr<CCFTPUpload>& job);
 // folder's image category.
 void startFolderCategories(WindowUpload& window);
 
+// A new press of Upload ends a folder-name chain still under way: its request
+// is abandoned and the jobs it has queued start.
+void endFolderChains(WindowUpload& window);
+
 } // namespace launch

@@ -66,14 +66,15 @@ void WindowUpload::traverseFolderForImages(const std::shared_ptr<framework::Fold
 
 void WindowUpload::BevelButtonUpload_Action()
 {
-    // A press replaces one still waiting for the service's answer, so that
-    // two presses never launch two sets of jobs.
-    spaceTest->Disconnect();
-
     if (!loggedIn) {
         framework::MessageBox::Show(launch::kPleaseLogin);
         return;
     }
+    // A press replaces one still waiting for the service's answer, so that
+    // two presses never launch two sets of jobs; a folder-name chain still
+    // under way ends here, since the press is about to change its choice.
+    spaceTest->Disconnect();
+    launch::endFolderChains(*this);
     finalColId = 0;
     finaleventId = 0;
     favColSelected = false;

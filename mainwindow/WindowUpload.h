@@ -31,6 +31,7 @@ struct Rect;
 class CanvasRadioButton;
 class StaticTextLink;
 class UploadItem;
+struct ResumeCheckState;
 
 // The main window: the logged-in photographer picks an event, a collection
 // and an image category here, fills the image list and starts uploads. It is
@@ -94,6 +95,8 @@ public:
     double totalResumeFileSizeToUpload = 0;
     double totalSizeToUpload = 0;
     bool updatingFile = false;
+    // What the resume check keeps beyond the properties above (resume/).
+    std::shared_ptr<ResumeCheckState> resumeCheck;
 
     // ---- Controls, in creation order (also the tab order) -----------------
 

@@ -9,11 +9,16 @@
 #include "framework/Listbox.h"
 #include "framework/PopupMenu.h"
 #include "framework/Seams.h"
+#include "framework/Timer.h"
+#include "jobs/CCFTPUpload.h"
+#include "jobs/WindowFTPUpload.h"
 #include "mainwindow/WindowUpload.h"
+#include "shell/OpenWindows.h"
 #include "shell/UploadFileTypes.h"
 #include "standin/RequestPaths.h"
 #include "standin/StandinServer.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace testsupport {
@@ -161,6 +166,28 @@ std::vector<standin::LoggedRequest> LaunchFixture::categoryRequests()
 bool LaunchFixture::waitForDialogs(std::size_t count)
 {
     return pumpUntil([&] { return DialogExpectations::shown().size() >= count; });
+}
+
+std::vector<std::shared_ptr<CCFTPUpload>> LaunchFixture::jobs() const
+{
+    return activeFTPUploadWindow ? activeFTPUploadWindow->groupCCFTPUpload : std::vector<std::shared_ptr<CCFTPUpload>>{};
+}
+
+bool LaunchFixture::jobsFinished() const
+{
+    const auto listed = jobs();
+    return std::all_of(listed.begin(), listed.end(), [](const auto& job) { return job->jobFinished; });
+}
+
+bool LaunchFixture::waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    return pumpUntil(
+        [&] {
+            if (activeFTPUploadWindow)
+                activeFTPUploadWindow->TimerCheckInternetConnection->setMode(framework::Timer::ModeOff);
+            return condition();
+        },
+        timeout);
 }
 
 } // namespace testsupport

@@ -2,6 +2,7 @@
 
 #include "support/MainWindowFixture.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -14,6 +15,7 @@ namespace standin {
 struct LoggedRequest;
 }
 
+class CCFTPUpload;
 class WindowUpload;
 
 namespace testsupport {
@@ -61,6 +63,17 @@ public:
     std::vector<standin::LoggedRequest> spaceRequests();
     std::vector<standin::LoggedRequest> categoryRequests();
     bool waitForDialogs(std::size_t count);
+
+    // The jobs of the open uploads window, in row order.
+    std::vector<std::shared_ptr<CCFTPUpload>> jobs() const;
+    // Every listed job has finished ("Upload Completed").
+    bool jobsFinished() const;
+    // Pumps with the uploads window's connectivity check kept quiet: on a
+    // loaded machine its scaled probe can take the connection for lost and
+    // restart channels, which is the uploads window's own behaviour and not
+    // what these tests are about.
+    bool waitFor(const std::function<bool()>& condition,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 private:
     std::shared_ptr<WindowUpload> window_;

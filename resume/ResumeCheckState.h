@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What the resume check keeps beside the main window's resume properties.
+struct ResumeCheckState final {
+    // How one of the two chains that follow the events stands: the
+    // collections' and the image categories' look-ups run side by side.
+    enum class Chain { Idle, Running, Finished, Stopped };
+
+    // Lines taken out of tempStrAr that the queue file may still hold. The
+    // next rewrite takes them out of the file as it is then, so that what
+    // other writers removed or added meanwhile stays as they left it.
+    std::vector<std::string> droppedLines;
+    Chain collections = Chain::Idle;
+    Chain categories = Chain::Idle;
+    // The closing step ran: one space check, or one "nothing left", per check.
+    bool closed = false;
+};

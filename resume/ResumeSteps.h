@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class WindowUpload;
+struct ResumeCheckState;
+
+// What the steps of the resume check share: the service's name look-ups and
+// the handling of the working copy of the queue.
+namespace resume {
+
+inline constexpr std::string_view kGetEventName = "/gallery/event_handler/geteventname";
+inline constexpr std::string_view kGetColName = "/gallery/event_handler/getcolname";
+inline constexpr std::string_view kGetCatName = "/gallery/event_handler/getcatname";
+
+std::string eventNameUrl(std::int32_t eventId);
+std::string collectionNameUrl(std::int32_t collectionId);
+std::string categoryNameUrl(std::int32_t categoryId);
+// The storage-space check for `megabytes` more on the account.
+std::string spaceCheckUrl(double megabytes, const std::string& accountNo);
+
+ResumeCheckState& checkState(WindowUpload& window);
+
+// Takes every line that `drop` picks out of the window's tempStrAr, walking
+// from the last line to the first, and keeps it for the next UpdateFile.
+// Returns how many lines went.
+std::size_t dropLines(WindowUpload& window, const std::function<bool(const std::string& line)>& drop);
+
+// Empties the check's lists and sets its counters and total to 0.
+void clearResumeLists(WindowUpload& window);
+
+// Closes the progress window when one is open.
+void closeProgressWindow();
+
+void addOnce(std::vector<std::int32_t>& ids, std::int32_t id);
+
+} // namespace resume

@@ -1,0 +1,530 @@
+// The resume check after a login: the queue file, the two questions, the
+// look-ups of events, collections and image categories, the lines that go,
+// the progress window and the closing step.
+
+#include "framework/DialogAnswer.h"
+#include "framework/FolderItem.h"
+#include "framework/HTTPSocket.h"
+#include "framework/Label.h"
+#include "framework/ProgressWheel.h"
+#include "framework/Text.h"
+#include "framework/Window.h"
+#include "mainwindow/WindowUpload.h"
+#include "resume/QueueLine.h"
+#include "resume/WindowProgress.h"
+#include "shell/OpenWindows.h"
+#include "standin/FaultPlan.h"
+#include "standin/RequestLog.h"
+#include "standin/StandinServer.h"
+#include "support/DialogExpectations.h"
+#include "support/Pump.h"
+#include "support/ResumeFixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using framework::DialogAnswer;
+using framework::MessageDialogButtonRole;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testsupport::DialogExpectations;
+using testsupport::pumpUntil;
+
+namespace {
+
+constexpr const char* kEventName = "/gallery/event_handler/geteventname";
+constexpr const char* kColName = "/gallery/event_handler/getcolname";
+constexpr const char* kCatName = "/gallery/event_handler/getcatname";
+constexpr const char* kAjax = "/gallery/photographer/ajax";
+
+constexpr const char* kResumeQuestion =
+    "It seems there are some incomplete jobs in the queue. Would you like to begin upload now? (Please note that if "
+    "the associated event or collection/category is deleted from Venmarch Plinthway, the files will be removed from "
+    "the upload queue.)";
+constexpr const char* kMissingQuestion =
+    "There are some files in the upload queue which could not be located for upload. Do you wish to delete them from "
+    "the upload queue? (Maximum 5 shown below)";
+constexpr const char* kNothingLeft = "There are no files to upload.";
+constexpr const char* kEventsGone =
+    " The following events were not found in Plinthway and hence the associated files in upload queue have been "
+    "deleted.";
+constexpr const char* kCollectionsGone =
+    " The following collections were not found in Plinthway and hence the associated files in upload queue have "
+    "been deleted.";
+constexpr const char* kCategoriesGone =
+    " The following categories were not found in Plinthway and hence the associated files in upload queue have "
+    "been deleted.";
+constexpr const char* kUsageError = "Error while checking plinthway usage.";
+
+DialogAnswer yes()
+{
+    return DialogAnswer::press(MessageDialogButtonRole::Action);
+}
+
+DialogAnswer no()
+{
+    return DialogAnswer::press(MessageDialogButtonRole::Alternate);
+}
+
+std::string eol2()
+{
+    return framework::EndOfLine() + framework::EndOfLine();
+}
+
+class ResumeCheckTest : public testsupport::ResumeFixture {
+protected:
+    // Ends the check at its space check, so the test sees the first pass alone.
+    void refuseSpaceCheck()
+    {
+        service().injectFault(kAjax, standin::Fault::withStatus(200, "Error: the database is busy"));
+    }
+};
+
+TEST_F(ResumeCheckTest, NothingHappensWithoutAQueueOrWithoutLines)
+{
+    auto window = loggedInWindow();
+    const auto documents = home() / "Documents";
+    struct Case {
+        const char* name;
+        void (*prepare)(const std::filesystem::path& folder);
+    };
+    const Case cases[] = {
+        {"no working folder", [](const std::filesystem::path&) {}},
+        {"working folder is a file", [](const std::filesystem::path& folder) { std::ofstream(folder.string()) << "x"; }},
+        {"no queue file", [](const std::filesystem::path& folder) { std::filesystem::create_directories(folder); }},
+        {"queue is a folder",
+         [](const std::filesystem::path& folder) { std::filesystem::create_directories(folder / "incompleteUploads.txt"); }},
+        {"empty queue",
+         [](const std::filesystem::path& folder) {
+             std::filesystem::create_directories(folder);
+             std::ofstream(folder / "incompleteUploads.txt");
+         }},
+        {"blank queue",
+         [](const std::filesystem::path& folder) {
+             std::filesystem::create_directories(folder);
+             std::ofstream(folder / "incompleteUploads.txt") << "  \r\n\t\n \n";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(queueFolder());
+        c.prepare(queueFolder());
+        window->eventIdArray = {99};
+        window->totalResumeFileSizeToUpload = 3;
+
+        window->DetectIncompleteUploads();
+
+        EXPECT_THAT(window->eventIdArray, IsEmpty());
+        EXPECT_EQ(window->totalResumeFileSizeToUpload, 0);
+        EXPECT_FALSE(window->HTTPSocketEventName->isBusy());
+        EXPECT_THAT(openProgressWindows(), IsEmpty());
+    }
+    EXPECT_THAT(DialogExpectations::shown(), IsEmpty());
+    EXPECT_EQ(requestCount(kEventName), 0u);
+    EXPECT_TRUE(std::filesystem::is_directory(documents));
+}
+
+TEST_F(ResumeCheckTest, NoLeavesTheQueueAndTheNextLoginAsksAgain)
+{
+    const std::vector<std::string> queue = {line(5, "collection_id", 12, makeImage("a.jpg"))};
+    writeQueue(queue);
+
+    DialogExpectations::answer(no());
+    auto window = logIn();
+    settle(*window);
+
+    ASSERT_EQ(DialogExpectations::shown().size(), 1u);
+    const auto& question = DialogExpectations::shown()[0];
+    EXPECT_EQ(question.kind, framework::DialogKind::MessageDialog);
+    EXPECT_EQ(question.message, kResumeQuestion);
+    EXPECT_EQ(question.icon, framework::DialogIcon::Caution);
+    EXPECT_THAT(question.buttons, ElementsAre("Yes", "No"));
+    EXPECT_EQ(question.defaultButton, "Yes");
+    EXPECT_EQ(queueLines(), queue);
+    EXPECT_EQ(window->tempStrAr, queue);
+    EXPECT_THAT(openProgressWindows(), IsEmpty());
+
+    DialogExpectations::answer(no());
+    window = logIn();
+    settle(*window);
+
+    EXPECT_EQ(DialogExpectations::shownMessages(), std::vector<std::string>(2, kResumeQuestion));
+    EXPECT_EQ(queueLines(), queue);
+    EXPECT_EQ(requestCount(kEventName), 0u);
+}
+
+TEST_F(ResumeCheckTest, YesOffersToDropTheLinesOfMissingImages)
+{
+    const std::string kept = makeImage("kept.jpg");
+    std::vector<std::string> missing;
+    for (int i = 1; i <= 7; ++i)
+        missing.push_back(missingImage("m" + std::to_string(i) + ".jpg"));
+    // The same path continued names another file, which exists.
+    const std::string longer = makeImage("m1.jpg.jpg");
+
+    std::vector<std::string> queue = {line(12, "collection_id", 40, kept)};
+    for (const auto& path : missing)
+        queue.push_back(line(5, "collection_id", 12, path));
+    queue.push_back(line(5, "cat_id", 9, longer));
+    queue.push_back("event_id=5<sp>collection_id=12");
+    queue.push_back(line(5, "collection_id", 12, missing[6]));
+
+    for (const bool drop : {true, false}) {
+        SCOPED_TRACE(drop ? "Yes" : "No");
+        writeQueue(queue);
+        DialogExpectations::clearShown();
+        service().requestLog().clear();
+        service().injectFault(kEventName, standin::Fault::noAnswer());
+        DialogExpectations::answer({yes(), drop ? yes() : no()});
+
+        auto window = loggedInWindow();
+        window->DetectIncompleteUploads();
+
+        // Walked from the last line: the last five missing entries, a path once per line.
+        const std::string expected = kMissingQuestion + eol2()
+                                     + framework::Join({missing[6], missing[6], missing[5], missing[4], missing[3]},
+                                                       framework::EndOfLine());
+        ASSERT_EQ(DialogExpectations::shown().size(), 2u);
+        EXPECT_EQ(DialogExpectations::shown()[1].message, expected);
+        EXPECT_THAT(DialogExpectations::shown()[1].buttons, ElementsAre("Yes", "No"));
+        EXPECT_EQ(window->missingFiles.size(), 8u);
+
+        if (drop)
+            EXPECT_THAT(queueLines(), ElementsAre(queue[0], queue[8], queue[9]));
+        else
+            EXPECT_EQ(queueLines(), queue);
+        EXPECT_THAT(window->eventIdArray, ElementsAre(5, 12));
+        EXPECT_THAT(window->catIdArray, ElementsAre(9));
+        EXPECT_THAT(window->colIdArray, ElementsAre(40));
+
+        // The check goes on with the event of the last line whose image exists.
+        ASSERT_TRUE(pumpUntil([&] { return requestCount(kEventName) == 1; }));
+        EXPECT_EQ(queryValue(requestsFor(kEventName)[0], "eventId"), "5");
+        EXPECT_EQ(openProgressWindows().size(), 1u);
+    }
+}
+
+TEST_F(ResumeCheckTest, WhenEveryImageIsMissingTheirLinesGoAndNothingElseHappens)
+{
+    writeQueue({line(5, "collection_id", 12, missingImage("a.jpg")), line(5, "cat_id", 9, missingImage("b.jpg"))});
+    DialogExpectations::answer({yes(), yes()});
+
+    auto window = logIn();
+    settle(*window);
+
+    EXPECT_TRUE(std::filesystem::exists(queuePath()));
+    EXPECT_THAT(queueLines(), IsEmpty());
+    EXPECT_THAT(openProgressWindows(), IsEmpty());
+    EXPECT_EQ(requestCount(kEventName), 0u);
+}
+
+TEST_F(ResumeCheckTest, LinesOfVanishedEventsCollectionsAndCategoriesLeaveTheQueue)
+{
+    service().model().removeEvent(1);
+    service().model().removeCollection(123);
+    service().model().removeCategory(90);
+    refuseSpaceCheck();
+    const std::vector<std::string> queue = {
+        line(1, "collection_id", -1, makeImage("1.jpg")),
+        line(12, "collection_id", 40, makeImage("2.jpg", 3000)),
+        line(12, "cat_id", 90, makeImage("3.jpg")),
+        line(5, "collection_id", 123, makeImage("4.jpg")),
+        line(5, "collection_id", 12, makeImage("5.jpg", 2000)),
+        line(5, "cat_id", 9, makeImage("6.jpg", 1000)),
+        line(57, "collection_id", -2, makeImage("7.jpg", 500)),
+        line(1, "collection_id", -2, makeImage("8.jpg")),
+    };
+    writeQueue(queue);
+    // A twin left by a run that died half way is replaced, not appended to.
+    std::ofstream(queueFolder() / "incompleteUploads_temp.txt") << "stale\n";
+    DialogExpectations::answer({yes(), DialogAnswer::ok()});
+
+    auto window = logIn();
+    settle(*window);
+
+    EXPECT_THAT(queueLines(), ElementsAre(queue[1], queue[4], queue[5], queue[6]));
+    EXPECT_FALSE(std::filesystem::exists(queueFolder() / "incompleteUploads_temp.txt"));
+    EXPECT_THAT(askedIds(kEventName), ElementsAre("1", "57", "5", "12"));
+    EXPECT_THAT(askedIds(kColName), ElementsAre("12", "123", "40"));
+    EXPECT_THAT(askedIds(kCatName), ElementsAre("9", "90"));
+    EXPECT_THAT(window->removedEventList, ElementsAre(1));
+    EXPECT_THAT(window->removedColList, ElementsAre(123));
+    EXPECT_THAT(window->removedCatList, ElementsAre(90));
+    EXPECT_THAT(window->eventIdsNotColsFav, IsEmpty());
+    EXPECT_THAT(window->eventIdsNotColsAll, ElementsAre(57));
+    EXPECT_EQ(window->tempEventCounter + window->tempColCounter + window->tempCatCounter, 0);
+
+    // One space check, for the four images left.
+    const double total = (3000 + 2000 + 1000 + 500) / 1024.0 / 1024.0;
+    EXPECT_DOUBLE_EQ(window->totalResumeFileSizeToUpload, total);
+    const auto checks = requestsFor(kAjax);
+    ASSERT_EQ(checks.size(), 1u);
+    EXPECT_EQ(queryValue(checks[0], "flag"), "check_data_usage");
+    EXPECT_EQ(queryValue(checks[0], "upload_size"), framework::Str(total));
+    EXPECT_EQ(queryValue(checks[0], "pg_id"), kAccount);
+    EXPECT_EQ(DialogExpectations::shownMessages().back(), kUsageError);
+    EXPECT_THAT(openProgressWindows(), IsEmpty());
+}
+
+TEST_F(ResumeCheckTest, WhenNothingIsLeftTheCheckSaysSoAndNamesWhatVanished)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> goneEvents, goneCollections, goneCategories;
+        bool missingAndEmptyImages;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"events", {1, 57}, {}, {}, false, kNothingLeft + std::string(kEventsGone) + eol2() + "1,57"},
+        {"collections and categories side by side", {}, {123}, {9}, false,
+         kNothingLeft + std::string(kCollectionsGone) + eol2() + "123" + eol2() + kCategoriesGone + eol2() + "9"},
+        {"only missing and empty images", {}, {}, {}, true, kNothingLeft},
+    };
+    auto window = loggedInWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetModel();
+        for (const int id : c.goneEvents)
+            service().model().removeEvent(id);
+        for (const int id : c.goneCollections)
+            service().model().removeCollection(id);
+        for (const int id : c.goneCategories)
+            service().model().removeCategory(id);
+        std::vector<std::string> queue;
+        if (c.missingAndEmptyImages)
+            queue = {line(5, "collection_id", 12, missingImage("gone.jpg")),
+                     line(5, "collection_id", 12, makeImage("empty.jpg", 0))};
+        else if (!c.goneEvents.empty())
+            queue = {line(57, "collection_id", -1, makeImage("57.jpg")), line(1, "collection_id", -2, makeImage("1.jpg"))};
+        else
+            queue = {line(5, "collection_id", 123, makeImage("123.jpg")), line(5, "cat_id", 9, makeImage("9.jpg"))};
+        writeQueue(queue);
+        DialogExpectations::clearShown();
+        if (c.missingAndEmptyImages)
+            DialogExpectations::answer({yes(), no(), DialogAnswer::ok()});
+        else
+            DialogExpectations::answer({yes(), DialogAnswer::ok()});
+
+        window->DetectIncompleteUploads();
+        settle(*window);
+
+        ASSERT_FALSE(DialogExpectations::shown().empty());
+        EXPECT_EQ(DialogExpectations::shown().back().kind, framework::DialogKind::Message);
+        EXPECT_EQ(DialogExpectations::shown().back().message, c.message);
+        if (c.missingAndEmptyImages)
+            EXPECT_EQ(queueLines(), queue);
+        else
+            EXPECT_THAT(queueLines(), IsEmpty());
+        EXPECT_THAT(window->tempStrAr, IsEmpty());
+        EXPECT_THAT(window->eventIdArray, IsEmpty());
+        EXPECT_THAT(window->removedEventList, IsEmpty());
+        EXPECT_THAT(window->missingFiles, IsEmpty());
+        EXPECT_EQ(window->totalResumeFileSizeToUpload, 0);
+        EXPECT_THAT(openProgressWindows(), IsEmpty());
+        EXPECT_FALSE(window->spaceTestResume->isBusy());
+    }
+    EXPECT_EQ(requestCount(kAjax), 0u);
+}
+
+TEST_F(ResumeCheckTest, TheSpaceReplyExplainsWhyTheResumeStops)
+{
+    const std::string notEnough =
+        "Your Venmarch Plinthway account doesn't seem to have enough space to upload these images." + eol2()
+        + "You are trying to upload ";
+    struct Case {
+        const char* reply;
+        std::string message;
+    };
+    const Case cases[] = {
+        {" 12.5\n", notEnough + "1.5MB but you seem to have only 12.5MB of space available."},
+        {"", notEnough + "1.5MB but you seem to have only MB of space available."},
+        {"<b>error</b> in the usage query", kUsageError},
+    };
+    const std::vector<std::string> queue = {line(5, "collection_id", 12, makeImage("big.jpg", 1536 * 1024))};
+    auto window = loggedInWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        writeQueue(queue);
+        DialogExpectations::clearShown();
+        service().injectFault(kAjax, standin::Fault::withStatus(200, c.reply));
+        DialogExpectations::answer({yes(), DialogAnswer::ok()});
+
+        window->DetectIncompleteUploads();
+        settle(*window);
+
+        EXPECT_EQ(DialogExpectations::shownMessages().back(), c.message);
+        EXPECT_EQ(queueLines(), queue);
+        EXPECT_THAT(window->colIdArray, ElementsAre(12));
+    }
+    EXPECT_EQ(requestCount(kColName), 3u);
+}
+
+TEST_F(ResumeCheckTest, RewritesKeepWhatOtherWritersDidMeanwhile)
+{
+    service().model().removeEvent(1);
+    const std::string a = line(5, "collection_id", 12, makeImage("a.jpg"));
+    const std::string b = line(5, "collection_id", 12, makeImage("b.jpg"));
+    const std::string gone = line(1, "collection_id", -1, makeImage("c.jpg"));
+    const std::string added = line(5, "cat_id", 9, makeImage("d.jpg"));
+    auto window = loggedInWindow();
+
+    struct Case {
+        const char* name;
+        bool deleteQueue;
+    };
+    for (const Case c : {Case{"a job registers a and another job starts", false}, Case{"the queue goes", true}}) {
+        SCOPED_TRACE(c.name);
+        writeQueue({a, b, gone});
+        DialogExpectations::clearShown();
+        refuseSpaceCheck();
+        DialogExpectations::answer({yes(), DialogAnswer::ok()});
+
+        window->DetectIncompleteUploads();
+        // The check has read the queue and waits for the service about event 1.
+        ASSERT_TRUE(window->HTTPSocketEventName->isBusy());
+        if (c.deleteQueue)
+            std::filesystem::remove(queuePath());
+        else
+            writeQueue({b, added});
+        settle(*window);
+
+        EXPECT_THAT(window->removedEventList, ElementsAre(1));
+        if (c.deleteQueue)
+            EXPECT_FALSE(std::filesystem::exists(queuePath()));
+        else
+            EXPECT_THAT(queueLines(), ElementsAre(b, added));
+    }
+}
+
+TEST_F(ResumeCheckTest, AFailedRewriteLeavesTheQueueAsItWasAndSaysSo)
+{
+    service().model().removeEvent(1);
+    const std::vector<std::string> queue = {line(5, "collection_id", 12, makeImage("a.jpg")),
+                                            line(1, "collection_id", -1, makeImage("b.jpg"))};
+    writeQueue(queue);
+    // The twin's place is taken, so no rewrite can go through it.
+    std::filesystem::create_directories(queueFolder() / "incompleteUploads_temp.txt");
+    refuseSpaceCheck();
+    DialogExpectations::answer({yes(), DialogAnswer::ok(), DialogAnswer::ok()});
+
+    auto window = logIn();
+    settle(*window);
+
+    const auto messages = DialogExpectations::shownMessages();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_THAT(messages[1], testing::StartsWith("The upload queue could not be updated; it is unchanged. "));
+    EXPECT_EQ(messages[2], kUsageError);
+    EXPECT_EQ(queueLines(), queue);
+}
+
+TEST_F(ResumeCheckTest, ANewProgressWindowWaitsWithAnEmptyLabelAndAHiddenWheel)
+{
+    const auto window = framework::Window::create<WindowProgress>();
+    EXPECT_EQ(activeProgressWindow, window);
+    EXPECT_EQ(window->LabelStatus->Text(), "");
+    EXPECT_FALSE(window->ProgressWheel1->Visible());
+    EXPECT_FALSE(window->ProgressWheel1->Enabled());
+    EXPECT_EQ(window->Width(), 342);
+    EXPECT_EQ(window->Height(), 64);
+    window->Close();
+    EXPECT_EQ(activeProgressWindow, nullptr);
+}
+
+TEST_F(ResumeCheckTest, TheProgressWindowOpensOnceAndClosesWhenAChainBreaks)
+{
+    writeQueue({line(5, "collection_id", 12, makeImage("a.jpg"))});
+    service().injectFault(kEventName, standin::Fault::noAnswer(), 2);
+    auto window = loggedInWindow();
+
+    DialogExpectations::answer(yes());
+    window->DetectIncompleteUploads();
+    const auto progress = openProgressWindows();
+    ASSERT_EQ(progress.size(), 1u);
+    EXPECT_EQ(activeProgressWindow, progress[0]);
+    EXPECT_EQ(progress[0]->LabelStatus->Text(), "Checking Plinthway, Please wait...");
+    EXPECT_TRUE(progress[0]->ProgressWheel1->Visible());
+    EXPECT_TRUE(progress[0]->ProgressWheel1->Enabled());
+
+    // A check that starts while the window is still up reuses it.
+    progress[0]->LabelStatus->setText("stale");
+    DialogExpectations::answer(yes());
+    window->DetectIncompleteUploads();
+    EXPECT_EQ(openProgressWindows(), progress);
+    EXPECT_EQ(progress[0]->LabelStatus->Text(), "Checking Plinthway, Please wait...");
+
+    // The service going away breaks the connection of the look-up in flight.
+    service().stop();
+    ASSERT_TRUE(pumpUntil([] { return activeProgressWindow == nullptr; }));
+    EXPECT_THAT(openProgressWindows(), IsEmpty());
+    EXPECT_FALSE(window->spaceTestResume->isBusy());
+}
+
+TEST_F(ResumeCheckTest, ABrokenChainClosesTheProgressWindowAndTheOtherChainStillCloses)
+{
+    writeQueue({line(5, "collection_id", 12, makeImage("a.jpg")), line(5, "cat_id", 9, makeImage("b.jpg"))});
+    auto window = loggedInWindow();
+
+    struct Case {
+        const char* name;
+        const char* path;
+        standin::Fault fault;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"collection look-up loses its connection", kColName, standin::Fault::closeAfterHeaders(), true},
+        {"image category look-up answers nothing", kCatName, standin::Fault::withStatus(200, ""), true},
+        {"event look-up answers nothing", kEventName, standin::Fault::withStatus(200, ""), false},
+        {"event look-up loses its connection", kEventName, standin::Fault::closeAfterHeaders(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service().requestLog().clear();
+        DialogExpectations::clearShown();
+        service().injectFault(c.path, c.fault);
+        refuseSpaceCheck();
+        DialogExpectations::answer(yes());
+        if (c.closes)
+            DialogExpectations::answer(DialogAnswer::ok());
+
+        window->DetectIncompleteUploads();
+        settle(*window);
+
+        EXPECT_THAT(openProgressWindows(), IsEmpty());
+        EXPECT_EQ(requestCount(kAjax), c.closes ? 1u : 0u);
+        EXPECT_EQ(requestCount(kColName), c.closes ? 1u : 0u);
+        service().faults().clear();
+    }
+}
+
+TEST(QueueLineTest, ReadsLinesAndTellsWhichIdTheyBelongTo)
+{
+    const QueueLine plain = QueueLine::read("event_id=12<sp>collection_id=-1<sp>imagePath= /a/b=c.jpg ");
+    EXPECT_TRUE(plain.usable);
+    EXPECT_EQ(plain.eventId, 12);
+    EXPECT_EQ(plain.secondValue, "-1");
+    EXPECT_FALSE(plain.isCategory);
+    EXPECT_EQ(plain.imagePath, "/a/b=c.jpg");
+
+    EXPECT_EQ(QueueLine::read("event_id=5<sp>cat_id=9<sp>imagePath=/x<sp>y.jpg").imagePath, "/x");
+    EXPECT_TRUE(QueueLine::read("event_id=5<sp>CAT_ID=9<sp>imagePath=/x.jpg").isCategory);
+    EXPECT_FALSE(QueueLine::read("event_id=5<sp>collection_id=9<sp>imagePath=/cat_id/x.jpg").isCategory);
+    EXPECT_FALSE(QueueLine::read("event_id=5<sp>collection_id=9").usable);
+    EXPECT_FALSE(QueueLine::read("event_id<sp>collection_id=9<sp>imagePath=/x.jpg").hasEventValue);
+    EXPECT_EQ(QueueLine::read("event_id=5<sp>collection_id=9<sp>imagePath").imagePath, "");
+
+    const std::string line = "event_id=123<sp>collection_id=12<sp>imagePath=/event_id=1";
+    EXPECT_TRUE(QueueLine::belongsTo(line, QueueLine::Key::Event, 123));
+    EXPECT_FALSE(QueueLine::belongsTo(line, QueueLine::Key::Event, 12));
+    EXPECT_FALSE(QueueLine::belongsTo(line, QueueLine::Key::Event, 1));
+    EXPECT_TRUE(QueueLine::belongsTo(line, QueueLine::Key::Collection, 12));
+    EXPECT_FALSE(QueueLine::belongsTo(line, QueueLine::Key::Collection, 1));
+    EXPECT_FALSE(QueueLine::belongsTo(line, QueueLine::Key::Category, 12));
+    EXPECT_TRUE(QueueLine::belongsTo("event_id=5<sp>collection_id=-2<sp>imagePath=/x", QueueLine::Key::Collection, -2));
+}
+
+} // namespace

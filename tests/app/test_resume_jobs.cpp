@@ -1,0 +1,226 @@
+// The second pass of the resume check: after the service has room, one job
+// per queued collection, image category and built-in collection of an event,
+// started at once and uploaded to the stand-in.
+
+#include "framework/DialogAnswer.h"
+#include "framework/FolderItem.h"
+#include "framework/HTTPSocket.h"
+#include "framework/Text.h"
+#include "jobs/CCFTPUpload.h"
+#include "jobs/WindowFTPUpload.h"
+#include "mainwindow/WindowUpload.h"
+#include "shell/OpenWindows.h"
+#include "standin/FaultPlan.h"
+#include "standin/ModelRecords.h"
+#include "standin/RequestLog.h"
+#include "standin/StandinServer.h"
+#include "support/DialogExpectations.h"
+#include "support/Pump.h"
+#include "support/ResumeFixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using framework::DialogAnswer;
+using framework::MessageDialogButtonRole;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::UnorderedElementsAre;
+using testsupport::DialogExpectations;
+using testsupport::pumpUntil;
+
+namespace {
+
+constexpr const char* kEventName = "/gallery/event_handler/geteventname";
+constexpr const char* kColName = "/gallery/event_handler/getcolname";
+constexpr const char* kCatName = "/gallery/event_handler/getcatname";
+constexpr const char* kAjax = "/gallery/photographer/ajax";
+
+DialogAnswer yes()
+{
+    return DialogAnswer::press(MessageDialogButtonRole::Action);
+}
+
+std::vector<std::shared_ptr<CCFTPUpload>> jobs()
+{
+    return activeFTPUploadWindow ? activeFTPUploadWindow->groupCCFTPUpload
+                                 : std::vector<std::shared_ptr<CCFTPUpload>>{};
+}
+
+std::vector<std::string> fileNames(const CCFTPUpload& job)
+{
+    std::vector<std::string> names;
+    for (const auto& file : job.filesToUpload)
+        names.push_back(file->Name());
+    return names;
+}
+
+// Where the stand-in put each registered image: "name event collection category favourite".
+std::vector<std::string> registered(standin::StandinServer& service)
+{
+    std::vector<std::string> out;
+    for (const auto& r : service.model().registrations())
+        out.push_back(r.fileName + " " + std::to_string(r.eventId) + " " + std::to_string(r.collectionId) + " "
+                      + std::to_string(r.categoryId) + " " + (r.favourite ? "fav" : "-"));
+    return out;
+}
+
+class ResumeJobsTest : public testsupport::ResumeFixture {
+protected:
+    // Holds the space check's reply back so that the test can change the
+    // service between the two passes; runs `change` once the check is asked.
+    void betweenThePasses(const std::function<void()>& change)
+    {
+        service().injectFault(kAjax, standin::Fault::delayed(std::chrono::milliseconds(1500)));
+        ASSERT_TRUE(pumpUntil([&] { return requestCount(kAjax) == 1; }));
+        change();
+    }
+
+    void waitForJobs(WindowUpload& window)
+    {
+        settle(window);
+        ASSERT_TRUE(pumpUntil(
+            [] {
+                const auto all = jobs();
+                return std::all_of(all.begin(), all.end(), [](const auto& job) { return job->jobFinished; });
+            },
+            std::chrono::seconds(60)))
+            << "the resumed jobs did not finish";
+    }
+};
+
+TEST_F(ResumeJobsTest, TrueBuildsAndStartsOneJobPerCollectionCategoryAndEventCollection)
+{
+    writeQueue({
+        line(5, "collection_id", 12, makeImage("beach1.jpg")),
+        line(5, "collection_id", 123, makeImage("dunes.jpg")),
+        line(5, "collection_id", 12, makeImage("beach2.jpg")),
+        line(12, "cat_id", 90, makeImage("party.jpg")),
+        line(57, "collection_id", -1, makeImage("fav=57.jpg")),
+        line(5, "collection_id", -2, makeImage("all.jpg")),
+    });
+    service().injectFault(kAjax, standin::Fault::withStatus(200, "  TRUE \n"));
+    DialogExpectations::answer(yes());
+
+    auto window = logIn();
+    waitForJobs(*window);
+
+    ASSERT_NE(activeFTPUploadWindow, nullptr);
+    EXPECT_EQ(activeFTPUploadWindow->signature, window->signature);
+    EXPECT_EQ(activeFTPUploadWindow->policy, window->policy);
+    const auto all = jobs();
+    ASSERT_EQ(all.size(), 5u);
+    std::vector<std::string> described;
+    for (const auto& job : all) {
+        EXPECT_EQ(job->accountNo, kAccount);
+        EXPECT_EQ(job->signature, window->signature);
+        EXPECT_EQ(job->policy, window->policy);
+        EXPECT_TRUE(job->isInitialized);
+        described.push_back(std::to_string(job->eventId) + " " + job->eventName + " " + std::to_string(job->collectionId)
+                            + " " + job->collectionName + " " + std::to_string(job->catId) + " " + job->categoryName
+                            + (job->favSelected ? " fav: " : " : ") + framework::Join(fileNames(*job), ","));
+    }
+    // Replies arrive in any order across the four chains.
+    EXPECT_THAT(described, UnorderedElementsAre("5 Wedding 12 Beach 0  : beach1.jpg,beach2.jpg",
+                                                "5 Wedding 123 Sand-Dunes 0  : dunes.jpg",
+                                                "12 Twelve 0  90 Party : party.jpg",
+                                                "57 Fifty-seven 0 Favourites 0  fav: fav=57.jpg",
+                                                "5 Wedding 0 All Images 0  : all.jpg"));
+    EXPECT_THAT(registered(service()),
+                UnorderedElementsAre("beach1.jpg 5 12 0 -", "beach2.jpg 5 12 0 -", "dunes.jpg 5 123 0 -",
+                                     "party.jpg 12 0 90 -", "fav=57.jpg 57 0 0 fav", "all.jpg 5 0 0 -"));
+    EXPECT_THAT(queueLines(), IsEmpty());
+    // Each chain ends after its last id.
+    EXPECT_EQ(requestCount(kColName), 4u);
+    EXPECT_EQ(requestCount(kCatName), 2u);
+    EXPECT_EQ(requestCount(kEventName), 3u + 2u);
+    EXPECT_EQ(window->tempColCounter + window->tempCatCounter + window->tempFavEventCounter
+                  + window->tempAllEventCounter,
+              0);
+}
+
+TEST_F(ResumeJobsTest, AGoneReplyDropsItsLinesAndEndsItsChain)
+{
+    const std::vector<std::string> queue = {
+        line(5, "collection_id", 12, makeImage("beach.jpg")),
+        line(12, "collection_id", 40, makeImage("forty.jpg")),
+        line(5, "collection_id", 123, makeImage("dunes.jpg")),
+        line(1, "collection_id", -1, makeImage("one.jpg")),
+        line(57, "collection_id", -1, makeImage("57.jpg")),
+        line(5, "collection_id", -1, makeImage("5.jpg")),
+    };
+    writeQueue(queue);
+    DialogExpectations::answer(yes());
+    auto window = logIn();
+    // Looked up in walk order: events [5, 57, 1, 12], collections [123, 40, 12], Favourites events [5, 57, 1].
+    betweenThePasses([&] {
+        service().model().removeCollection(40);
+        service().model().removeEvent(57);
+    });
+    waitForJobs(*window);
+
+    std::vector<std::string> built;
+    for (const auto& job : jobs())
+        built.push_back(framework::Join(fileNames(*job), ","));
+    EXPECT_THAT(built, UnorderedElementsAre("dunes.jpg", "5.jpg"));
+    // The lines of what vanished went; those after the end of each chain stay for the next login.
+    EXPECT_THAT(queueLines(), ElementsAre(queue[0], queue[3]));
+    EXPECT_THAT(askedIds(kColName), ElementsAre("123", "40", "12", "123", "40"));
+    EXPECT_THAT(askedIds(kEventName), ElementsAre("5", "57", "1", "12", "5", "57"));
+}
+
+TEST_F(ResumeJobsTest, RepliesThatNameNothingUsableBuildNoJob)
+{
+    const std::string beach = line(5, "collection_id", 12, makeImage("beach.jpg"));
+    const std::string dunes = line(5, "collection_id", 123, makeImage("dunes.jpg"));
+    const std::string forty = line(12, "collection_id", 40, makeImage("forty.jpg"));
+    const std::string ceremony = line(5, "cat_id", 9, makeImage("ceremony.jpg"));
+    writeQueue({beach, dunes, forty, ceremony});
+    DialogExpectations::answer(yes());
+    auto window = logIn();
+    // Collections in walk order: 40, 123, 12.
+    betweenThePasses([&] {
+        service().injectFault(kColName, standin::Fault::withStatus(200, "Forty-40"));
+        service().injectFault(kColName, standin::Fault::withStatus(200, " \r\n "));
+        service().injectFault(kCatName, standin::Fault::withStatus(200, "Internal Error: try later"));
+    });
+    waitForJobs(*window);
+
+    // A short reply moves the chain on; a failure ends it and changes nothing.
+    ASSERT_EQ(jobs().size(), 1u);
+    EXPECT_EQ(jobs()[0]->collectionId, 12);
+    EXPECT_THAT(askedIds(kColName), ElementsAre("40", "123", "12", "40", "123", "12"));
+    EXPECT_THAT(askedIds(kCatName), ElementsAre("9", "9"));
+    EXPECT_THAT(queueLines(), ElementsAre(dunes, forty, ceremony));
+}
+
+TEST_F(ResumeJobsTest, ARunningJobRemovingItsLinesIsNotUndoneByTheResumesRewrite)
+{
+    const std::string beach1 = line(5, "collection_id", 12, makeImage("beach1.jpg"));
+    const std::string beach2 = line(5, "collection_id", 12, makeImage("beach2.jpg"));
+    const std::string fav = line(57, "collection_id", -1, makeImage("57.jpg"));
+    writeQueue({beach1, beach2, fav});
+    DialogExpectations::answer(yes());
+    auto window = logIn();
+    betweenThePasses([&] {
+        service().model().removeEvent(57);
+        service().injectFault(kEventName, standin::Fault::delayed(std::chrono::milliseconds(3000)));
+    });
+
+    // The collection's job registers its images while the event's look-up waits.
+    ASSERT_TRUE(pumpUntil([] { return jobs().size() == 1 && jobs()[0]->jobFinished; }, std::chrono::seconds(30)));
+    EXPECT_THAT(queueLines(), ElementsAre(fav));
+    ASSERT_TRUE(window->HTTPSocketEventFavName->isBusy());
+    settle(*window);
+
+    EXPECT_THAT(queueLines(), IsEmpty());
+    EXPECT_EQ(jobs().size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,220 @@
+#include "support/ResumeFixture.h"
+
+#include "framework/HTTPSecureSocket.h"
+#include "framework/HTTPSocket.h"
+#include "framework/Launcher.h"
+#include "framework/Seams.h"
+#include "framework/Settings.h"
+#include "framework/Text.h"
+#include "framework/Window.h"
+#include "mainwindow/MainWindowRequests.h"
+#include "mainwindow/WindowUpload.h"
+#include "resume/WindowProgress.h"
+#include "shell/MenuBar1.h"
+#include "shell/OpenWindows.h"
+#include "shell/QueueFiles.h"
+#include "standin/StandinServer.h"
+#include "support/Pump.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace testsupport {
+
+namespace {
+
+std::filesystem::path makeHome()
+{
+    std::random_device random;
+    auto home = std::filesystem::temp_directory_path() / ("plinthway-resume-" + std::to_string(random()));
+    std::filesystem::create_directories(home / "Documents");
+    std::filesystem::create_directories(home / "Images");
+    return home;
+}
+
+standin::ModelSeed seed()
+{
+    standin::ModelSeed s;
+    s.accounts.push_back({ResumeFixture::kAccount, "secret", "photographer@example.org", 1000, 0, false});
+    s.events.push_back({1, ResumeFixture::kAccount, "One", false});
+    s.events.push_back({5, ResumeFixture::kAccount, "Wedding", false});
+    s.events.push_back({12, ResumeFixture::kAccount, "Twelve", false});
+    s.events.push_back({57, ResumeFixture::kAccount, "Fifty-seven", false});
+    s.collections.push_back({12, 5, "Beach"});
+    s.collections.push_back({123, 5, "Sand-Dunes"});
+    s.collections.push_back({40, 12, "Forty"});
+    s.categories.push_back({9, 5, "Ceremony"});
+    s.categories.push_back({90, 12, "Party"});
+    return s;
+}
+
+} // namespace
+
+ResumeFixture::ResumeFixture() = default;
+ResumeFixture::~ResumeFixture() = default;
+
+void ResumeFixture::SetUp()
+{
+    home_ = makeHome();
+    auto& seams = framework::Seams::instance();
+    seams.documentsFolder = (home_ / "Documents").string();
+    seams.desktopFolder = (home_ / "Documents").string();
+    if (const char* source = std::getenv("PLINTHWAY_TEST_SOURCE_DIR"))
+        seams.resourcesFolder = (std::filesystem::path(source) / "resources").string();
+    seams.screenWidth = 1440;
+    seams.screenHeight = 900;
+    seams.timeScale = 0.01;
+
+    standin_ = std::make_unique<standin::StandinServer>();
+    const auto started = standin_->start();
+    ASSERT_TRUE(started.ok) << started.error;
+    resetModel();
+    for (const auto& [name, value] : standin_->environment())
+        ::setenv(name.c_str(), value.c_str(), 1);
+    framework::Settings::reload();
+    framework::Launcher::recordOnly(true);
+}
+
+void ResumeFixture::TearDown()
+{
+    for (const auto& window : framework::Window::openWindows())
+        window->closeFor(true);
+    activeLoginWindow = nullptr;
+    activeUploadWindow = nullptr;
+    activeFTPUploadWindow = nullptr;
+    activeProgressWindow = nullptr;
+    MenuBar1::releaseImplicitInstance();
+    framework::Launcher::reset();
+    framework::Seams::reset();
+    if (standin_)
+        standin_->stop();
+    standin_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(home_, ignored);
+}
+
+void ResumeFixture::resetModel()
+{
+    standin_->model().reset(seed());
+}
+
+std::filesystem::path ResumeFixture::queueFolder() const
+{
+    return home_ / "Documents" / QueueFiles::folderName;
+}
+
+std::filesystem::path ResumeFixture::queuePath() const
+{
+    return queueFolder() / QueueFiles::queueName;
+}
+
+std::string ResumeFixture::makeImage(const std::string& name, std::size_t bytes)
+{
+    const auto path = home_ / "Images" / name;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    // A JPEG start, then filler: enough for the storage to take it as an image.
+    const std::string start = "\xFF\xD8\xFF\xE0";
+    std::string data(bytes, 'x');
+    data.replace(0, std::min(bytes, start.size()), start.substr(0, std::min(bytes, start.size())));
+    out << data;
+    return path.string();
+}
+
+std::string ResumeFixture::missingImage(const std::string& name) const
+{
+    return (home_ / "Images" / name).string();
+}
+
+std::string ResumeFixture::line(int eventId, const char* key, int id, const std::string& path)
+{
+    return "event_id=" + std::to_string(eventId) + "<sp>" + key + "=" + std::to_string(id) + "<sp>imagePath=" + path;
+}
+
+void ResumeFixture::writeQueue(const std::vector<std::string>& lines)
+{
+    std::filesystem::create_directories(queueFolder());
+    std::ofstream out(queuePath(), std::ios::binary | std::ios::trunc);
+    for (const auto& each : lines)
+        out << each << "\n";
+}
+
+std::vector<std::string> ResumeFixture::queueLines() const
+{
+    std::ifstream in(queuePath(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return framework::SplitLines(text.str());
+}
+
+std::shared_ptr<WindowUpload> ResumeFixture::loggedInWindow()
+{
+    auto window = framework::Window::ImplicitInstance<WindowUpload>();
+    window->loggedIn = true;
+    window->accountNo = kAccount;
+    window->HTTPSocketSignature->Post(mainwindow::webUrl(mainwindow::kGetSignature));
+    EXPECT_TRUE(pumpUntil([&] { return !window->HTTPSocketSignature->isBusy(); }));
+    EXPECT_FALSE(window->signature.empty());
+    return window;
+}
+
+std::shared_ptr<WindowUpload> ResumeFixture::logIn()
+{
+    auto window = loggedInWindow();
+    window->initialize();
+    return window;
+}
+
+void ResumeFixture::settle(const WindowUpload& window, std::chrono::milliseconds timeout)
+{
+    const auto idle = [&window] {
+        for (const auto* client :
+             {&window.HTTPSocketVersion, &window.HTTPSocketEventName, &window.HTTPSocketColName,
+              &window.HTTPSocketCatName, &window.spaceTestResume, &window.HTTPSocketColName1,
+              &window.HTTPSocketCatName1, &window.HTTPSocketEventFavName, &window.HTTPSocketEventAllName})
+            if ((*client)->isBusy())
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(pumpUntil(idle, timeout)) << "the resume check's requests did not end";
+}
+
+std::vector<standin::LoggedRequest> ResumeFixture::requestsFor(std::string_view path)
+{
+    return standin_->requestLog().entriesFor(std::string(path));
+}
+
+std::size_t ResumeFixture::requestCount(std::string_view path)
+{
+    return standin_->requestLog().count(std::string(path));
+}
+
+std::string ResumeFixture::queryValue(const standin::LoggedRequest& request, const std::string& name)
+{
+    for (const auto& [key, value] : request.query)
+        if (key == name)
+            return value;
+    return {};
+}
+
+std::vector<std::string> ResumeFixture::askedIds(std::string_view path)
+{
+    std::vector<std::string> ids;
+    for (const auto& request : requestsFor(path))
+        ids.push_back(queryValue(request, path.find("geteventname") != std::string_view::npos ? "eventId" : "colId"));
+    return ids;
+}
+
+std::vector<std::shared_ptr<WindowProgress>> ResumeFixture::openProgressWindows()
+{
+    std::vector<std::shared_ptr<WindowProgress>> windows;
+    for (const auto& window : framework::Window::openWindows())
+        if (auto progress = std::dynamic_pointer_cast<WindowProgress>(window))
+            windows.push_back(progress);
+    return windows;
+}
+
+} // namespace testsupport
