@@ -8,6 +8,10 @@
 #include <QNetworkRequest>
 #include <QSslCertificate>
 
+#include <filesystem>
+#include <mutex>
+#include <optional>
+
 namespace framework {
 namespace {
 
@@ -42,6 +46,35 @@ const QList<QSslCertificate>& systemCertificates()
     return certificates;
 }
 
+// The system's certificates plus those of the extra CA file. Decoding a PEM
+// file costs OpenSSL some milliseconds, which every request would otherwise
+// pay on the interface thread; the file is read again only when it changes.
+QList<QSslCertificate> trustedCertificates(const std::string& caFile)
+{
+    struct Cached {
+        std::string path;
+        std::filesystem::file_time_type modified;
+        std::uintmax_t size = 0;
+        QList<QSslCertificate> certificates;
+    };
+    static std::mutex mutex;
+    static std::optional<Cached> cached;
+
+    std::error_code ec;
+    const auto modified = std::filesystem::last_write_time(caFile, ec);
+    const auto size = ec ? 0 : std::filesystem::file_size(caFile, ec);
+    std::lock_guard lock(mutex);
+    if (ec || !cached || cached->path != caFile || cached->modified != modified || cached->size != size) {
+        QList<QSslCertificate> trusted = systemCertificates();
+        trusted += QSslCertificate::fromPath(QString::fromStdString(caFile), QSsl::Pem,
+                                             QSslCertificate::PatternSyntax::FixedString);
+        if (ec)
+            return trusted;
+        cached = Cached{caFile, modified, size, std::move(trusted)};
+    }
+    return cached->certificates;
+}
+
 QSslConfiguration tlsConfiguration()
 {
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -49,14 +82,10 @@ QSslConfiguration tlsConfiguration()
     tls.setProtocol(QSsl::TlsV1_2OrLater);
     tls.setAllowedNextProtocols({QSslConfiguration::NextProtocolHttp1_1});
     const std::string& caFile = Settings::current().caFile;
-    if (!caFile.empty()) {
-        // Adding certificates turns off loading the system store on demand, so
-        // the system's certificates go in explicitly.
-        QList<QSslCertificate> trusted = systemCertificates();
-        trusted += QSslCertificate::fromPath(QString::fromStdString(caFile), QSsl::Pem,
-                                             QSslCertificate::PatternSyntax::FixedString);
-        tls.setCaCertificates(trusted);
-    }
+    // Adding certificates turns off loading the system store on demand, so
+    // the system's certificates go in explicitly.
+    if (!caFile.empty())
+        tls.setCaCertificates(trustedCertificates(caFile));
     return tls;
 }
 
