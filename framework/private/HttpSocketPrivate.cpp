@@ -2,6 +2,7 @@
 
 #include "framework/HTTPSocket.h"
 #include "framework/private/HttpPostBodyDevice.h"
+#include "framework/private/TcpLowDelay.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -118,6 +119,9 @@ void HttpSocketPrivate::start(HttpRequestBuild build, std::string url, std::opti
     connect(reply_, &QNetworkReply::encrypted, this, connected);
     connect(reply_, &QNetworkReply::requestSent, this, connected);
     connect(reply_, &QNetworkReply::metaDataChanged, this, connected);
+    // A request that opens a connection: from then on the connection sends without delay.
+    connect(reply_, &QNetworkReply::socketStartedConnecting, this, [] { detail::sendTcpWithoutDelay(); });
+    connect(reply_, &QNetworkReply::encrypted, this, [] { detail::sendTcpWithoutDelay(); });
     connect(reply_, &QNetworkReply::uploadProgress, this, [this, generation](qint64 sent, qint64 total) {
         if (sent > 0)
             noteSent(generation, sent, total);
