@@ -10,6 +10,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -27,6 +28,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -1004,6 +1006,70 @@ TEST_F(HttpSocketTest, DesignSettingsApplyFromAPropertyTable)
     HTTPSocket plain;
     plain.applyProperties({{"Address", std::string("127.0.0.1")}, {"Port", server->port()}});
     EXPECT_EQ(plain.Post(std::string("/status/200?p=") + kSecret, 30), "body of 200");
+}
+
+
+// The client's end of each connection to `port` in this process: whether it sends without delay.
+std::vector<bool> clientNoDelayTo(int port)
+{
+    std::vector<bool> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        sockaddr_in peer{};
+        socklen_t size = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 || peer.sin_family != AF_INET
+            || ntohs(peer.sin_port) != port)
+            continue;
+        int noDelay = 0;
+        socklen_t optionSize = sizeof noDelay;
+        ::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, &optionSize);
+        found.push_back(noDelay != 0);
+    }
+    return found;
+}
+
+TEST_F(HttpSocketTest, ConnectionsSendWithoutWaitingForAcknowledgements)
+{
+    // With Nagle's algorithm a post's body waits for the server's delayed
+    // acknowledgement of the headers, tens of milliseconds every request.
+    HTTPSocket socket;
+    Recorder events;
+    events.attach(socket);
+    socket.SetPostContent(std::string(100 * 1024, 'x'), "application/octet-stream");
+    socket.Post(server->url("/status/200"));
+    ASSERT_TRUE(pumpUntil([&] { return events.outcomes() > 0; }));
+    ASSERT_EQ(events.pages.size(), 1u);
+    const std::vector<bool> kept = clientNoDelayTo(server->port());
+    ASSERT_EQ(kept.size(), 1u) << "the kept-alive connection";
+    EXPECT_TRUE(kept.front());
+}
+
+TEST_F(HttpSocketTest, ACaFileRewrittenInPlaceIsReadAgain)
+{
+    const TestCertificates trusted;
+    const TestCertificates other;
+    QTemporaryDir folder;
+    const std::string caFile = folder.filePath("ca.pem").toStdString();
+    setenv("PLINTHWAY_CA_FILE", caFile.c_str(), 1);
+    framework::Settings::reload();
+    auto tls = std::make_unique<httplib::SSLServer>(trusted.certFile("good").c_str(), trusted.keyFile("good").c_str());
+    ASSERT_TRUE(tls->is_valid());
+    server = std::make_unique<LocalServer>(std::move(tls));
+
+    // A new client each time, so that each request makes a new connection.
+    for (const auto& [from, succeeds] : {std::pair{&trusted, true}, std::pair{&other, false}, std::pair{&trusted, true}}) {
+        QFile::remove(QString::fromStdString(caFile));
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(from->caFile()), QString::fromStdString(caFile)));
+        HTTPSocket socket;
+        Recorder events;
+        events.attach(socket);
+        socket.Post(server->url("/status/200", "https"));
+        ASSERT_TRUE(pumpUntil([&] { return events.outcomes() > 0; }));
+        EXPECT_EQ(events.pages.size(), succeeds ? 1u : 0u);
+        EXPECT_EQ(events.errors, succeeds ? std::vector<int>{} : std::vector<int>{HTTPSocket::ErrorSecureConnection});
+    }
+    unsetenv("PLINTHWAY_CA_FILE");
+    framework::Settings::reload();
 }
 
 } // namespace
