@@ -107,6 +107,7 @@ public:
         client_.set_ca_cert_path(setup.caFile);
         client_.enable_server_certificate_verification(true);
         client_.set_keep_alive(true);
+        client_.set_tcp_nodelay(true);
         client_.set_url_encode(false);
         client_.set_connection_timeout(std::chrono::seconds(30));
         client_.set_read_timeout(std::chrono::seconds(120));

@@ -4,7 +4,7 @@
 #include "framework/Application.h"
 #include "framework/BevelButton.h"
 #include "framework/CheckBox.h"
-#include "framework/ContainerControl.h"
+#include "framework/ControlHost.h"
 #include "framework/CredentialStore.h"
 #include "framework/DialogAnswer.h"
 #include "framework/DialogResponder.h"
@@ -25,6 +25,9 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <sys/resource.h>
+
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -32,6 +35,20 @@ namespace bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// CPU time of the calling thread, user and system.
+double threadCpuSeconds()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double monotonicSeconds(Clock::time_point t)
+{
+    return std::chrono::duration<double>(t.time_since_epoch()).count();
+}
 
 double secondsSince(Clock::time_point start)
 {
@@ -52,7 +69,7 @@ void collectStatusTexts(const framework::ControlHost& host, std::vector<std::str
     for (const auto& control : host.controls()) {
         if (const auto label = std::dynamic_pointer_cast<framework::Label>(control); label && label->Name() == "LabelStatus")
             texts.push_back(label->Text());
-        if (const auto inner = std::dynamic_pointer_cast<framework::ContainerControl>(control))
+        if (const auto* inner = dynamic_cast<const framework::ControlHost*>(control.get()))
             collectStatusTexts(*inner, texts);
     }
 }
@@ -170,12 +187,17 @@ bool ProgramRoad::upload(Outcome& outcome)
 
     LoopMonitor& monitor = *monitor_;
     Clock::time_point pressed;
+    double cpuAtPress = 0;
     bool allRegistered = false;
     bool completed = false;
     monitor.setOnBeat([&] {
         if (!allRegistered && anyStatusIs(registered)) {
             allRegistered = true;
             outcome.registeredSeconds = secondsSince(pressed);
+            outcome.interfaceCpuSeconds = threadCpuSeconds() - cpuAtPress;
+            // For profiles recorded with the monotonic clock (perf record -k CLOCK_MONOTONIC).
+            std::fprintf(stderr, "upload: pressed at %.6f, registered at %.6f (monotonic seconds)\n",
+                         monotonicSeconds(pressed), monotonicSeconds(Clock::now()));
         }
         if (allRegistered && !completed && anyStatusIs("Upload Completed")) {
             completed = true;
@@ -186,6 +208,7 @@ bool ProgramRoad::upload(Outcome& outcome)
     // Pressed from the event loop, as a click is, so that the press itself counts as a hold-up.
     QTimer::singleShot(0, [&] {
         pressed = Clock::now();
+        cpuAtPress = threadCpuSeconds();
         monitor.startMeasuring();
         main->BevelButtonUpload->Push();
     });
@@ -197,7 +220,9 @@ bool ProgramRoad::upload(Outcome& outcome)
         std::string shown;
         for (const auto& text : statusTexts())
             shown += (shown.empty() ? "" : ", ") + ("\"" + text + "\"");
-        outcome.error += shown.empty() ? " (no job row)" : " (job rows: " + shown + ")";
+        outcome.error += shown.empty() ? " (no job row" : " (job rows: " + shown;
+        outcome.error += "; " + std::to_string(main->imagesToImport.size()) + " images to import, "
+                         + std::to_string(main->totalSizeToUpload) + " MB)";
     }
     return ok;
 }

@@ -36,6 +36,8 @@ public:
         // From the press of Upload.
         double registeredSeconds = 0;  // every image registered
         double completedSeconds = 0;   // "Upload Completed"
+        // CPU time of the interface thread until every image was registered.
+        double interfaceCpuSeconds = 0;
         std::int64_t peakRssKiB = 0;
         std::int64_t rssBeforeUploadKiB = 0;
         double longestStallMs = 0;

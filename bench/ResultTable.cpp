@@ -39,8 +39,8 @@ void printRun(std::ostream& out, const std::string& workload, const char* client
         rss += " (" + fixed(*r.rssBeforeUploadMiB, 1) + ")";
     out << cell(std::to_string(r.images), 7) << cell(fixed(static_cast<double>(r.bytes) / (1024.0 * 1024.0), 1), 9)
         << cell(fixed(r.seconds, 3), 9) << cell(fixed(r.imagesPerSecond(), 1), 10) << cell(fixed(r.mibPerSecond(), 1), 9)
-        << cell(rss, 20) << cell(optionalCell(r.longestStallMs, 1), 11) << cell(optionalCell(r.completedSeconds, 2), 12)
-        << "\n";
+        << cell(rss, 20) << cell(optionalCell(r.longestStallMs, 1), 11) << cell(optionalCell(r.interfaceCpuSeconds, 2), 9)
+        << cell(optionalCell(r.completedSeconds, 2), 12) << "\n";
 }
 
 } // namespace
@@ -49,7 +49,7 @@ void ResultTable::print(std::ostream& out) const
 {
     out << cell("workload", kWorkloadWidth, true) << cell("client", 9, true) << cell("images", 7) << cell("MiB", 9)
         << cell("wall s", 9) << cell("images/s", 10) << cell("MiB/s", 9) << cell("peak RSS MiB (pre)", 20)
-        << cell("stall ms", 11) << cell("completed s", 12) << "\n";
+        << cell("stall ms", 11) << cell("UI cpu s", 9) << cell("completed s", 12) << "\n";
     for (const auto& row : rows_) {
         if (row.floor)
             printRun(out, row.workload.title, "floor", *row.floor);

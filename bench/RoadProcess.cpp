@@ -133,6 +133,7 @@ RunResult RoadProcess::run(const std::vector<GeneratedImage>& images)
         result.error += "; log: " + log.string();
     result.seconds = out.value("registeredSeconds", 0.0);
     result.completedSeconds = out.value("completedSeconds", 0.0);
+    result.interfaceCpuSeconds = out.value("interfaceCpuSeconds", 0.0);
     result.peakRssMiB = static_cast<double>(out.value("peakRssKiB", std::int64_t{0})) / 1024.0;
     result.rssBeforeUploadMiB = static_cast<double>(out.value("rssBeforeUploadKiB", std::int64_t{0})) / 1024.0;
     result.longestStallMs = out.value("longestStallMs", 0.0);

@@ -10,12 +10,15 @@ namespace bench {
 struct RunResult final {
     bool ok = false;
     std::string error;
+    int runs = 1;
     int images = 0;
     std::uint64_t bytes = 0;
     // From the first request of the upload to the reply that registered its last image.
     double seconds = 0;
     // The program only: from the press of Upload to the row's "Upload Completed".
     std::optional<double> completedSeconds;
+    // The program only: CPU time its interface thread spent on the upload.
+    std::optional<double> interfaceCpuSeconds;
     // The program only: its peak resident memory, over the whole run and just before Upload.
     std::optional<double> peakRssMiB;
     std::optional<double> rssBeforeUploadMiB;

@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <set>
@@ -32,16 +33,21 @@ struct Options {
     bool checkTargets = false;
     bool floor = true;
     bool program = true;
+    int repeat = 3;
+    fs::path serviceDir;
 };
 
 void usage(std::ostream& out)
 {
-    out << "usage: plinthway-bench [--workloads a,b,c,d] [--smoke] [--only floor|program] [--work DIR] [--keep]\n"
-           "                       [--check-targets]\n"
+    out << "usage: plinthway-bench [--workloads a,b,c,d] [--smoke] [--only floor|program] [--repeat N]\n"
+           "                       [--work DIR] [--service-data DIR] [--keep] [--check-targets]\n"
            "  --workloads   the cases to run, by letter (default: all four)\n"
            "  --smoke       one tiny case instead, to show that everything still works\n"
            "  --only        run one of the two clients\n"
+           "  --repeat      runs of each client per case; the table shows the median (default 3, smoke 1)\n"
            "  --work        where the images and the stand-in's data go (default: a new temporary folder)\n"
+           "  --service-data  where the stand-in stores the uploaded objects (default: a new folder in\n"
+           "                /dev/shm, so that the service's disk does not compete with the program's)\n"
            "  --keep        keep that folder\n"
            "  --check-targets  exit with 3 when a target is missed\n";
 }
@@ -50,6 +56,7 @@ bool parse(int argc, char** argv, Options& options)
 {
     std::set<std::string> chosen;
     bool smoke = false;
+    bool repeatGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
@@ -67,6 +74,13 @@ bool parse(int argc, char** argv, Options& options)
                 return false;
         } else if (arg == "--work") {
             options.workDir = value();
+        } else if (arg == "--repeat") {
+            options.repeat = std::atoi(value().c_str());
+            if (options.repeat < 1)
+                return false;
+            repeatGiven = true;
+        } else if (arg == "--service-data") {
+            options.serviceDir = value();
         } else if (arg == "--keep") {
             options.keep = true;
         } else if (arg == "--check-targets") {
@@ -77,6 +91,8 @@ bool parse(int argc, char** argv, Options& options)
     }
     if (smoke) {
         options.workloads = {Workload::smoke()};
+        if (!repeatGiven)
+            options.repeat = 1;
         return true;
     }
     for (const auto& w : Workload::all())
@@ -132,6 +148,78 @@ void checkService(standin::StandinServer& server, RunResult& run)
     }
 }
 
+// The run of median wall time stands for the client; the longest stall and
+// the highest peak of memory are those of all runs, since each is a worst case.
+RunResult summary(std::vector<RunResult> runs)
+{
+    for (const auto& run : runs)
+        if (!run.ok)
+            return run;
+    std::sort(runs.begin(), runs.end(), [](const RunResult& a, const RunResult& b) { return a.seconds < b.seconds; });
+    RunResult median = runs[runs.size() / 2];
+    median.runs = static_cast<int>(runs.size());
+    for (const auto& run : runs) {
+        if (run.longestStallMs && *run.longestStallMs > median.longestStallMs.value_or(0)) {
+            median.longestStallMs = run.longestStallMs;
+            median.longestStallAtSeconds = run.longestStallAtSeconds;
+        }
+        if (run.peakRssMiB && *run.peakRssMiB > median.peakRssMiB.value_or(0))
+            median.peakRssMiB = run.peakRssMiB;
+    }
+    return median;
+}
+
+fs::path makeFolder(const fs::path& parent)
+{
+    std::string pattern = (parent / "plinthway-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        return {};
+    return pattern;
+}
+
+RunResult runFloor(const Workload& workload, const fs::path& serviceDir, const std::vector<GeneratedImage>& images)
+{
+    std::string error;
+    auto server = startStandin(workload, serviceDir, error);
+    RunResult run;
+    if (!server) {
+        run.error = error;
+        return run;
+    }
+    FloorClient::Setup setup;
+    setup.webUrl = server->webUrl();
+    setup.storageUrl = server->storageUrl();
+    setup.caFile = server->caFile();
+    setup.accessKeyId = server->accessKeyId();
+    setup.accountNo = kAccountNo;
+    setup.eventId = kEventId;
+    setup.collectionId = kCollectionId;
+    run = FloorClient(setup).run(images);
+    checkService(*server, run);
+    return run;
+}
+
+RunResult runProgram(const Workload& workload, const fs::path& serviceDir, const fs::path& roadDir,
+                     const fs::path& roadExecutable, const std::vector<GeneratedImage>& images)
+{
+    std::string error;
+    auto server = startStandin(workload, serviceDir, error);
+    RunResult run;
+    if (!server) {
+        run.error = error;
+        return run;
+    }
+    RoadProcess::Setup setup;
+    setup.executable = roadExecutable;
+    setup.workDir = roadDir;
+    setup.resources = PLINTHWAY_BENCH_RESOURCES_DIR;
+    setup.environment = server->environment();
+    setup.timeLimit = workload.timeLimit;
+    run = RoadProcess(setup).run(images);
+    checkService(*server, run);
+    return run;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -145,15 +233,19 @@ int main(int argc, char** argv)
 
     const fs::path self = fs::read_symlink("/proc/self/exe");
     const fs::path roadExecutable = self.parent_path() / "plinthway-bench-road";
-    bool madeWorkDir = false;
+    const bool madeWorkDir = options.workDir.empty();
+    if (madeWorkDir)
+        options.workDir = makeFolder(fs::temp_directory_path());
+    const bool madeServiceDir = options.serviceDir.empty();
+    if (madeServiceDir) {
+        std::error_code ec;
+        options.serviceDir = fs::is_directory("/dev/shm", ec) ? makeFolder("/dev/shm") : fs::path();
+        if (options.serviceDir.empty())
+            options.serviceDir = options.workDir / "service";
+    }
     if (options.workDir.empty()) {
-        std::string pattern = (fs::temp_directory_path() / "plinthway-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) {
-            std::cerr << "cannot make a temporary folder\n";
-            return 1;
-        }
-        options.workDir = pattern;
-        madeWorkDir = true;
+        std::cerr << "cannot make a temporary folder\n";
+        return 1;
     }
 
     ResultTable table;
@@ -172,61 +264,40 @@ int main(int argc, char** argv)
             continue;
         }
 
-        if (options.floor) {
-            std::cerr << workload.title << ": the floor...\n";
-            std::string error;
-            auto server = startStandin(workload, dir / "standin-floor", error);
-            RunResult run;
-            if (server) {
-                FloorClient::Setup setup;
-                setup.webUrl = server->webUrl();
-                setup.storageUrl = server->storageUrl();
-                setup.caFile = server->caFile();
-                setup.accessKeyId = server->accessKeyId();
-                setup.accountNo = kAccountNo;
-                setup.eventId = kEventId;
-                setup.collectionId = kCollectionId;
-                run = FloorClient(setup).run(images.images);
-                checkService(*server, run);
-            } else {
-                run.error = error;
+        std::vector<RunResult> floorRuns, programRuns;
+        for (int round = 1; round <= options.repeat; ++round) {
+            const std::string of = " (" + std::to_string(round) + " of " + std::to_string(options.repeat) + ")...\n";
+            if (options.floor) {
+                std::cerr << workload.title << ": the floor" << of;
+                floorRuns.push_back(runFloor(workload, options.serviceDir / workload.id, images.images));
             }
-            row.floor = run;
-        }
-        if (options.program) {
-            std::cerr << workload.title << ": the program...\n";
-            std::string error;
-            auto server = startStandin(workload, dir / "standin-program", error);
-            RunResult run;
-            if (server) {
-                RoadProcess::Setup setup;
-                setup.executable = roadExecutable;
-                setup.workDir = dir / "road";
-                setup.resources = PLINTHWAY_BENCH_RESOURCES_DIR;
-                setup.environment = server->environment();
-                setup.timeLimit = workload.timeLimit;
-                run = RoadProcess(setup).run(images.images);
-                checkService(*server, run);
-            } else {
-                run.error = error;
+            if (options.program) {
+                std::cerr << workload.title << ": the program" << of;
+                programRuns.push_back(runProgram(workload, options.serviceDir / workload.id, dir / "road",
+                                                 roadExecutable, images.images));
             }
-            row.program = run;
         }
+        if (!floorRuns.empty())
+            row.floor = summary(floorRuns);
+        if (!programRuns.empty())
+            row.program = summary(programRuns);
         table.add(row);
-        if (!options.keep) {
-            std::error_code ec;
+        std::error_code ec;
+        fs::remove_all(options.serviceDir / workload.id, ec);
+        if (!options.keep)
             fs::remove_all(dir, ec);
-        }
     }
 
-    std::cout << "\nUpload benchmark: the program against the protocol's floor, on loopback TLS against the stand-in\n\n";
+    std::cout << "\nUpload benchmark: the program against the protocol's floor, on loopback TLS against the stand-in"
+              << " (median of " << options.repeat << (options.repeat == 1 ? " run" : " runs") << ")\n\n";
     table.print(std::cout);
+    std::error_code ec;
+    if (madeServiceDir)
+        fs::remove_all(options.serviceDir, ec);
     if (options.keep)
-        std::cout << "\nImages, stand-in data and the program's log are in " << options.workDir.string() << "\n";
-    else if (madeWorkDir) {
-        std::error_code ec;
+        std::cout << "\nImages and the program's log are in " << options.workDir.string() << "\n";
+    else if (madeWorkDir)
         fs::remove_all(options.workDir, ec);
-    }
     if (table.anyRunFailed())
         return 1;
     return options.checkTargets && table.anyTargetMissed() ? 3 : 0;

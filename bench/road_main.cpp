@@ -55,6 +55,7 @@ int main(int argc, char** argv)
         {"loginSeconds", outcome.loginSeconds},
         {"registeredSeconds", outcome.registeredSeconds},
         {"completedSeconds", outcome.completedSeconds},
+        {"interfaceCpuSeconds", outcome.interfaceCpuSeconds},
         {"peakRssKiB", outcome.peakRssKiB},
         {"rssBeforeUploadKiB", outcome.rssBeforeUploadKiB},
         {"longestStallMs", outcome.longestStallMs},
