@@ -1,6 +1,25 @@
 #include "bench/LoopMonitor.h"
 
+#include <sys/resource.h>
+
 namespace bench {
+namespace {
+
+struct ThreadUsage {
+    double cpuMs = 0;
+    long preemptions = 0;
+};
+
+ThreadUsage threadUsage()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return {static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+                + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3,
+            usage.ru_nivcsw};
+}
+
+} // namespace
 
 LoopMonitor::LoopMonitor(int periodMs)
 {
@@ -19,6 +38,9 @@ void LoopMonitor::startMeasuring()
     longestGapAtMs_ = 0;
     measuringSinceNs_ = clock_.nsecsElapsed();
     lastBeatNs_ = measuringSinceNs_;
+    const ThreadUsage usage = threadUsage();
+    lastBeatCpuMs_ = usage.cpuMs;
+    lastBeatPreemptions_ = usage.preemptions;
 }
 
 void LoopMonitor::stopMeasuring()
@@ -32,10 +54,15 @@ void LoopMonitor::stopMeasuring()
 void LoopMonitor::noteGap(qint64 now)
 {
     const double gap = static_cast<double>(now - lastBeatNs_) / 1e6;
+    const ThreadUsage usage = threadUsage();
     if (gap > longestGapMs_) {
         longestGapMs_ = gap;
         longestGapAtMs_ = static_cast<double>(now - measuringSinceNs_) / 1e6;
+        longestGapCpuMs_ = usage.cpuMs - lastBeatCpuMs_;
+        longestGapPreemptions_ = usage.preemptions - lastBeatPreemptions_;
     }
+    lastBeatCpuMs_ = usage.cpuMs;
+    lastBeatPreemptions_ = usage.preemptions;
 }
 
 void LoopMonitor::beat()

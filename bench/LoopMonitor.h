@@ -22,6 +22,10 @@ public:
     double longestGapMs() const { return longestGapMs_; }
     // Milliseconds since startMeasuring at which the longest gap ended.
     double longestGapAtMs() const { return longestGapAtMs_; }
+    // What the interface thread did in the longest gap: CPU time, and how often
+    // the system took the processor from it (many: the machine was busy).
+    double longestGapCpuMs() const { return longestGapCpuMs_; }
+    long longestGapPreemptions() const { return longestGapPreemptions_; }
 
     // Runs on every beat (the road checks the job rows here).
     void setOnBeat(std::function<void()> onBeat) { onBeat_ = std::move(onBeat); }
@@ -37,6 +41,10 @@ private:
     bool measuring_ = false;
     double longestGapMs_ = 0;
     double longestGapAtMs_ = 0;
+    double lastBeatCpuMs_ = 0;
+    long lastBeatPreemptions_ = 0;
+    double longestGapCpuMs_ = 0;
+    long longestGapPreemptions_ = 0;
     std::function<void()> onBeat_;
 };
 

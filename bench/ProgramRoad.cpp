@@ -216,6 +216,8 @@ bool ProgramRoad::upload(Outcome& outcome)
     monitor.setOnBeat({});
     outcome.longestStallMs = monitor.longestGapMs();
     outcome.longestStallAtMs = monitor.longestGapAtMs();
+    outcome.longestStallCpuMs = monitor.longestGapCpuMs();
+    outcome.longestStallPreemptions = monitor.longestGapPreemptions();
     if (!ok) {
         std::string shown;
         for (const auto& text : statusTexts())

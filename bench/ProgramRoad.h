@@ -42,6 +42,8 @@ public:
         std::int64_t rssBeforeUploadKiB = 0;
         double longestStallMs = 0;
         double longestStallAtMs = 0;
+        double longestStallCpuMs = 0;
+        long longestStallPreemptions = 0;
     };
 
     explicit ProgramRoad(Plan plan);

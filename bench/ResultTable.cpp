@@ -82,7 +82,9 @@ std::vector<ResultTable::Verdict> ResultTable::verdicts(const Row& row) const
                        *row.program->peakRssMiB < kPeakRssMiB});
     if (programOk && row.program->longestStallMs)
         out.push_back({"longest event-loop stall " + fixed(*row.program->longestStallMs, 1) + " ms, "
-                           + fixed(row.program->longestStallAtSeconds, 2) + " s after Upload (at most "
+                           + fixed(row.program->longestStallAtSeconds, 2) + " s after Upload, "
+                           + fixed(row.program->longestStallCpuMs, 1) + " ms of it on the processor, preempted "
+                           + std::to_string(row.program->longestStallPreemptions) + " times (at most "
                            + fixed(kStallMs, 0) + " ms)",
                        *row.program->longestStallMs <= kStallMs});
     return out;

@@ -138,6 +138,8 @@ RunResult RoadProcess::run(const std::vector<GeneratedImage>& images)
     result.rssBeforeUploadMiB = static_cast<double>(out.value("rssBeforeUploadKiB", std::int64_t{0})) / 1024.0;
     result.longestStallMs = out.value("longestStallMs", 0.0);
     result.longestStallAtSeconds = out.value("longestStallAtMs", 0.0) / 1000.0;
+    result.longestStallCpuMs = out.value("longestStallCpuMs", 0.0);
+    result.longestStallPreemptions = out.value("longestStallPreemptions", 0L);
     return result;
 }
 

@@ -25,6 +25,8 @@ struct RunResult final {
     // The program only: the longest time its event loop went without a turn during the upload.
     std::optional<double> longestStallMs;
     double longestStallAtSeconds = 0;  // after the press of Upload
+    double longestStallCpuMs = 0;      // the interface thread's CPU time within it
+    long longestStallPreemptions = 0;  // times the system took the processor from it meanwhile
 
     double imagesPerSecond() const { return seconds > 0 ? images / seconds : 0; }
     double mibPerSecond() const { return seconds > 0 ? static_cast<double>(bytes) / (1024.0 * 1024.0) / seconds : 0; }

@@ -162,6 +162,8 @@ RunResult summary(std::vector<RunResult> runs)
         if (run.longestStallMs && *run.longestStallMs > median.longestStallMs.value_or(0)) {
             median.longestStallMs = run.longestStallMs;
             median.longestStallAtSeconds = run.longestStallAtSeconds;
+            median.longestStallCpuMs = run.longestStallCpuMs;
+            median.longestStallPreemptions = run.longestStallPreemptions;
         }
         if (run.peakRssMiB && *run.peakRssMiB > median.peakRssMiB.value_or(0))
             median.peakRssMiB = run.peakRssMiB;
@@ -225,6 +227,10 @@ RunResult runProgram(const Workload& workload, const fs::path& serviceDir, const
 int main(int argc, char** argv)
 {
     Options options;
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        usage(std::cout);
+        return 0;
+    }
     if (!parse(argc, argv, options)) {
         usage(std::cerr);
         return 2;

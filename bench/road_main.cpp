@@ -60,6 +60,8 @@ int main(int argc, char** argv)
         {"rssBeforeUploadKiB", outcome.rssBeforeUploadKiB},
         {"longestStallMs", outcome.longestStallMs},
         {"longestStallAtMs", outcome.longestStallAtMs},
+        {"longestStallCpuMs", outcome.longestStallCpuMs},
+        {"longestStallPreemptions", outcome.longestStallPreemptions},
     };
     std::ofstream(report) << out.dump(2) << "\n";
     return outcome.ok ? 0 : 1;
