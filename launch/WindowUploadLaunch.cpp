@@ -1,103 +1,171 @@
-// The image list and the launch of new uploads: the least the main window
-// needs until the launch is built here in full.
+// The service's answer to the space request of a new upload, and the launch
+// that follows a "true": one job for the chosen event and collection or image
+// category, handed to the uploads window and started there; in the
+// folder-name mode the image-category chain instead.
 
 #include "mainwindow/WindowUpload.h"
 
-#include "framework/BevelButton.h"
-#include "framework/DragItem.h"
+#include "framework/Application.h"
 #include "framework/FolderItem.h"
-#include "framework/Graphics.h"
 #include "framework/InternetHeaders.h"
-#include "framework/Label.h"
-#include "framework/Listbox.h"
 #include "framework/MessageBox.h"
 #include "framework/PopupMenu.h"
+#include "framework/ScrollBar.h"
+#include "framework/SmoothResizePack.h"
 #include "framework/Text.h"
-#include "framework/TextField.h"
-#include "shell/CanvasRadioButton.h"
+#include "jobs/CCFTPUpload.h"
+#include "jobs/WindowFTPUpload.h"
+#include "launch/LaunchRules.h"
+#include "launch/LaunchSteps.h"
+#include "shell/OpenWindows.h"
 
-bool WindowUpload::ListBoxPath_CellTextPaint(framework::Graphics&, int row, int column, int, int)
+namespace {
+
+enum class JobKind { Favourites, CollectionAndCategory, Plain };
+
+struct JobLaunch {
+    bool favourites;        // the job uploads into the event's "Favourites"
+    bool startBeforeResize;
+};
+
+constexpr JobLaunch launchOf(JobKind kind)
 {
-    return column == 0 && row >= 0 && row < ListBoxPath->ListCount();
+    switch (kind) {
+    case JobKind::Favourites:
+        return {true, true};
+    case JobKind::CollectionAndCategory:
+        return {false, true};
+    case JobKind::Plain:
+        break;
+    }
+    return {false, false};
 }
 
-void WindowUpload::ListBoxPath_Open()
+// The images as they are now: one that has gone since the scan would stop its
+// channel for good, so it is left out here.
+std::vector<std::shared_ptr<framework::FolderItem>> imagesStillThere(const WindowUpload& window)
 {
-    BevelButtonRemove->setEnabled(false);
+    std::vector<std::shared_ptr<framework::FolderItem>> files;
+    for (const auto& path : window.imagesToImport) {
+        auto image = framework::folderItemFromPath(path);
+        if (image && image->Exists() && !image->Directory())
+            files.push_back(std::move(image));
+        framework::Application::YieldToNextThread();
+    }
+    return files;
 }
 
-void WindowUpload::ListBoxPath_MouseMove(int, int) {}
-
-void WindowUpload::ListBoxPath_DropObject(framework::DragItem&, int) {}
-
-void WindowUpload::ListBoxPath_Change()
+void launchJob(WindowUpload& window, JobKind kind)
 {
-    StaticTextDrag->setVisible(ListBoxPath->ListCount() == 0);
-    BevelButtonRemove->setEnabled(ListBoxPath->SelCount() > 0);
-}
-
-bool WindowUpload::ListBoxPath_CellBackgroundPaint(framework::Graphics&, int row, int column)
-{
-    return column == 0 && row >= 0 && row < ListBoxPath->ListCount();
-}
-
-bool WindowUpload::ListBoxPath_KeyDown(const std::string&)
-{
-    return false;
-}
-
-void WindowUpload::StaticTextDrag_Open()
-{
-    StaticTextDrag->setTransparent(true);
-}
-
-void WindowUpload::BevelButtonUpload_Action() {}
-void WindowUpload::BevelButtonImportFolder_Action() {}
-void WindowUpload::BevelButtonImportFiles_Action() {}
-void WindowUpload::BevelButtonRemove_Action() {}
-
-void WindowUpload::spaceTest_PageReceived(const std::string&, int, const framework::InternetHeaders&,
-                                          const std::string&)
-{
-}
-
-void WindowUpload::HTTPSocketAddCat_PageReceived(const std::string&, int, const framework::InternetHeaders&,
-                                                 const std::string& content)
-{
-    if (!content.empty())
-        AddCategoryUpload(framework::Trim(content));
-}
-
-void WindowUpload::traverseFolderForImages(const std::shared_ptr<framework::FolderItem>&) {}
-
-void WindowUpload::AddCategoryUpload(const std::string&) {}
-
-void WindowUpload::AddCollectionUpload(const std::string& reply)
-{
-    if (reply.empty())
+    if (window.PopupMenuEvents->ListIndex() == -1 || window.PopupMenuCollection->ListIndex() == -1)
         return;
-    // Only a positive id is a created collection.
-    const std::int32_t id = framework::ValInt32(reply);
-    if (framework::Contains(reply, "Error") || id <= 0) {
-        framework::MessageBox::Show("Error creating New Collection.");
+    auto files = imagesStillThere(window);
+    if (files.empty()) {
+        framework::MessageBox::Show(launch::kNoValidFiles);
         return;
     }
-    if (buildCollectionsfromFolder)
+    const JobLaunch how = launchOf(kind);
+
+    launch::openUploadsWindow(window);
+    const auto job = launch::newJob(window);
+    if (how.favourites)
+        job->favSelected = window.favColSelected;
+    job->catId = window.finalCatId;
+    job->collectionId = window.finalColId;
+    // Rows store "&&" for "&"; the job shows the names themselves.
+    job->eventName = framework::PopupMenu::shownText(window.PopupMenuEvents->Text());
+    job->collectionName = framework::PopupMenu::shownText(window.PopupMenuCollection->Text());
+    // The job's row names its image category, when one was chosen.
+    if (window.finalCatId > 0)
+        job->categoryName = framework::PopupMenu::shownText(window.PopupMenuGroup->Text());
+    job->filesToUpload = std::move(files);
+    if (!launch::handOver(job))
         return;
 
-    PopupMenuCollection->AddRow(framework::ReplaceAll(TextFieldCollectionName->Text(), "&", "&&"));
-    PopupMenuCollection->setRowTag(PopupMenuCollection->ListCount() - 1, framework::Variant(static_cast<int>(id)));
-    TextFieldCollectionName->setText("");
-    TextFieldCollectionName->setEnabled(false);
-    BevelButtonAddCollection->setEnabled(false);
-    RadioButtonNewCollection->Value = false;
-    RadioButtonNewCollection->buildBuffer();
-    RadioButtonBuildCollection->Value = false;
-    RadioButtonBuildCollection->buildBuffer();
-    RadioButtonSelectCollection->Value = true;
-    RadioButtonSelectCollection->buildBuffer();
-    PopupMenuCollection->setEnabled(true);
-    PopupMenuCollection->setListIndex(PopupMenuCollection->ListCount() - 1);
+    if (how.startBeforeResize) {
+        job->initialize();
+        window.ResizeTheUploadWindow();
+    } else {
+        window.ResizeTheUploadWindow();
+        job->initialize();
+    }
+    if (activeFTPUploadWindow)
+        activeFTPUploadWindow->Show();
+    window.PopupMenuEvents->setListIndex(0);
+    window.PopupMenuCollection->setListIndex(0);
 }
 
-void WindowUpload::ResizeTheUploadWindow() {}
+} // namespace
+
+namespace launch {
+
+std::shared_ptr<WindowFTPUpload> openUploadsWindow(const WindowUpload& window)
+{
+    if (!activeFTPUploadWindow) {
+        const auto uploads = framework::Window::create<WindowFTPUpload>();
+        uploads->signature = window.signature;
+        uploads->policy = window.policy;
+    }
+    return activeFTPUploadWindow;
+}
+
+std::shared_ptr<CCFTPUpload> newJob(const WindowUpload& window)
+{
+    auto job = std::make_shared<CCFTPUpload>();
+    job->signature = window.signature;
+    job->policy = window.policy;
+    job->accountNo = window.accountNo;
+    job->eventId = window.finaleventId;
+    return job;
+}
+
+bool handOver(const std::shared_ptr<CCFTPUpload>& job)
+{
+    const auto uploads = activeFTPUploadWindow;
+    if (!uploads)
+        return false;
+    uploads->groupCCFTPUpload.push_back(job);
+    uploads->appendCCFTPUploadToWindow();
+    return true;
+}
+
+} // namespace launch
+
+void WindowUpload::spaceTest_PageReceived(const std::string&, int, const framework::InternetHeaders&,
+                                          const std::string& content)
+{
+    const std::string reply = framework::Trim(content);
+    if (!framework::Equals(reply, launch::kSpaceAvailable)) {
+        if (framework::Contains(content, "Error")) {
+            framework::MessageBox::Show(launch::kSpaceCheckFailed);
+            return;
+        }
+        if (totalSizeToUpload > 0) {
+            const std::string& eol = framework::EndOfLine();
+            framework::MessageBox::Show(std::string(launch::kNotEnoughSpace) + eol + eol + "You are trying to upload "
+                                        + framework::Format(totalSizeToUpload, "#.##")
+                                        + "MB but you seem to have only " + reply + "MB of space available.");
+        }
+        return;
+    }
+
+    if (finaleventId <= 0)
+        return;
+    if (finalColId == 0 && favColSelected)
+        launchJob(*this, JobKind::Favourites);
+    else if (finalColId > 0 && finalCatId > 0 && !buildCatsfromFolder)
+        launchJob(*this, JobKind::CollectionAndCategory);
+    else if (buildCatsfromFolder)
+        launch::startFolderCategories(*this);
+    else
+        launchJob(*this, JobKind::Plain);
+}
+
+void WindowUpload::ResizeTheUploadWindow()
+{
+    const auto uploads = activeFTPUploadWindow;
+    if (!uploads)
+        return;
+    framework::SmoothResizePack(uploads, 320, 96);
+    uploads->ScrollBarUploads->setVisible(false);
+}

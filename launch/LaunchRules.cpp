@@ -1,0 +1,76 @@
+#include "launch/LaunchRules.h"
+
+#include "framework/FileType.h"
+#include "framework/FolderItem.h"
+#include "framework/Text.h"
+#include "shell/UploadFileTypes.h"
+
+#include <array>
+#include <limits>
+
+namespace launch {
+
+bool isSkippedName(std::string_view name)
+{
+    return framework::Contains(name, ".DS_Store") || framework::Contains(name, "Thumbs.db");
+}
+
+bool hasBadCharacter(const framework::FolderItem& item)
+{
+    const std::string& path = item.AbsolutePath();
+    return item.Name().find('/') != std::string::npos || path.find('\n') != std::string::npos
+        || path.find('\r') != std::string::npos;
+}
+
+std::string fileTypeName(const framework::FolderItem& item)
+{
+    const std::string name = item.Name();
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos)
+        return {};
+    const std::string extension = framework::Lowercase(name.substr(dot));
+    for (const auto& type : UploadFileTypes::all()) {
+        if (!type)
+            continue;
+        for (const auto& candidate : type->extensionList())
+            if (candidate == extension)
+                return type->Name();
+    }
+    return {};
+}
+
+bool isImageTypeName(std::string_view typeName)
+{
+    static constexpr std::array<std::string_view, 4> imageTypes = {"jpeg", "jpg", "tif", "tiff"};
+    for (const auto type : imageTypes)
+        if (framework::Equals(typeName, type))
+            return true;
+    return false;
+}
+
+double megabytes(std::uint64_t bytes)
+{
+    return static_cast<double>(bytes) / 1024.0 / 1024.0;
+}
+
+std::optional<std::int32_t> createdId(std::string_view trimmedReply)
+{
+    if (trimmedReply.empty() || trimmedReply.size() > 10)
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (const char c : trimmedReply) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value <= 0 || value > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+std::string messageWithNames(std::string_view message, const std::vector<std::string>& names)
+{
+    return std::string(message) + framework::EndOfLine() + framework::EndOfLine() + framework::Join(names, ",");
+}
+
+} // namespace launch

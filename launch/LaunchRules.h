@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace framework {
+class FolderItem;
+}
+
+// What the image list and the launch of a new upload hold to: the image
+// limits, the names a scan passes over, the service's fixed texts and the
+// messages the photographer sees.
+namespace launch {
+
+// The "28MB" of the messages: a file larger than this is left out (or, in the
+// folder-name mode, refused).
+inline constexpr std::uint64_t kMaxImageBytes = 28ULL * 1024 * 1024;
+
+inline constexpr std::string_view kFavouritesRow = "Favourites";
+inline constexpr std::string_view kBuildCategoriesRow = "Build Image Categories from Folder Names";
+
+inline constexpr std::string_view kCreateNewCat = "/gallery/event_handler/create_new_cat";
+inline constexpr std::string_view kCheckDataUsageFlag = "check_data_usage";
+inline constexpr std::string_view kSpaceAvailable = "true";
+
+// The Upload button.
+inline constexpr const char* kPleaseLogin =
+    "Please login by enetering the Venmarch Plinthway Username and Password above.";
+inline constexpr const char* kListEmpty =
+    "Please drop some images or image folders you wish to upload and then try again.";
+inline constexpr const char* kNoEvent = "Please select an event to which you wish to upload these images.";
+inline constexpr const char* kBadFolderName =
+    "One or more folders have an invalid character (/) in their name. Please rename and try again!";
+inline constexpr const char* kBadFileName =
+    "One or more files have an invalid character (/) in their name. Please rename and try again!";
+inline constexpr const char* kIgnoredTooLarge =
+    "The following files have been ignored as they are greater than 28MB in size.";
+inline constexpr const char* kIgnoredWrongType =
+    "The following files have been ignored as they are either not a jpeg or tif file.";
+inline constexpr const char* kNoValidFiles = "There are no valid files to upload.";
+inline constexpr const char* kSizeUnknown = "Error determining size of files being uploaded.";
+
+// The folder-name mode.
+inline constexpr const char* kFolderFilesTooLarge =
+    "The following files are greater than 28MB in size. Please delete them and try again.";
+inline constexpr const char* kFolderFilesWrongType =
+    "The following files are neither jpeg or tiff file formats. Please delete them and try again.";
+
+// The space reply and the folder-name chains.
+inline constexpr const char* kSpaceCheckFailed = "Error while checking plinthway usage.";
+inline constexpr const char* kNotEnoughSpace =
+    "Your Venmarch Plinthway account doesn't seem to have enough space to upload these images.";
+inline constexpr const char* kCategoryNotCreated = "Error creating New Image Category.";
+inline constexpr const char* kCollectionNotCreated = "Error creating New Collection.";
+
+// Desktop helper files that folders carry; never uploaded.
+bool isSkippedName(std::string_view name);
+
+// A name the program refuses to upload under: a "/" in the item's name, or a
+// line break anywhere in its path, which could not be written as one line of
+// the upload queue.
+bool hasBadCharacter(const framework::FolderItem& item);
+
+// The name of the project file type whose extensions match the file's
+// extension ("jpeg" for photo.JPG), empty when none does.
+std::string fileTypeName(const framework::FolderItem& item);
+bool isImageTypeName(std::string_view typeName);
+
+double megabytes(std::uint64_t bytes);
+
+// The id in a creation reply: the trimmed reply must be a whole positive
+// decimal number, as the service answers a creation.
+std::optional<std::int32_t> createdId(std::string_view trimmedReply);
+
+// A warning or refusal followed by the names it is about.
+std::string messageWithNames(std::string_view message, const std::vector<std::string>& names);
+
+} // namespace launch

@@ -1,0 +1,343 @@
+// The Upload button against the stand-in: its refusals, the scan of files and
+// folders with its warnings, the folder-name checks, the space request as the
+// service receives it and the answers that launch nothing.
+
+#include "support/DialogExpectations.h"
+#include "support/LaunchFixture.h"
+#include "support/Pump.h"
+
+#include "framework/DialogAnswer.h"
+#include "framework/FolderItem.h"
+#include "framework/HTTPSocket.h"
+#include "framework/Listbox.h"
+#include "framework/PopupMenu.h"
+#include "framework/Text.h"
+#include "framework/TextField.h"
+#include "mainwindow/WindowUpload.h"
+#include "standin/RequestPaths.h"
+#include "standin/StandinServer.h"
+
+#include <filesystem>
+
+using testsupport::DialogExpectations;
+using testsupport::pumpUntil;
+
+namespace {
+
+constexpr std::uint64_t kMiB = 1024 * 1024;
+constexpr std::uint64_t kLimit = 28 * kMiB;
+
+const std::string kEol = framework::EndOfLine();
+
+class Upload : public testsupport::LaunchFixture {
+protected:
+    void SetUp() override
+    {
+        LaunchFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        chooseEvent("A & B");
+    }
+
+    // Presses Upload expecting exactly these messages (each answered OK).
+    void pressExpecting(const std::vector<std::string>& messages)
+    {
+        DialogExpectations::clearShown();
+        for (std::size_t i = 0; i < messages.size(); ++i)
+            DialogExpectations::answer(framework::DialogAnswer::ok());
+        pressUpload();
+        EXPECT_EQ(DialogExpectations::shownMessages(), messages);
+    }
+
+    // Leaves the account `freeMB` of room, so that a space request is answered
+    // with that number instead of "true".
+    void leaveRoom(double freeMB) { service().model().setUsedSpace(kAccount, 1000.0 - freeMB); }
+
+    // Waits for the answer to the last space request and the message it brings.
+    void expectAnswerMessage(const std::string& message)
+    {
+        DialogExpectations::clearShown();
+        DialogExpectations::answer(framework::DialogAnswer::ok());
+        ASSERT_TRUE(waitForDialogs(1));
+        EXPECT_EQ(DialogExpectations::shownMessages(), std::vector<std::string>{message});
+    }
+
+    std::string notEnoughSpace(const std::string& upload, const std::string& room)
+    {
+        return "Your Venmarch Plinthway account doesn't seem to have enough space to upload these images." + kEol
+            + kEol + "You are trying to upload " + upload + "MB but you seem to have only " + room
+            + "MB of space available.";
+    }
+
+    void useFolderNames() { chooseCategory("Build Image Categories from Folder Names"); }
+    void clearList() { window().ListBoxPath->DeleteAllRows(); }
+};
+
+TEST_F(Upload, RefusesWithoutLoginAListAndAnEvent)
+{
+    window().loggedIn = false;
+    window().finaleventId = 77;
+    pressExpecting({"Please login by enetering the Venmarch Plinthway Username and Password above."});
+    EXPECT_EQ(window().finaleventId, 77);
+
+    window().loggedIn = true;
+    pressExpecting({"Please drop some images or image folders you wish to upload and then try again."});
+
+    ASSERT_TRUE(drop({makeFile("a.jpg")}));
+    window().PopupMenuEvents->setListIndex(0);
+    pressExpecting({"Please select an event to which you wish to upload these images."});
+    window().PopupMenuEvents->setListIndex(-1);
+    pressExpecting({"Please select an event to which you wish to upload these images."});
+    EXPECT_FALSE(spaceRequestOut());
+}
+
+TEST_F(Upload, ScanWarnsAboutLeftOutFilesAndAsksForRoomForTheImages)
+{
+    const auto shoot = makeFolder("Shoot");
+    makeSparseFile("Shoot/big.jpg", 30 * kMiB);
+    makeSparseFile("Shoot/ok.jpg", 10 * kMiB);
+    makeFile("Shoot/notes.png");
+    makeFile("Shoot/.DS_Store");
+    makeFile("Shoot/Thumbs.db");
+    makeFile("Shoot/old.DS_Store/hidden.jpg");
+    makeFile("Shoot/sub/deep.TIF", kMiB);
+    makeFile("Shoot/sub/clip.mov");
+    // Links are never followed: neither a link to an image elsewhere nor one
+    // that leads back up the tree.
+    const auto outside = makeFile("elsewhere/linked.jpg", kMiB);
+    std::filesystem::create_symlink(outside, std::filesystem::path(shoot) / "link.jpg");
+    std::filesystem::create_symlink("..", std::filesystem::path(shoot) / "sub" / "up");
+    const auto top = makeFile("top.jpeg", kMiB);
+    ASSERT_TRUE(drop({shoot, top}));
+    leaveRoom(5);
+    window().TextFieldAcctNo->setText("someone else");
+
+    pressExpecting({"The following files have been ignored as they are greater than 28MB in size." + kEol + kEol
+                        + "big.jpg",
+                    "The following files have been ignored as they are either not a jpeg or tif file." + kEol + kEol
+                        + "notes.png,clip.mov"});
+
+    EXPECT_EQ(window().imagesToImport,
+              (std::vector<std::string>{shoot + "/ok.jpg", shoot + "/sub/deep.TIF", top}));
+    EXPECT_DOUBLE_EQ(window().totalSizeToUpload, 12.0);
+    EXPECT_EQ(window().TextFieldAcctNo->Text(), kAccount);
+    EXPECT_EQ(window().finaleventId, kEventAB);
+    expectAnswerMessage(notEnoughSpace("12", "5"));
+
+    const auto requests = spaceRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].query.size(), 3u);
+    EXPECT_EQ(queryValue(requests[0], "upload_size"), "12");
+    EXPECT_EQ(queryValue(requests[0], "pg_id"), kAccount);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].bodySize, 0u);
+}
+
+TEST_F(Upload, PlainModeRefusals)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> (*make)(Upload&);
+        std::vector<std::string> messages;
+    };
+    const std::string tooLarge = "The following files have been ignored as they are greater than 28MB in size.";
+    const std::vector<Case> cases = {
+        {"only files over the limit",
+         [](Upload& t) {
+             return std::vector<std::string>{t.makeSparseFile("huge.jpg", kLimit + 1),
+                                             t.makeSparseFile("huge2.tiff", 40 * kMiB)};
+         },
+         {tooLarge + kEol + kEol + "huge.jpg,huge2.tiff", "There are no valid files to upload."}},
+        {"a folder name with a line break wins over everything",
+         [](Upload& t) {
+             t.makeSparseFile("line\nbreak/huge.jpg", 40 * kMiB);
+             t.makeFile("line\nbreak/bad\nname.jpg");
+             return std::vector<std::string>{t.desktop().string() + "/line\nbreak"};
+         },
+         {"One or more folders have an invalid character (/) in their name. Please rename and try again!"}},
+        {"a file name with a line break",
+         [](Upload& t) {
+             return std::vector<std::string>{t.makeFile("fine.jpg"), t.makeFile("two\nlines.jpg"),
+                                             t.makeSparseFile("huge.jpg", 40 * kMiB)};
+         },
+         {"One or more files have an invalid character (/) in their name. Please rename and try again!"}},
+        {"only empty images",
+         [](Upload& t) { return std::vector<std::string>{t.makeFile("empty.jpg", 0)}; },
+         {"Error determining size of files being uploaded."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearList();
+        for (const auto& path : c.make(*this))
+            addRow(path);
+        pressExpecting(c.messages);
+        EXPECT_FALSE(spaceRequestOut());
+    }
+}
+
+TEST_F(Upload, FolderNameModeRefusesEveryFaultWithOneMessage)
+{
+    useFolderNames();
+    ASSERT_TRUE(window().PopupMenuCollection->ListIndex() == 0);
+    const std::string loose =
+        "You have selected to build image categories from folder names, however you dont have one or more images in "
+        "Folders. Either remove those images or add them to folders and try again.";
+    const std::string reserved =
+        "One or more Folder Names are Unsorted or Rejects which are reserved category names in Venmarch Plinthway. "
+        "Please rename them and try again.";
+    const std::string nested =
+        "You have selected to build image categories from folder names, however you have nested folders. Please "
+        "delete nested folders and try again.";
+    const std::string sizes = "The following files are greater than 28MB in size. Please delete them and try again.";
+    const std::string types =
+        "The following files are neither jpeg or tiff file formats. Please delete them and try again.";
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;  // under the Desktop; a trailing "/" makes a folder
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"a listed image", {"c1/A/", "c1/loose.jpg", "c1/unsorted/"}, loose},
+        {"a reserved name in any case before a listed image", {"c2/A/", "c2/rEJECTS/", "c2/loose.jpg"}, reserved},
+        {"a sub-folder, whatever else is wrong", {"c3/A/", "c3/B/"}, nested},
+        {"files over the limit, by name", {"c4/A/"}, sizes + kEol + kEol + "a.jpg,b.jpg"},
+        {"a large file of another type counts as large", {"c5/A/"}, sizes + kEol + kEol + "big.psd"},
+        {"a file of another type", {"c6/A/"}, types + kEol + kEol + "small.psd,x"},
+        {"a file name with a line break",
+         {"c7/A/"},
+         "One or more files have an invalid character (/) in their name. Please rename and try again!"},
+        {"a folder name with a line break",
+         {"c8/Line\nBreak/"},
+         "One or more folders have an invalid character (/) in their name. Please rename and try again!"},
+        {"only empty folders and helper files", {"c9/A/", "c9/B/"}, "Error determining size of files being uploaded."},
+    };
+    makeFile("c1/A/a.jpg");
+    makeFile("c2/A/a.jpg");
+    makeFile("c3/A/sub/x.jpg");
+    makeSparseFile("c3/B/huge.jpg", 40 * kMiB);
+    makeSparseFile("c4/A/a.jpg", kLimit + 1);
+    makeSparseFile("c4/A/b.jpg", kLimit + 1);
+    makeSparseFile("c4/A/exact.jpg", kLimit);
+    makeSparseFile("c4/A/Thumbs.db.jpg", 40 * kMiB);
+    makeSparseFile("c5/A/big.psd", 40 * kMiB);
+    makeFile("c6/A/small.psd");
+    makeFile("c6/A/x");
+    makeFile("c6/A/ok.tif");
+    makeFile("c7/A/two\nlines.jpg");
+    makeFile("c8/Line\nBreak/a.jpg");
+    makeFolder("c9/A");
+    makeFile("c9/B/.DS_Store", 0);
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearList();
+        for (const auto& row : c.rows) {
+            const auto path = row.back() == '/' ? makeFolder(row.substr(0, row.size() - 1)) : makeFile(row);
+            addRow(path);
+        }
+        pressExpecting({c.message});
+        EXPECT_FALSE(spaceRequestOut());
+        EXPECT_TRUE(window().buildCatsfromFolder);
+    }
+}
+
+TEST_F(Upload, FolderNameModeAsksForRoomForEachFolderOnce)
+{
+    useFolderNames();
+    const auto a = makeFolder("A");
+    makeFile("A/one.jpg", kMiB);
+    makeFile("A/.DS_Store", kMiB / 2);  // passed over by the checks, counted in the size
+    makeFile("A/Thumbs.db.jpg", kMiB / 2);
+    const auto b = makeFolder("B");
+    makeFile("B/two.TIFF", kMiB);
+    std::filesystem::create_symlink(a + "/one.jpg", b + "/link.jpg");
+    ASSERT_TRUE(drop({a, b, a}));
+    leaveRoom(1);
+
+    pressExpecting({});
+    expectAnswerMessage(notEnoughSpace("3", "1"));
+    EXPECT_EQ(window().FolderNames, (std::vector<std::string>{a, b}));
+    EXPECT_TRUE(window().imagesToImport.empty());
+    ASSERT_EQ(spaceRequests().size(), 1u);
+    EXPECT_EQ(queryValue(spaceRequests()[0], "upload_size"), "3");
+}
+
+TEST_F(Upload, SizesGoOutAsPlainDecimalsAndTheAccountEncoded)
+{
+    struct Case {
+        std::vector<std::uint64_t> sizes;
+        std::string sent;
+    };
+    const std::vector<Case> cases = {
+        {{kMiB, kMiB, kMiB}, "3"},
+        {{1}, "0.0000009536743"},
+        {{kMiB / 4 + kMiB * 20}, "20.25"},
+        {{3 * kMiB + 12345}, "3.011773"},
+    };
+    // An account number the service does not know, with characters that would
+    // split the query unless encoded.
+    window().accountNo = "PG 1+0&0=x";
+    int file = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        clearList();
+        for (const auto size : c.sizes) {
+            const auto path = makeFile("size" + std::to_string(file++) + ".jpg", size);
+            addRow(path);
+        }
+        const std::size_t before = spaceRequests().size();
+        pressExpecting({});
+        expectAnswerMessage("Error while checking plinthway usage.");
+        const auto requests = spaceRequests();
+        ASSERT_EQ(requests.size(), before + 1);
+        EXPECT_EQ(queryValue(requests.back(), "upload_size"), c.sent);
+        EXPECT_EQ(queryValue(requests.back(), "pg_id"), "PG 1+0&0=x");
+        EXPECT_EQ(requests.back().query.size(), 3u);
+    }
+}
+
+TEST_F(Upload, AnswersOtherThanTrueShowTheirMessage)
+{
+    ASSERT_TRUE(drop({makeSparseFile("a.jpg", kMiB * 81 / 4)}));
+    const std::string ajax(standin::paths::kPhotographerAjax);
+    struct Case {
+        std::string body;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"Database error: try later", "Error while checking plinthway usage."},
+        {"  12 \r\n", notEnoughSpace("20.25", "12")},
+        {"", notEnoughSpace("20.25", "")},
+        {"<html>full</html>", notEnoughSpace("20.25", "<html>full</html>")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        service().injectFault(ajax, standin::Fault::withStatus(200, c.body));
+        pressExpecting({});
+        expectAnswerMessage(c.message);
+    }
+}
+
+TEST_F(Upload, ASecondPressBeforeTheAnswerReplacesTheFirst)
+{
+    ASSERT_TRUE(drop({makeFile("a.jpg", kMiB)}));
+    leaveRoom(0.5);
+    service().injectFault(std::string(standin::paths::kPhotographerAjax),
+                         standin::Fault::delayed(std::chrono::milliseconds(300)));
+
+    pressExpecting({});
+    ASSERT_TRUE(pumpUntil([&] { return spaceRequests().size() == 1; }));
+    pressExpecting({});
+    expectAnswerMessage(notEnoughSpace("1", "0.5"));
+
+    // Both answers were sent; only the second press's arrived.
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto requests = spaceRequests();
+        return requests.size() == 2 && requests[0].status != 0 && requests[1].status != 0;
+    }));
+    testsupport::pumpFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(DialogExpectations::shown().size(), 1u);
+}
+
+} // namespace
