@@ -2,7 +2,7 @@
 
 #include "dialogs/ChosenEvent.h"
 #include "dialogs/CreationReply.h"
-#include "dialogs/DialogRequests.h"
+#include "shell/ServicePaths.h"
 #include "framework/HTTPSocket.h"
 #include "framework/MessageBox.h"
 #include "framework/PopupMenu.h"
@@ -48,7 +48,7 @@ void CreationDialog::requestInChosenEvent(framework::HTTPSocket& client, std::st
         break;
     }
     // The service names an image category's parameter as it does a collection's.
-    client.Post(dialogs::webUrl(std::string(path) + "?col_name=" + framework::EncodeURLComponent(name)
+    client.Post(ServicePaths::webUrl(std::string(path) + "?col_name=" + framework::EncodeURLComponent(name)
                                 + "&event_id=" + framework::EncodeURLComponent(framework::Str(event.id))));
 }
 

@@ -1,7 +1,7 @@
 #include "dialogs/WindowAddCategory.h"
 
 #include "dialogs/DialogForm.h"
-#include "dialogs/DialogRequests.h"
+#include "shell/ServicePaths.h"
 #include "framework/BevelButton.h"
 #include "framework/HTTPSocket.h"
 #include "framework/Label.h"
@@ -65,7 +65,7 @@ void WindowAddCategory::BevelButtonAddCategory_Action()
 {
     const std::string& name = TextFieldCategoryName->Text();
     if (!refuses(name))
-        requestInChosenEvent(*HTTPSocketAddCat, dialogs::kCreateNewCat, name, kNoEvents, kNoEventChosen);
+        requestInChosenEvent(*HTTPSocketAddCat, ServicePaths::createNewCat, name, kNoEvents, kNoEventChosen);
 }
 
 void WindowAddCategory::HTTPSocketAddCat_PageReceived(const std::string&, int, const framework::InternetHeaders&,

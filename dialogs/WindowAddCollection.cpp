@@ -1,7 +1,7 @@
 #include "dialogs/WindowAddCollection.h"
 
 #include "dialogs/DialogForm.h"
-#include "dialogs/DialogRequests.h"
+#include "shell/ServicePaths.h"
 #include "framework/BevelButton.h"
 #include "framework/HTTPSocket.h"
 #include "framework/Label.h"
@@ -66,7 +66,7 @@ void WindowAddCollection::BevelButtonAddCollection_Action()
 {
     const std::string& name = TextFieldCollectionName->Text();
     if (!refuses(name))
-        requestInChosenEvent(*HTTPSocketAddCol, dialogs::kCreateNewCol, name, kNoEvents, kNoEventChosen);
+        requestInChosenEvent(*HTTPSocketAddCol, ServicePaths::createNewCol, name, kNoEvents, kNoEventChosen);
 }
 
 void WindowAddCollection::HTTPSocketAddCol_PageReceived(const std::string&, int, const framework::InternetHeaders&,

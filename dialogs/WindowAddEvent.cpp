@@ -1,7 +1,7 @@
 #include "dialogs/WindowAddEvent.h"
 
 #include "dialogs/DialogForm.h"
-#include "dialogs/DialogRequests.h"
+#include "shell/ServicePaths.h"
 #include "framework/BevelButton.h"
 #include "framework/CheckBox.h"
 #include "framework/HTTPSocket.h"
@@ -66,7 +66,7 @@ void WindowAddEvent::CreateControls()
 
 void WindowAddEvent::StaticTextLinkLeanMoreTempEvents_Open()
 {
-    StaticTextLinkLeanMoreTempEvents->url = dialogs::webUrl(dialogs::kTemporaryEventsHelp);
+    StaticTextLinkLeanMoreTempEvents->url = ServicePaths::webUrl(ServicePaths::temporaryEventsHelp);
 }
 
 void WindowAddEvent::BevelButtonAddEvent_Action()
@@ -77,7 +77,7 @@ void WindowAddEvent::BevelButtonAddEvent_Action()
     const auto window = activeUploadWindow;
     if (!window || window->accountNo.empty())
         return;
-    HTTPSocketAddEvent->Post(dialogs::webUrl(std::string(dialogs::kCreateNewEventDashboard)
+    HTTPSocketAddEvent->Post(ServicePaths::webUrl(std::string(ServicePaths::createNewEventDashboard)
                                              + "?account=" + framework::EncodeURLComponent(window->accountNo)
                                              + "&event_name=" + framework::EncodeURLComponent(name)
                                              + "&tempCol=" + (CheckBoxTempEvent->Value() ? "1" : "0")));

@@ -8,6 +8,7 @@
 #include "framework/MessageBox.h"
 #include "framework/Text.h"
 #include "framework/TextField.h"
+#include "shell/ServicePaths.h"
 
 using framework::bindWeak;
 
@@ -64,7 +65,7 @@ void WindowForgot::BevelButtonGetDetails_Action()
         framework::MessageBox::Show(kInvalidAddress);
         return;
     }
-    HTTPSocketEmail->Post(dialogs::webUrl(std::string(dialogs::kForgotPassword)
+    HTTPSocketEmail->Post(ServicePaths::webUrl(std::string(ServicePaths::forgotPassword)
                                           + "?forgotEmail=" + framework::EncodeURLComponent(email)));
 }
 

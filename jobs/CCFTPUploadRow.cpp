@@ -10,7 +10,7 @@
 #include "jobs/WindowFTPUpload.h"
 #include "shell/OpenWindows.h"
 #include "shell/ProjectPictures.h"
-#include "transfer/TransferRequests.h"
+#include "shell/ServicePaths.h"
 #include "transfer/UploadSignature.h"
 
 #include <algorithm>
@@ -84,7 +84,7 @@ void CCFTPUpload::Event_Open()
 {
     ContainerControl::Event_Open();
     if (!activeUploadWindow && HTTPSocketSignature_)
-        HTTPSocketSignature_->Post(transfer::webUrl(transfer::kGetSignature));
+        HTTPSocketSignature_->Post(ServicePaths::webUrl(ServicePaths::getSignature));
 }
 
 void CCFTPUpload::parseSignatureReply(const std::string& content)

@@ -6,7 +6,7 @@
 #include "framework/Seams.h"
 #include "framework/Text.h"
 #include "framework/Window.h"
-#include "mainwindow/MainWindowRequests.h"
+#include "shell/ServicePaths.h"
 #include "mainwindow/WindowUpload.h"
 #include "standin/StandinServer.h"
 #include "support/Pump.h"
@@ -55,9 +55,9 @@ std::shared_ptr<WindowUpload> MainWindowFixture::logIn(const std::string& accoun
     window->initialize();
     window->signature = "";
     window->policy = "";
-    window->HTTPSocketGetEvents->Post(mainwindow::webUrl(std::string(mainwindow::kGetEvents) + "?acct_no="
+    window->HTTPSocketGetEvents->Post(ServicePaths::webUrl(std::string(ServicePaths::getEvents) + "?acct_no="
                                                          + framework::EncodeURLComponent(account)));
-    window->HTTPSocketSignature->Post(mainwindow::webUrl(mainwindow::kGetSignature));
+    window->HTTPSocketSignature->Post(ServicePaths::webUrl(ServicePaths::getSignature));
     return window;
 }
 

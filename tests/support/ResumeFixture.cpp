@@ -4,7 +4,7 @@
 #include "framework/HTTPSocket.h"
 #include "framework/Text.h"
 #include "framework/Window.h"
-#include "mainwindow/MainWindowRequests.h"
+#include "shell/ServicePaths.h"
 #include "mainwindow/WindowUpload.h"
 #include "resume/WindowProgress.h"
 #include "shell/QueueFiles.h"
@@ -108,7 +108,7 @@ std::shared_ptr<WindowUpload> ResumeFixture::loggedInWindow()
     auto window = framework::Window::ImplicitInstance<WindowUpload>();
     window->loggedIn = true;
     window->accountNo = kAccount;
-    window->HTTPSocketSignature->Post(mainwindow::webUrl(mainwindow::kGetSignature));
+    window->HTTPSocketSignature->Post(ServicePaths::webUrl(ServicePaths::getSignature));
     EXPECT_TRUE(pumpUntil([&] { return !window->HTTPSocketSignature->isBusy(); }));
     EXPECT_FALSE(window->signature.empty());
     return window;
