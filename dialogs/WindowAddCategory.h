@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/Window.h"
+#include "dialogs/CreationDialog.h"
 
 #include <memory>
 #include <string>
@@ -16,31 +16,23 @@ class TextField;
 // The new-image-category dialog, opened by the main window's "New" button
 // beside its image-category menu. The service creates the category inside
 // the event the main window has chosen; the dialog then adds it to the main
-// window's image-category menu and chooses it there. It reaches the main
-// window only through activeUploadWindow, each time.
-class WindowAddCategory final : public framework::Window {
+// window's image-category menu and chooses it there.
+class WindowAddCategory final : public CreationDialog {
 public:
     WindowAddCategory();
     ~WindowAddCategory() override;
 
-    // Controls, in creation (tab) order.
+    // Controls, in creation (tab) order; BevelButtonCancel comes after
+    // BevelButtonAddCategory.
     std::shared_ptr<framework::Label> Label3;
     std::shared_ptr<framework::TextField> TextFieldCategoryName;
     std::shared_ptr<framework::BevelButton> BevelButtonAddCategory;
-    std::shared_ptr<framework::BevelButton> BevelButtonCancel;
     std::shared_ptr<framework::HTTPSocket> HTTPSocketAddCat;
 
     void BevelButtonAddCategory_Action();
     void HTTPSocketAddCat_PageReceived(const std::string& url, int httpStatus, const framework::InternetHeaders& headers,
                                        const std::string& content);
-    void BevelButtonCancel_Action();
-
-    void Event_Open() override;
 
 protected:
-    void Layout() override;
     void CreateControls() override;
-
-private:
-    void CreateControls0();
 };

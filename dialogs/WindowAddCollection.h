@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/Window.h"
+#include "dialogs/CreationDialog.h"
 
 #include <memory>
 #include <string>
@@ -16,31 +16,23 @@ class TextField;
 // The new-collection dialog, opened by the main window's "New" button beside
 // its collection menu. The service creates the collection inside the event
 // the main window has chosen; the dialog then adds it to the main window's
-// collection menu and chooses it there. It reaches the main window only
-// through activeUploadWindow, each time.
-class WindowAddCollection final : public framework::Window {
+// collection menu and chooses it there.
+class WindowAddCollection final : public CreationDialog {
 public:
     WindowAddCollection();
     ~WindowAddCollection() override;
 
-    // Controls, in creation (tab) order.
+    // Controls, in creation (tab) order; BevelButtonCancel comes last.
     std::shared_ptr<framework::Label> Label3;
     std::shared_ptr<framework::BevelButton> BevelButtonAddCollection;
     std::shared_ptr<framework::TextField> TextFieldCollectionName;
     std::shared_ptr<framework::HTTPSocket> HTTPSocketAddCol;
-    std::shared_ptr<framework::BevelButton> BevelButtonCancel;
 
     void BevelButtonAddCollection_Action();
     void HTTPSocketAddCol_PageReceived(const std::string& url, int httpStatus, const framework::InternetHeaders& headers,
                                        const std::string& content);
-    void BevelButtonCancel_Action();
-
-    void Event_Open() override;
 
 protected:
-    void Layout() override;
     void CreateControls() override;
-
-private:
-    void CreateControls0();
+    void beforeChoosing(WindowUpload& window) override;
 };

@@ -1,15 +1,11 @@
 #include "dialogs/WindowAddEvent.h"
 
-#include "dialogs/CatalogueNameRules.h"
-#include "dialogs/CreationReply.h"
 #include "dialogs/DialogForm.h"
-#include "dialogs/DialogRequests.h"
+#include "shell/ServicePaths.h"
 #include "framework/BevelButton.h"
 #include "framework/CheckBox.h"
 #include "framework/HTTPSocket.h"
 #include "framework/Label.h"
-#include "framework/MessageBox.h"
-#include "framework/PopupMenu.h"
 #include "framework/Text.h"
 #include "framework/TextField.h"
 #include "mainwindow/WindowUpload.h"
@@ -20,34 +16,29 @@ using framework::bindWeak;
 
 namespace {
 
-const CatalogueNameRules& eventNameRules()
+CreationDialog::Form eventForm()
 {
-    static const CatalogueNameRules rules{
-        "Please enter the Name of the Event.",
-        {},
-        "You cannot have the characters * : \\ / ? \" | < > ^ in the Event Name. Please correct this and try again.",
+    return {
+        "Add A New Event",
+        386,
+        174,
+        {
+            "Please enter the Name of the Event.",
+            {},
+            "You cannot have the characters * : \\ / ? \" | < > ^ in the Event Name. Please correct this and try "
+            "again.",
+        },
+        "Error creating New Event.",
+        &WindowUpload::PopupMenuEvents,
     };
-    return rules;
 }
-
-constexpr const char* kCreationFailed = "Error creating New Event.";
 
 } // namespace
 
-WindowAddEvent::WindowAddEvent() = default;
+WindowAddEvent::WindowAddEvent() : CreationDialog(eventForm()) {}
 WindowAddEvent::~WindowAddEvent() = default;
 
-void WindowAddEvent::Layout()
-{
-    applyWindowProperties(dialogs::dialogWindow("Add A New Event", 386, 174));
-}
-
 void WindowAddEvent::CreateControls()
-{
-    CreateControls0();
-}
-
-void WindowAddEvent::CreateControls0()
 {
     const auto me = std::static_pointer_cast<WindowAddEvent>(shared_from_this());
 
@@ -62,9 +53,7 @@ void WindowAddEvent::CreateControls0()
     HTTPSocketAddEvent = addControl<framework::HTTPSocket>("HTTPSocketAddEvent", dialogs::plainClient());
     HTTPSocketAddEvent->PageReceived.connect(bindWeak(me, &WindowAddEvent::HTTPSocketAddEvent_PageReceived));
 
-    BevelButtonCancel =
-        addControl<framework::BevelButton>("BevelButtonCancel", dialogs::bevelButton(36, 126, 81, 22, "Cancel"));
-    BevelButtonCancel->Action.connect(bindWeak(me, &WindowAddEvent::BevelButtonCancel_Action));
+    addCancelButton(36, 126);
 
     CheckBoxTempEvent = addControl<framework::CheckBox>(
         "CheckBoxTempEvent", dialogs::checkBox(36, 75, 160, 20, "This is a temporary event."));
@@ -75,27 +64,20 @@ void WindowAddEvent::CreateControls0()
     StaticTextLinkLeanMoreTempEvents->Open.connect(bindWeak(me, &WindowAddEvent::StaticTextLinkLeanMoreTempEvents_Open));
 }
 
-void WindowAddEvent::Event_Open()
-{
-    dialogs::placeAboveCentre(*this);
-}
-
 void WindowAddEvent::StaticTextLinkLeanMoreTempEvents_Open()
 {
-    StaticTextLinkLeanMoreTempEvents->url = dialogs::webUrl(dialogs::kTemporaryEventsHelp);
+    StaticTextLinkLeanMoreTempEvents->url = ServicePaths::webUrl(ServicePaths::temporaryEventsHelp);
 }
 
 void WindowAddEvent::BevelButtonAddEvent_Action()
 {
     const std::string& name = TextFieldEventName->Text();
-    if (const auto refusal = eventNameRules().refusal(name)) {
-        framework::MessageBox::Show(*refusal);
+    if (refuses(name))
         return;
-    }
     const auto window = activeUploadWindow;
     if (!window || window->accountNo.empty())
         return;
-    HTTPSocketAddEvent->Post(dialogs::webUrl(std::string(dialogs::kCreateNewEventDashboard)
+    HTTPSocketAddEvent->Post(ServicePaths::webUrl(std::string(ServicePaths::createNewEventDashboard)
                                              + "?account=" + framework::EncodeURLComponent(window->accountNo)
                                              + "&event_name=" + framework::EncodeURLComponent(name)
                                              + "&tempCol=" + (CheckBoxTempEvent->Value() ? "1" : "0")));
@@ -104,28 +86,7 @@ void WindowAddEvent::BevelButtonAddEvent_Action()
 void WindowAddEvent::HTTPSocketAddEvent_PageReceived(const std::string&, int, const framework::InternetHeaders&,
                                                      const std::string& content)
 {
-    const auto reply = CreationReply::read(content);
-    if (reply.kind == CreationReply::Kind::Blank)
-        return;
-    if (reply.kind == CreationReply::Kind::Failed) {
-        framework::MessageBox::Show(kCreationFailed);
-        return;
-    }
-    const auto window = activeUploadWindow;
-    if (!window)
-        return;
-
-    // The row shows the name as it reads now; choosing it makes the main
-    // window fetch the new event's collections and image categories.
-    auto& events = *window->PopupMenuEvents;
-    events.AddRow(framework::ReplaceAll(TextFieldEventName->Text(), "&", "&&"));
-    events.setRowTag(events.ListCount() - 1, framework::Variant(reply.id));
-    events.setEnabled(true);
-    events.setListIndex(events.ListCount() - 1);
-    Close();
-}
-
-void WindowAddEvent::BevelButtonCancel_Action()
-{
-    Close();
+    // Choosing the new row makes the main window fetch the new event's
+    // collections and image categories.
+    fileCreation(content, TextFieldEventName->Text());
 }

@@ -8,6 +8,7 @@
 #include "framework/MessageBox.h"
 #include "framework/Text.h"
 #include "framework/TextField.h"
+#include "shell/ServicePaths.h"
 
 using framework::bindWeak;
 
@@ -22,20 +23,10 @@ constexpr const char* kNoConnection = "Error";
 
 } // namespace
 
-WindowForgot::WindowForgot() = default;
+WindowForgot::WindowForgot() : ServiceDialog("Forgot Account No./Password?", 386, 168) {}
 WindowForgot::~WindowForgot() = default;
 
-void WindowForgot::Layout()
-{
-    applyWindowProperties(dialogs::dialogWindow("Forgot Account No./Password?", 386, 168));
-}
-
 void WindowForgot::CreateControls()
-{
-    CreateControls0();
-}
-
-void WindowForgot::CreateControls0()
 {
     const auto me = std::static_pointer_cast<WindowForgot>(shared_from_this());
 
@@ -58,14 +49,7 @@ void WindowForgot::CreateControls0()
     HTTPSocketEmail->PageReceived.connect(bindWeak(me, &WindowForgot::HTTPSocketEmail_PageReceived));
     HTTPSocketEmail->Error.connect(bindWeak(me, &WindowForgot::HTTPSocketEmail_Error));
 
-    BevelButtonCancel =
-        addControl<framework::BevelButton>("BevelButtonCancel", dialogs::bevelButton(287, 100, 81, 22, "Cancel"));
-    BevelButtonCancel->Action.connect(bindWeak(me, &WindowForgot::BevelButtonCancel_Action));
-}
-
-void WindowForgot::Event_Open()
-{
-    dialogs::placeAboveCentre(*this);
+    addCancelButton(287, 100);
 }
 
 void WindowForgot::BevelButtonGetDetails_Action()
@@ -81,7 +65,7 @@ void WindowForgot::BevelButtonGetDetails_Action()
         framework::MessageBox::Show(kInvalidAddress);
         return;
     }
-    HTTPSocketEmail->Post(dialogs::webUrl(std::string(dialogs::kForgotPassword)
+    HTTPSocketEmail->Post(ServicePaths::webUrl(std::string(ServicePaths::forgotPassword)
                                           + "?forgotEmail=" + framework::EncodeURLComponent(email)));
 }
 
@@ -103,9 +87,4 @@ void WindowForgot::HTTPSocketEmail_PageReceived(const std::string&, int, const f
 void WindowForgot::HTTPSocketEmail_Error(int)
 {
     framework::MessageBox::Show(kNoConnection);
-}
-
-void WindowForgot::BevelButtonCancel_Action()
-{
-    Close();
 }

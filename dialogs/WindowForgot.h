@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/Window.h"
+#include "dialogs/ServiceDialog.h"
 
 #include <memory>
 #include <string>
@@ -17,12 +17,12 @@ class TextField;
 // registered with the account and the service mails the login details there.
 // Opened by the login window's link, a new one on every click; it reads and
 // writes no other window and keeps nothing once closed.
-class WindowForgot final : public framework::Window {
+class WindowForgot final : public ServiceDialog {
 public:
     WindowForgot();
     ~WindowForgot() override;
 
-    // Controls, in creation (tab) order.
+    // Controls, in creation (tab) order; BevelButtonCancel comes last.
     std::shared_ptr<framework::Label> Label1;
     std::shared_ptr<framework::Label> Label2;
     std::shared_ptr<framework::Label> Label3;
@@ -30,20 +30,12 @@ public:
     std::shared_ptr<framework::BevelButton> BevelButtonGetDetails;
     std::shared_ptr<framework::TextField> TextFieldEmail;
     std::shared_ptr<framework::HTTPSocket> HTTPSocketEmail;
-    std::shared_ptr<framework::BevelButton> BevelButtonCancel;
 
     void BevelButtonGetDetails_Action();
     void HTTPSocketEmail_PageReceived(const std::string& url, int httpStatus, const framework::InternetHeaders& headers,
                                       const std::string& content);
     void HTTPSocketEmail_Error(int code);
-    void BevelButtonCancel_Action();
-
-    void Event_Open() override;
 
 protected:
-    void Layout() override;
     void CreateControls() override;
-
-private:
-    void CreateControls0();
 };

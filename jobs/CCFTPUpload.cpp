@@ -11,7 +11,7 @@
 #include "framework/Label.h"
 #include "framework/ProgressBar.h"
 #include "framework/Timer.h"
-#include "transfer/TransferRequests.h"
+#include "shell/ServicePaths.h"
 
 #include <string>
 #include <utility>
@@ -236,7 +236,7 @@ void CCFTPUpload::startChannel(int index)
     channel.requestAttempt = channel.attempt;
     channelProgressed(index);
     // No body and no content type: the request is the path alone.
-    channel.getFileName->Post(transfer::webUrl(transfer::kGetUniqueFileName));
+    channel.getFileName->Post(ServicePaths::webUrl(ServicePaths::getUniqueFileName));
 }
 
 void CCFTPUpload::channelProgressed(int index)

@@ -14,7 +14,7 @@
 #include "mainwindow/WindowUpload.h"
 #include "shell/OpenWindows.h"
 #include "shell/Utilities.h"
-#include "transfer/TransferRequests.h"
+#include "shell/ServicePaths.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ bool CCFTPUpload::ResumeUpload()
         completeJob();
         return false;
     }
-    const std::string script = transfer::webUrl(transfer::kUploadScript);
+    const std::string script = ServicePaths::webUrl(ServicePaths::uploadScript);
     if (imageAt(counter()))
         imageDataS3(imageAt(counter()), script, false, counter());
     if (imageAt(counter1()))

@@ -7,11 +7,11 @@
 #include "framework/Graphics.h"
 #include "framework/HTTPSecureSocket.h"
 #include "framework/MessageBox.h"
-#include "framework/Text.h"
 #include "jobs/WindowFTPUpload.h"
 #include "shell/OpenWindows.h"
 #include "shell/ProjectPictures.h"
-#include "transfer/TransferRequests.h"
+#include "shell/ServicePaths.h"
+#include "transfer/UploadSignature.h"
 
 #include <algorithm>
 
@@ -84,20 +84,15 @@ void CCFTPUpload::Event_Open()
 {
     ContainerControl::Event_Open();
     if (!activeUploadWindow && HTTPSocketSignature_)
-        HTTPSocketSignature_->Post(transfer::webUrl(transfer::kGetSignature));
+        HTTPSocketSignature_->Post(ServicePaths::webUrl(ServicePaths::getSignature));
 }
 
 void CCFTPUpload::parseSignatureReply(const std::string& content)
 {
-    const std::string reply = framework::Trim(content);
-    if (reply.empty())
-        return;
-    // Both values are opaque: kept exactly as the service sent them.
-    const auto fields = framework::Split(reply, "<sp>");
-    if (fields.size() < 2)
-        return;
-    signature = fields[1];
-    policy = fields[0];
+    if (const auto reply = UploadSignature::read(content)) {
+        signature = reply->signature;
+        policy = reply->policy;
+    }
 }
 
 void CCFTPUpload::HTTPSocketSignature_PageReceived(const std::string&, int, const framework::InternetHeaders&,

@@ -8,7 +8,7 @@
 #include "framework/ProgressBar.h"
 #include "framework/Text.h"
 #include "jobs/UploadQueueFile.h"
-#include "transfer/TransferRequests.h"
+#include "shell/ServicePaths.h"
 
 namespace {
 
@@ -146,7 +146,7 @@ void CCFTPUpload::UploadImages()
     counter1() = 1;
     counter2() = 2;
 
-    const std::string script = transfer::webUrl(transfer::kUploadScript);
+    const std::string script = ServicePaths::webUrl(ServicePaths::uploadScript);
     imageDataS3(imageAt(counter()), script, false, 0);
     if (filesToUpload.size() >= 2)
         imageDataS31(imageAt(counter1()), script, false, 0);

@@ -15,7 +15,7 @@
 #include "jobs/CCFTPUpload.h"
 #include "shell/MenuBar1.h"
 #include "shell/OpenWindows.h"
-#include "transfer/TransferRequests.h"
+#include "shell/ServicePaths.h"
 
 using framework::bindWeak;
 using framework::Color;
@@ -217,7 +217,7 @@ void WindowFTPUpload::TimerCheckInternetConnection_Action()
 
     // The same request a channel asks its unique names with; its answer is not read.
     framework::HTTPSocket probe;
-    probe.Post(transfer::webUrl(transfer::kGetUniqueFileName), kProbeIdleSeconds, kProbeOverallSeconds);
+    probe.Post(ServicePaths::webUrl(ServicePaths::getUniqueFileName), kProbeIdleSeconds, kProbeOverallSeconds);
     const int outcome = probe.ErrorCode();
     if (outcome == framework::HTTPSocket::ErrorTimedOut) {
         connectionBoke = true;

@@ -22,7 +22,6 @@ inline constexpr std::uint64_t kMaxImageBytes = 28ULL * 1024 * 1024;
 inline constexpr std::string_view kFavouritesRow = "Favourites";
 inline constexpr std::string_view kBuildCategoriesRow = "Build Image Categories from Folder Names";
 
-inline constexpr std::string_view kCreateNewCat = "/gallery/event_handler/create_new_cat";
 inline constexpr std::string_view kCheckDataUsageFlag = "check_data_usage";
 inline constexpr std::string_view kSpaceAvailable = "true";
 

@@ -21,7 +21,7 @@
 #include "jobs/WindowFTPUpload.h"
 #include "launch/LaunchRules.h"
 #include "launch/LaunchSteps.h"
-#include "mainwindow/MainWindowRequests.h"
+#include "shell/ServicePaths.h"
 #include "shell/CanvasRadioButton.h"
 #include "shell/OpenWindows.h"
 
@@ -51,7 +51,7 @@ const FolderChain kCategoryChain{
     .counter = &WindowUpload::catCounter,
     .finalId = &WindowUpload::finalCatId,
     .client = &WindowUpload::HTTPSocketAddCat,
-    .path = launch::kCreateNewCat,
+    .path = ServicePaths::createNewCat,
     .notCreated = launch::kCategoryNotCreated,
     .categories = true,
 };
@@ -62,7 +62,7 @@ const FolderChain kCollectionChain{
     .counter = &WindowUpload::colCounter,
     .finalId = &WindowUpload::finalColId,
     .client = &WindowUpload::HTTPSocketAddCol,
-    .path = mainwindow::kCreateNewCol,
+    .path = ServicePaths::createNewCol,
     .notCreated = launch::kCollectionNotCreated,
     .categories = false,
 };
@@ -84,7 +84,7 @@ std::string folderName(const std::string& path)
 void requestCreation(WindowUpload& window, const FolderChain& chain)
 {
     (window.*chain.client)
-        ->Post(mainwindow::webUrl(std::string(chain.path) + "?col_name="
+        ->Post(ServicePaths::webUrl(std::string(chain.path) + "?col_name="
                                   + framework::EncodeURLComponent(window.*chain.currentName) + "&event_id="
                                   + framework::EncodeURLComponent(framework::Str(window.finaleventId))));
 }

@@ -14,7 +14,7 @@
 #include "framework/TextField.h"
 #include "launch/LaunchRules.h"
 #include "launch/LaunchSteps.h"
-#include "mainwindow/MainWindowRequests.h"
+#include "shell/ServicePaths.h"
 
 namespace {
 
@@ -150,7 +150,7 @@ void requestSpace(WindowUpload& window, double totalMB)
         framework::MessageBox::Show(kSizeUnknown);
         return;
     }
-    window.spaceTest->Post(mainwindow::webUrl(std::string(mainwindow::kPhotographerAjax) + "?flag="
+    window.spaceTest->Post(ServicePaths::webUrl(std::string(ServicePaths::photographerAjax) + "?flag="
                                               + std::string(kCheckDataUsageFlag) + "&upload_size="
                                               + framework::EncodeURLComponent(framework::Str(totalMB))
                                               + "&pg_id=" + framework::EncodeURLComponent(window.accountNo)));

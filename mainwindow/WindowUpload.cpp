@@ -25,7 +25,7 @@
 #include "framework/Text.h"
 #include "framework/TextField.h"
 #include "framework/Timer.h"
-#include "mainwindow/MainWindowRequests.h"
+#include "shell/ServicePaths.h"
 #include "shell/CanvasRadioButton.h"
 #include "shell/MenuBar1.h"
 #include "shell/OpenWindows.h"
@@ -127,11 +127,11 @@ void WindowUpload::initialize()
     setTop(framework::toInt32(screen.Height() / 2.0 - Height() / 2.0 - 20));
 
     downloadLocation =
-        mainwindow::baseAddress(framework::Settings::current().installerUrl) + std::string(mainwindow::kInstallerArchive);
+        ServicePaths::installerUrl(ServicePaths::installerArchive);
 
     BevelButtonUpload->setEnabled(false);
 
-    HTTPSocketVersion->Post(mainwindow::webUrl(std::string(mainwindow::kVersionCheck) + "?check_version="
+    HTTPSocketVersion->Post(ServicePaths::webUrl(std::string(ServicePaths::versionCheck) + "?check_version="
                                                + framework::EncodeURLComponent(versionText())));
 }
 
@@ -170,14 +170,14 @@ void WindowUpload::CanvasLogo_Paint(framework::Graphics& g, const std::vector<fr
 
 bool WindowUpload::CanvasLogo_MouseDown(int, int)
 {
-    framework::Launcher::ShowURL(mainwindow::baseAddress(framework::Settings::current().webUrl));
+    framework::Launcher::ShowURL(ServicePaths::baseAddress(framework::Settings::current().webUrl));
     return false;
 }
 
 void WindowUpload::CanvasLogo_MouseEnter()
 {
     CanvasLogo->setMouseCursor(framework::MouseCursor::FingerPointer);
-    CanvasLogo->setHelpTag(mainwindow::baseAddress(framework::Settings::current().webUrl));
+    CanvasLogo->setHelpTag(ServicePaths::baseAddress(framework::Settings::current().webUrl));
 }
 
 void WindowUpload::CanvasLogo_MouseExit()
@@ -196,5 +196,5 @@ void WindowUpload::StaticTextDrag111_Open() { StaticTextDrag111->setTransparent(
 void WindowUpload::StaticTextLinkRegister_Open()
 {
     StaticTextLinkRegister->url =
-        mainwindow::baseAddress(framework::Settings::current().siteUrl) + std::string(mainwindow::kRegistrationPage);
+        ServicePaths::siteUrl(ServicePaths::registrationPage);
 }

@@ -16,7 +16,7 @@
 #include "framework/MessageBox.h"
 #include "framework/PopupMenu.h"
 #include "framework/Text.h"
-#include "mainwindow/MainWindowRequests.h"
+#include "shell/ServicePaths.h"
 #include "shell/OpenWindows.h"
 #include "shell/WindowLogin.h"
 
@@ -133,8 +133,8 @@ void WindowUpload::PopupMenuEvents_Change()
         BevelButtonAddNewCol->setEnabled(true);
         enableStepThree();
         const std::string eventId = eventIdQuery(*PopupMenuEvents);
-        HTTPSocketGetCols->Post(mainwindow::webUrl(std::string(mainwindow::kGetColGroups) + "?event_id=" + eventId));
-        HTTPSocketGetCats->Post(mainwindow::webUrl(std::string(mainwindow::kGetCatGroups) + "?event_id=" + eventId));
+        HTTPSocketGetCols->Post(ServicePaths::webUrl(std::string(ServicePaths::getColGroups) + "?event_id=" + eventId));
+        HTTPSocketGetCats->Post(ServicePaths::webUrl(std::string(ServicePaths::getCatGroups) + "?event_id=" + eventId));
         enableUpload();
     } else {
         PopupMenuCollection->setEnabled(false);

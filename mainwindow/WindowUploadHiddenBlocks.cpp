@@ -13,7 +13,7 @@
 #include "framework/PopupMenu.h"
 #include "framework/Text.h"
 #include "framework/TextField.h"
-#include "mainwindow/MainWindowRequests.h"
+#include "shell/ServicePaths.h"
 #include "shell/CanvasRadioButton.h"
 
 #include <string>
@@ -154,7 +154,7 @@ void WindowUpload::BevelButtonLogin_Action()
         return;
     }
     // This address carries the password: it goes to the client and nowhere else.
-    HTTPSocketLogin->Post(mainwindow::webUrl(std::string(mainwindow::kPhotographerAjax)
+    HTTPSocketLogin->Post(ServicePaths::webUrl(std::string(ServicePaths::photographerAjax)
                                              + "?flag=login_check&login_username="
                                              + framework::EncodeURLComponent(account)
                                              + "&login_password=" + framework::EncodeURLComponent(password)));
@@ -173,7 +173,7 @@ void WindowUpload::HTTPSocketLogin_PageReceived(const std::string&, int, const f
         loggedIn = true;
         accountNo = TextFieldAcctNo->Text();
         framework::MessageBox::Show("Login successful.");
-        HTTPSocketGetEvents->Post(mainwindow::webUrl(std::string(mainwindow::kGetEvents) + "?acct_no="
+        HTTPSocketGetEvents->Post(ServicePaths::webUrl(std::string(ServicePaths::getEvents) + "?acct_no="
                                                      + framework::EncodeURLComponent(TextFieldAcctNo->Text())));
     } else if (framework::Contains(reply, "expire")) {
         loggedIn = false;
@@ -198,7 +198,7 @@ void WindowUpload::BevelButtonAddEvent_Action()
     }
     if (!accountNo.empty() && TextFieldAcctNo->Text() != accountNo)
         TextFieldAcctNo->setText(accountNo);
-    HTTPSocketAddEvent->Post(mainwindow::webUrl(std::string(mainwindow::kCreateNewEvent) + "?account="
+    HTTPSocketAddEvent->Post(ServicePaths::webUrl(std::string(ServicePaths::createNewEvent) + "?account="
                                                 + framework::EncodeURLComponent(TextFieldAcctNo->Text())
                                                 + "&event_name=" + framework::EncodeURLComponent(name)));
 }
@@ -252,7 +252,7 @@ void WindowUpload::BevelButtonAddCollection_Action()
     }
 
     const int eventId = PopupMenuEvents->RowTag(PopupMenuEvents->ListIndex()).toInt();
-    HTTPSocketAddCol->Post(mainwindow::webUrl(std::string(mainwindow::kCreateNewCol) + "?col_name="
+    HTTPSocketAddCol->Post(ServicePaths::webUrl(std::string(ServicePaths::createNewCol) + "?col_name="
                                               + framework::EncodeURLComponent(name) + "&event_id="
                                               + framework::EncodeURLComponent(framework::Str(eventId))));
 }

@@ -3,19 +3,14 @@
 #include "mainwindow/WindowUpload.h"
 
 #include "framework/InternetHeaders.h"
-#include "framework/Text.h"
+#include "transfer/UploadSignature.h"
 
 void WindowUpload::parseSignatureReply(const std::string& content)
 {
-    const std::string reply = framework::Trim(content);
-    if (reply.empty())
-        return;
-    // Both values are opaque: kept exactly as the service sent them.
-    const auto fields = framework::Split(reply, "<sp>");
-    if (fields.size() < 2)
-        return;
-    signature = fields[1];
-    policy = fields[0];
+    if (const auto reply = UploadSignature::read(content)) {
+        signature = reply->signature;
+        policy = reply->policy;
+    }
 }
 
 void WindowUpload::HTTPSocketSignature_PageReceived(const std::string&, int, const framework::InternetHeaders&,

@@ -1,7 +1,7 @@
 #include "resume/ResumeSteps.h"
 
 #include "framework/Text.h"
-#include "mainwindow/MainWindowRequests.h"
+#include "shell/ServicePaths.h"
 #include "mainwindow/WindowUpload.h"
 #include "resume/ResumeCheckState.h"
 #include "resume/WindowProgress.h"
@@ -16,7 +16,7 @@ namespace {
 
 std::string lookupUrl(std::string_view path, const char* parameter, std::int32_t id)
 {
-    return mainwindow::webUrl(std::string(path) + "?" + parameter + "="
+    return ServicePaths::webUrl(std::string(path) + "?" + parameter + "="
                               + framework::EncodeURLComponent(framework::Str(id)));
 }
 
@@ -24,23 +24,23 @@ std::string lookupUrl(std::string_view path, const char* parameter, std::int32_t
 
 std::string eventNameUrl(std::int32_t eventId)
 {
-    return lookupUrl(kGetEventName, "eventId", eventId);
+    return lookupUrl(ServicePaths::getEventName, "eventId", eventId);
 }
 
 std::string collectionNameUrl(std::int32_t collectionId)
 {
-    return lookupUrl(kGetColName, "colId", collectionId);
+    return lookupUrl(ServicePaths::getColName, "colId", collectionId);
 }
 
 // The service names this parameter colId for image categories too.
 std::string categoryNameUrl(std::int32_t categoryId)
 {
-    return lookupUrl(kGetCatName, "colId", categoryId);
+    return lookupUrl(ServicePaths::getCatName, "colId", categoryId);
 }
 
 std::string spaceCheckUrl(double megabytes, const std::string& accountNo)
 {
-    return mainwindow::webUrl(std::string(mainwindow::kPhotographerAjax) + "?flag=check_data_usage&upload_size="
+    return ServicePaths::webUrl(std::string(ServicePaths::photographerAjax) + "?flag=check_data_usage&upload_size="
                               + framework::EncodeURLComponent(framework::Str(megabytes))
                               + "&pg_id=" + framework::EncodeURLComponent(accountNo));
 }

@@ -14,10 +14,6 @@ struct ResumeCheckState;
 // the handling of the working copy of the queue.
 namespace resume {
 
-inline constexpr std::string_view kGetEventName = "/gallery/event_handler/geteventname";
-inline constexpr std::string_view kGetColName = "/gallery/event_handler/getcolname";
-inline constexpr std::string_view kGetCatName = "/gallery/event_handler/getcatname";
-
 std::string eventNameUrl(std::int32_t eventId);
 std::string collectionNameUrl(std::int32_t collectionId);
 std::string categoryNameUrl(std::int32_t categoryId);

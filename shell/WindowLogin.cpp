@@ -189,7 +189,7 @@ void WindowLogin::StaticTextLinkForgot_MouseDown()
 
 void WindowLogin::StaticTextLinkRegister_Open()
 {
-    StaticTextLinkRegister->url = framework::Settings::current().siteUrl + ServicePaths::registration;
+    StaticTextLinkRegister->url = ServicePaths::siteUrl(ServicePaths::registrationPage);
 }
 
 void WindowLogin::CanvasLogo_Paint(framework::Graphics& g, const std::vector<framework::Rect>&)
@@ -261,7 +261,7 @@ void WindowLogin::LoginNow()
         return;
     }
     // The address carries the password: it goes to the client and nowhere else.
-    HTTPSocketLogin->Post(framework::Settings::current().webUrl + ServicePaths::loginCheck
+    HTTPSocketLogin->Post(ServicePaths::webUrl(ServicePaths::photographerAjax) + "?flag=login_check"
                           + "&login_username=" + framework::EncodeURLComponent(account)
                           + "&login_password=" + framework::EncodeURLComponent(password));
 }
@@ -289,7 +289,6 @@ void WindowLogin::handOver()
     auto self = shared_from_this();
     const std::string account = TextFieldAcctNo->Text();
     const std::string password = TextFieldPassword->Text();
-    const std::string& web = framework::Settings::current().webUrl;
 
     auto upload = framework::Window::ImplicitInstance<WindowUpload>();
     loggedIn = true;
@@ -299,8 +298,9 @@ void WindowLogin::handOver()
     upload->initialize();
     upload->signature.clear();
     upload->policy.clear();
-    upload->HTTPSocketGetEvents->Post(web + ServicePaths::getEvents + framework::EncodeURLComponent(account));
-    upload->HTTPSocketSignature->Post(web + ServicePaths::getSignature);
+    upload->HTTPSocketGetEvents->Post(ServicePaths::webUrl(ServicePaths::getEvents) + "?acct_no="
+                                      + framework::EncodeURLComponent(account));
+    upload->HTTPSocketSignature->Post(ServicePaths::webUrl(ServicePaths::getSignature));
 
     RememberedLogin::update(CheckBoxRemember->Value(), account, password);
     Close();

@@ -10,6 +10,7 @@
 #include "framework/Text.h"
 #include "shell/OpenWindows.h"
 #include "transfer/TransferRequests.h"
+#include "shell/ServicePaths.h"
 
 #include <optional>
 
@@ -55,7 +56,7 @@ void CCFTPUpload::UpdateTheDataBase(bool favourites, const std::string& accountN
     // The creation date and the file name come encoded; every other value is
     // encoded here, once.
     using framework::EncodeURLComponent;
-    const std::string url = transfer::webUrl(std::string(transfer::kNewUpload)
+    const std::string url = ServicePaths::webUrl(std::string(ServicePaths::newUpload)
                                              + "?add_file_size=1&renameRequired=0&uploadSource=" + "desktopMac" + "&"
                                              + "acctNo=" + EncodeURLComponent(accountNumber)
                                              + "&eventId=" + EncodeURLComponent(eventIdText)

@@ -10,6 +10,7 @@
 #include "shell/OpenWindows.h"
 #include "transfer/StorageForm.h"
 #include "transfer/TransferRequests.h"
+#include "shell/ServicePaths.h"
 
 std::string CCFTPUpload::getFileExtention(const std::shared_ptr<framework::FolderItem>& file)
 {
@@ -64,5 +65,5 @@ void CCFTPUpload::uniqueNameReceived(int index, const std::string& content)
                                         StorageForm::kContentType);
     channel.stage = UploadChannel::Stage::Storing;
     channel.requestAttempt = channel.attempt;
-    channel.uploadImage->Post(transfer::storageUrl());
+    channel.uploadImage->Post(ServicePaths::storageUrl());
 }

@@ -1,30 +1,8 @@
 #include "transfer/TransferRequests.h"
 
-#include "framework/Settings.h"
 #include "framework/Text.h"
 
 namespace transfer {
-
-namespace {
-
-std::string withoutTrailingSlash(std::string address)
-{
-    while (!address.empty() && address.back() == '/')
-        address.pop_back();
-    return address;
-}
-
-} // namespace
-
-std::string webUrl(std::string_view pathAndQuery)
-{
-    return withoutTrailingSlash(framework::Settings::current().webUrl) + std::string(pathAndQuery);
-}
-
-std::string storageUrl()
-{
-    return withoutTrailingSlash(framework::Settings::current().storageUrl) + "/";
-}
 
 bool isSafeServiceName(std::string_view name)
 {

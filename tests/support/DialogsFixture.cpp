@@ -62,19 +62,6 @@ void DialogsFixture::chooseEvent(WindowUpload& window, int row)
     EXPECT_TRUE(pumpUntil([&] { return !window.HTTPSocketGetCols->isBusy() && !window.HTTPSocketGetCats->isBusy(); }));
 }
 
-std::vector<standin::LoggedRequest> DialogsFixture::requestsFor(std::string_view path)
-{
-    return service().requestLog().entriesFor(std::string(path));
-}
-
-std::string DialogsFixture::queryValue(const standin::LoggedRequest& request, const std::string& name)
-{
-    for (const auto& [key, value] : request.query)
-        if (key == name)
-            return value;
-    return {};
-}
-
 void DialogsFixture::answerNext(std::string_view path, const std::string& body)
 {
     service().injectFault(std::string(path), standin::Fault::withStatus(200, body));
@@ -83,14 +70,6 @@ void DialogsFixture::answerNext(std::string_view path, const std::string& body)
 std::vector<std::shared_ptr<framework::Window>> DialogsFixture::openWindows()
 {
     return framework::Window::openWindows();
-}
-
-std::vector<std::string> rowTexts(const framework::PopupMenu& menu)
-{
-    std::vector<std::string> rows;
-    for (int i = 0; i < menu.ListCount(); ++i)
-        rows.push_back(menu.List(i));
-    return rows;
 }
 
 } // namespace testsupport

@@ -10,12 +10,7 @@
 class WindowUpload;
 
 namespace framework {
-class PopupMenu;
 class Window;
-}
-
-namespace standin {
-struct LoggedRequest;
 }
 
 namespace testsupport {
@@ -35,8 +30,6 @@ public:
 
     void SetUp() override;
 
-    standin::StandinServer& service() { return *standin(); }
-
     // Logs in as the login window does after an accepted login and waits for
     // the version check and the event list.
     std::shared_ptr<WindowUpload> openMainWindow(const std::string& account = kAccount);
@@ -55,11 +48,6 @@ public:
         return found.size() == 1 ? found.front() : nullptr;
     }
 
-    // Requests the stand-in received for the path, oldest first, and one
-    // query value of a request as the service decoded it.
-    std::vector<standin::LoggedRequest> requestsFor(std::string_view path);
-    static std::string queryValue(const standin::LoggedRequest& request, const std::string& name);
-
     // Makes the next request for the path answer 200 with this body, without
     // reaching the service's records.
     void answerNext(std::string_view path, const std::string& body);
@@ -67,8 +55,5 @@ public:
 private:
     static std::vector<std::shared_ptr<framework::Window>> openWindows();
 };
-
-// The stored texts of a pop-up menu's rows, top to bottom.
-std::vector<std::string> rowTexts(const framework::PopupMenu& menu);
 
 } // namespace testsupport

@@ -3,7 +3,6 @@
 #include "framework/FolderItem.h"
 #include "framework/Label.h"
 #include "framework/Seams.h"
-#include "framework/Settings.h"
 #include "framework/Timer.h"
 #include "jobs/CCFTPUpload.h"
 #include "jobs/UploadQueueFile.h"
@@ -11,41 +10,27 @@
 #include "shell/OpenWindows.h"
 #include "support/Pump.h"
 
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 namespace testsupport {
 
 void JobsFixture::SetUp()
 {
-    char pattern[] = "/tmp/plinthway-jobs-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    documents_ = root_ / "Documents";
-    pictures_ = root_ / "Pictures";
-    std::filesystem::create_directories(documents_);
-    std::filesystem::create_directories(pictures_);
-
-    framework::Seams::reset();
-    auto& seams = framework::Seams::instance();
-    seams.documentsFolder = documents_.string();
+    ShellFixture::SetUp();
+    if (HasFatalFailure())
+        return;
+    std::filesystem::create_directories(pictures());
     // Two-minute time-outs take 6 s, the connectivity check's 10 s take 0.5 s.
-    seams.timeScale = 0.05;
+    framework::Seams::instance().timeScale = 0.05;
 
-    standin::StandinOptions options;
-    options.dataDir = root_ / "standin";
-    server_ = std::make_unique<standin::StandinServer>(options);
-    const auto started = server_->start();
-    ASSERT_TRUE(started.ok) << started.error;
+    startStandin();
+    ASSERT_FALSE(HasFailure()) << "the stand-in did not start";
     standin::ModelSeed seed;
     seed.accounts.push_back({kAccount, kPassword, "smith@example.com", 10240, 0, false});
     seed.events.push_back({kEvent, kAccount, kEventName, false});
     seed.collections.push_back({kCollection, kEvent, kCollectionName});
     seed.categories.push_back({kCategory, kEvent, kCategoryName});
-    server_->model().reset(seed);
-    server_->exportEnvironment();
-    framework::Settings::reload();
+    service().model().reset(seed);
 }
 
 void JobsFixture::TearDown()
@@ -60,12 +45,7 @@ void JobsFixture::TearDown()
     activeFTPUploadWindow.reset();
     activeUploadWindow.reset();
     pumpFor(std::chrono::milliseconds(20));
-    if (server_)
-        server_->stop();
-    server_.reset();
-    framework::Seams::reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+    ShellFixture::TearDown();
 }
 
 std::shared_ptr<framework::FolderItem> JobsFixture::image(const std::string& name, std::size_t size, int seed)
@@ -76,7 +56,7 @@ std::shared_ptr<framework::FolderItem> JobsFixture::image(const std::string& nam
     for (std::size_t i = bytes.size(); i < size; ++i)
         bytes.push_back(static_cast<char>((i * 31 + static_cast<std::size_t>(seed) * 7) % 251));
     bytes.resize(size);
-    const auto path = pictures_ / name;
+    const auto path = pictures() / name;
     writeFile(path, bytes);
     return std::make_shared<framework::FolderItem>(path.string());
 }
@@ -107,7 +87,7 @@ std::shared_ptr<CCFTPUpload> JobsFixture::listJob(const std::vector<std::shared_
     const auto uploads = window();
     if (!uploads)
         return nullptr;
-    const standin::IssuedPolicy issued = server_->storagePolicy().issue();
+    const standin::IssuedPolicy issued = service().storagePolicy().issue();
     auto job = std::make_shared<CCFTPUpload>();
     job->signature = issued.signature;
     job->policy = issued.policy;
@@ -143,7 +123,7 @@ std::shared_ptr<CCFTPUpload> JobsFixture::startJob(const std::vector<std::shared
 
 std::filesystem::path JobsFixture::queuePath() const
 {
-    return documents_ / "VNMPlinthwayUploads" / "incompleteUploads.txt";
+    return workingFolder() / "incompleteUploads.txt";
 }
 
 std::vector<std::string> JobsFixture::queueLines() const
@@ -151,23 +131,10 @@ std::vector<std::string> JobsFixture::queueLines() const
     return UploadQueueFile::lines();
 }
 
-std::string JobsFixture::readFile(const std::filesystem::path& path) const
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 void JobsFixture::writeFile(const std::filesystem::path& path, const std::string& bytes) const
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
-}
-
-std::size_t JobsFixture::requests(std::string_view path) const
-{
-    return server_->requestLog().count(std::string(path));
 }
 
 bool JobsFixture::completed(const CCFTPUpload& job)

@@ -2,8 +2,7 @@
 
 #include "standin/RequestPaths.h"
 #include "standin/StandinServer.h"
-
-#include <gtest/gtest.h>
+#include "support/ShellFixture.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -28,11 +27,11 @@ struct JobTarget final {
 };
 
 // Upload jobs against the in-process stand-in: one photographer with one
-// event, a collection and an image category; a Documents folder and a
-// pictures folder of the test's own; the settings pointed at the stand-in.
+// event, a collection and an image category, and a pictures folder beside
+// the test's own Documents.
 // The uploads window's connectivity check is kept quiet unless a test asks
 // for it, so that only the behaviour under test restarts channels.
-class JobsFixture : public ::testing::Test {
+class JobsFixture : public ShellFixture {
 protected:
     static constexpr const char* kAccount = "ab12c";
     static constexpr const char* kPassword = "pw-ab12c";
@@ -48,9 +47,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    standin::StandinServer& server() { return *server_; }
-    const std::filesystem::path& documents() const { return documents_; }
-    const std::filesystem::path& pictures() const { return pictures_; }
+    standin::StandinServer& server() { return service(); }
+    std::filesystem::path pictures() const { return home() / "Pictures"; }
 
     // An image file in the pictures folder: `size` bytes that start like a
     // JPEG (or a TIFF for a .tif name) and go on in a pattern of `seed`.
@@ -68,19 +66,12 @@ protected:
 
     std::filesystem::path queuePath() const;
     std::vector<std::string> queueLines() const;
-    std::string readFile(const std::filesystem::path& path) const;
     void writeFile(const std::filesystem::path& path, const std::string& bytes) const;
 
     // The stand-in's requests for a path so far.
-    std::size_t requests(std::string_view path) const;
+    std::size_t requests(std::string_view path) { return requestCount(path); }
     // Whether the job's status line reads "Upload Completed".
     static bool completed(const CCFTPUpload& job);
-
-private:
-    std::filesystem::path root_;
-    std::filesystem::path documents_;
-    std::filesystem::path pictures_;
-    std::unique_ptr<standin::StandinServer> server_;
 };
 
 } // namespace testsupport

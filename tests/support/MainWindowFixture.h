@@ -1,22 +1,15 @@
 #pragma once
 
-#include <gtest/gtest.h>
+#include "support/ShellFixture.h"
 
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 class WindowUpload;
 
 namespace framework {
 class PopupMenu;
-}
-
-namespace standin {
-class StandinServer;
-struct LoggedRequest;
 }
 
 namespace testsupport {
@@ -28,7 +21,7 @@ namespace testsupport {
 // The account "1001" (password "secret") has the events 5 "A & B" (with the
 // collection 51 "Portraits" and the categories 61 "Ceremony" and 62 "Party")
 // and 6 "C" (nothing in it).
-class MainWindowFixture : public ::testing::Test {
+class MainWindowFixture : public ShellFixture {
 public:
     static constexpr const char* kAccount = "1001";
 
@@ -36,11 +29,6 @@ public:
     ~MainWindowFixture() override;
 
     void SetUp() override;
-    void TearDown() override;
-
-    standin::StandinServer& service() { return *standin_; }
-    const std::filesystem::path& home() const { return home_; }
-    std::filesystem::path desktop() const { return home_ / "Desktop"; }
 
     // What the login window does once the service accepts a login: take the
     // main window, mark it logged in, initialise it and ask for the event list
@@ -53,18 +41,13 @@ public:
 
     // Chooses the event row as the user does and waits for both step-2 lists.
     static void chooseEvent(WindowUpload& window, int row);
-
-    // The requests the stand-in received for `path`, oldest first.
-    std::vector<standin::LoggedRequest> requestsFor(std::string_view path);
-    // The decoded value of a query parameter ("" when absent).
-    static std::string queryValue(const standin::LoggedRequest& request, const std::string& name);
-
-private:
-    std::filesystem::path home_;
-    std::unique_ptr<standin::StandinServer> standin_;
 };
 
-// The stored texts of a pop-up menu's rows, top to bottom.
-std::vector<std::string> rowsOf(const framework::PopupMenu& menu);
+// The stored texts of a pop-up menu's rows, top to bottom (rowTexts by the
+// name the main window's tests know it).
+inline std::vector<std::string> rowsOf(const framework::PopupMenu& menu)
+{
+    return rowTexts(menu);
+}
 
 } // namespace testsupport

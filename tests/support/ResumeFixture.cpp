@@ -2,38 +2,22 @@
 
 #include "framework/HTTPSecureSocket.h"
 #include "framework/HTTPSocket.h"
-#include "framework/Launcher.h"
-#include "framework/Seams.h"
-#include "framework/Settings.h"
 #include "framework/Text.h"
 #include "framework/Window.h"
-#include "mainwindow/MainWindowRequests.h"
+#include "shell/ServicePaths.h"
 #include "mainwindow/WindowUpload.h"
 #include "resume/WindowProgress.h"
-#include "shell/MenuBar1.h"
-#include "shell/OpenWindows.h"
 #include "shell/QueueFiles.h"
 #include "standin/StandinServer.h"
 #include "support/Pump.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 namespace testsupport {
 
 namespace {
-
-std::filesystem::path makeHome()
-{
-    std::random_device random;
-    auto home = std::filesystem::temp_directory_path() / ("plinthway-resume-" + std::to_string(random()));
-    std::filesystem::create_directories(home / "Documents");
-    std::filesystem::create_directories(home / "Images");
-    return home;
-}
 
 standin::ModelSeed seed()
 {
@@ -58,52 +42,21 @@ ResumeFixture::~ResumeFixture() = default;
 
 void ResumeFixture::SetUp()
 {
-    home_ = makeHome();
-    auto& seams = framework::Seams::instance();
-    seams.documentsFolder = (home_ / "Documents").string();
-    seams.desktopFolder = (home_ / "Documents").string();
-    if (const char* source = std::getenv("PLINTHWAY_TEST_SOURCE_DIR"))
-        seams.resourcesFolder = (std::filesystem::path(source) / "resources").string();
-    seams.screenWidth = 1440;
-    seams.screenHeight = 900;
-    seams.timeScale = 0.01;
-
-    standin_ = std::make_unique<standin::StandinServer>();
-    const auto started = standin_->start();
-    ASSERT_TRUE(started.ok) << started.error;
+    MainWindowFixture::SetUp();
+    if (HasFatalFailure())
+        return;
+    std::filesystem::create_directories(home() / "Images");
     resetModel();
-    for (const auto& [name, value] : standin_->environment())
-        ::setenv(name.c_str(), value.c_str(), 1);
-    framework::Settings::reload();
-    framework::Launcher::recordOnly(true);
-}
-
-void ResumeFixture::TearDown()
-{
-    for (const auto& window : framework::Window::openWindows())
-        window->closeFor(true);
-    activeLoginWindow = nullptr;
-    activeUploadWindow = nullptr;
-    activeFTPUploadWindow = nullptr;
-    activeProgressWindow = nullptr;
-    MenuBar1::releaseImplicitInstance();
-    framework::Launcher::reset();
-    framework::Seams::reset();
-    if (standin_)
-        standin_->stop();
-    standin_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
 }
 
 void ResumeFixture::resetModel()
 {
-    standin_->model().reset(seed());
+    service().model().reset(seed());
 }
 
 std::filesystem::path ResumeFixture::queueFolder() const
 {
-    return home_ / "Documents" / QueueFiles::folderName;
+    return documents() / QueueFiles::folderName;
 }
 
 std::filesystem::path ResumeFixture::queuePath() const
@@ -113,7 +66,7 @@ std::filesystem::path ResumeFixture::queuePath() const
 
 std::string ResumeFixture::makeImage(const std::string& name, std::size_t bytes)
 {
-    const auto path = home_ / "Images" / name;
+    const auto path = home() / "Images" / name;
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
     // A JPEG start, then filler: enough for the storage to take it as an image.
@@ -126,7 +79,7 @@ std::string ResumeFixture::makeImage(const std::string& name, std::size_t bytes)
 
 std::string ResumeFixture::missingImage(const std::string& name) const
 {
-    return (home_ / "Images" / name).string();
+    return (home() / "Images" / name).string();
 }
 
 std::string ResumeFixture::line(int eventId, const char* key, int id, const std::string& path)
@@ -155,7 +108,7 @@ std::shared_ptr<WindowUpload> ResumeFixture::loggedInWindow()
     auto window = framework::Window::ImplicitInstance<WindowUpload>();
     window->loggedIn = true;
     window->accountNo = kAccount;
-    window->HTTPSocketSignature->Post(mainwindow::webUrl(mainwindow::kGetSignature));
+    window->HTTPSocketSignature->Post(ServicePaths::webUrl(ServicePaths::getSignature));
     EXPECT_TRUE(pumpUntil([&] { return !window->HTTPSocketSignature->isBusy(); }));
     EXPECT_FALSE(window->signature.empty());
     return window;
@@ -180,24 +133,6 @@ void ResumeFixture::settle(const WindowUpload& window, std::chrono::milliseconds
         return true;
     };
     ASSERT_TRUE(pumpUntil(idle, timeout)) << "the resume check's requests did not end";
-}
-
-std::vector<standin::LoggedRequest> ResumeFixture::requestsFor(std::string_view path)
-{
-    return standin_->requestLog().entriesFor(std::string(path));
-}
-
-std::size_t ResumeFixture::requestCount(std::string_view path)
-{
-    return standin_->requestLog().count(std::string(path));
-}
-
-std::string ResumeFixture::queryValue(const standin::LoggedRequest& request, const std::string& name)
-{
-    for (const auto& [key, value] : request.query)
-        if (key == name)
-            return value;
-    return {};
 }
 
 std::vector<std::string> ResumeFixture::askedIds(std::string_view path)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <gtest/gtest.h>
+#include "support/MainWindowFixture.h"
 
 #include <chrono>
 #include <cstddef>
@@ -13,36 +13,25 @@
 class WindowUpload;
 class WindowProgress;
 
-namespace standin {
-class StandinServer;
-struct LoggedRequest;
-} // namespace standin
-
 namespace testsupport {
 
-// A photographer with queued uploads: a temporary home with its own
-// Documents folder, the stand-in service on loopback and timers a hundred
-// times faster.
+// A photographer with queued uploads: the main window's world, a folder of
+// images beside Documents, and other records on the stand-in.
 //
 // The account "1001" (password "secret", 1000 MB) has the events
 //   1 "One", 5 "Wedding", 12 "Twelve", 57 "Fifty-seven";
 // the collections 12 "Beach" and 123 "Sand-Dunes" of event 5 and 40 "Forty" of
 // event 12; the image categories 9 "Ceremony" of event 5 and 90 "Party" of
 // event 12.
-class ResumeFixture : public ::testing::Test {
+class ResumeFixture : public MainWindowFixture {
 public:
-    static constexpr const char* kAccount = "1001";
-
     ResumeFixture();
     ~ResumeFixture() override;
 
     void SetUp() override;
-    void TearDown() override;
 
-    standin::StandinServer& service() { return *standin_; }
     // The service's records back to those above.
     void resetModel();
-    const std::filesystem::path& home() const { return home_; }
     std::filesystem::path queueFolder() const;
     std::filesystem::path queuePath() const;
 
@@ -58,7 +47,8 @@ public:
 
     // The main window after a login: policy and signature fetched, then the
     // version asked for, whose reply starts the resume check. Queue the
-    // answers of the check's questions first.
+    // answers of the check's questions first. (Not MainWindowFixture's
+    // login, which asks for the signature only after initialising.)
     std::shared_ptr<WindowUpload> logIn();
     // The main window of a logged-in photographer whose version check has
     // not run, for calling DetectIncompleteUploads directly.
@@ -68,18 +58,10 @@ public:
     static void settle(const WindowUpload& window,
                        std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
-    std::vector<standin::LoggedRequest> requestsFor(std::string_view path);
-    std::size_t requestCount(std::string_view path);
-    // The decoded value of a query parameter ("" when absent).
-    static std::string queryValue(const standin::LoggedRequest& request, const std::string& name);
     // The ids asked about on `path` (its parameter eventId or colId), in order.
     std::vector<std::string> askedIds(std::string_view path);
 
     static std::vector<std::shared_ptr<WindowProgress>> openProgressWindows();
-
-private:
-    std::filesystem::path home_;
-    std::unique_ptr<standin::StandinServer> standin_;
 };
 
 } // namespace testsupport

@@ -3,6 +3,7 @@
 #include "framework/Application.h"
 #include "framework/CredentialStore.h"
 #include "framework/Launcher.h"
+#include "framework/PopupMenu.h"
 #include "framework/Seams.h"
 #include "framework/Settings.h"
 #include "framework/Window.h"
@@ -133,11 +134,37 @@ standin::StandinServer& ShellFixture::startStandin(const std::string& seedJson)
     return *standin_;
 }
 
+std::vector<standin::LoggedRequest> ShellFixture::requestsFor(std::string_view path)
+{
+    return standin_->requestLog().entriesFor(std::string(path));
+}
+
+std::size_t ShellFixture::requestCount(std::string_view path)
+{
+    return standin_->requestLog().count(std::string(path));
+}
+
+std::string ShellFixture::queryValue(const standin::LoggedRequest& request, const std::string& name)
+{
+    for (const auto& [key, value] : request.query)
+        if (key == name)
+            return value;
+    return {};
+}
+
 void ShellFixture::startApplicationObject()
 {
     initializeModules();
     createApplicationObject();
     installMenuHandlers();
+}
+
+std::vector<std::string> rowTexts(const framework::PopupMenu& menu)
+{
+    std::vector<std::string> rows;
+    for (int i = 0; i < menu.ListCount(); ++i)
+        rows.push_back(menu.List(i));
+    return rows;
 }
 
 } // namespace testsupport

@@ -2,16 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace framework {
+class PopupMenu;
 class Window;
 }
 
 namespace standin {
 class StandinServer;
+struct LoggedRequest;
 }
 
 namespace testsupport {
@@ -30,6 +35,7 @@ public:
 
     const std::filesystem::path& home() const { return home_; }
     std::filesystem::path documents() const { return home_ / "Documents"; }
+    std::filesystem::path desktop() const { return home_ / "Desktop"; }
     // Documents/VNMPlinthwayUploads
     std::filesystem::path workingFolder() const;
     // Makes the working folder and writes one of its files.
@@ -43,6 +49,14 @@ public:
     // endpoint over TLS with the stand-in's test CA).
     standin::StandinServer& startStandin(const std::string& seedJson = {});
     standin::StandinServer* standin() { return standin_.get(); }
+    // The started stand-in.
+    standin::StandinServer& service() { return *standin_; }
+
+    // The requests the stand-in received for `path`, oldest first, and how many.
+    std::vector<standin::LoggedRequest> requestsFor(std::string_view path);
+    std::size_t requestCount(std::string_view path);
+    // The decoded value of a query parameter ("" when absent).
+    static std::string queryValue(const standin::LoggedRequest& request, const std::string& name);
 
     // The program's own start: file types, App with its menu bar and handlers,
     // as the start sequence makes them (no window, no event loop).
@@ -56,6 +70,9 @@ private:
     std::unique_ptr<standin::StandinServer> standin_;
     std::shared_ptr<framework::Window> anchor_;
 };
+
+// The stored texts of a pop-up menu's rows, top to bottom.
+std::vector<std::string> rowTexts(const framework::PopupMenu& menu);
 
 } // namespace testsupport
 
