@@ -2,7 +2,7 @@
 
 #include "framework/AtomicRewrite.h"
 #include "framework/FolderItem.h"
-#include "framework/SpecialFolder.h"
+#include "framework/StandardFolder.h"
 #include "framework/Text.h"
 #include "framework/TextInputStream.h"
 #include "shell/QueueFiles.h"
@@ -99,7 +99,7 @@ bool UploadQueueFile::fitsOnOneLine(const std::string& imagePath)
 
 std::shared_ptr<framework::FolderItem> UploadQueueFile::folder()
 {
-    const auto documents = framework::SpecialFolder::Documents();
+    const auto documents = framework::StandardFolder::Documents();
     return documents ? documents->Child(QueueFiles::folderName) : nullptr;
 }
 
@@ -118,7 +118,7 @@ std::shared_ptr<framework::FolderItem> UploadQueueFile::twinFile()
 
 UploadQueueFile::Result UploadQueueFile::merge(const std::vector<std::string>& newLines)
 {
-    if (!framework::SpecialFolder::Documents())
+    if (!framework::StandardFolder::Documents())
         return {Result::Status::NoDocumentsFolder, {}};
     const auto dir = folder();
     if (dir && !dir->Exists())
@@ -147,7 +147,7 @@ UploadQueueFile::Result UploadQueueFile::merge(const std::vector<std::string>& n
 
 UploadQueueFile::Result UploadQueueFile::remove(const std::string& gone)
 {
-    const auto documents = framework::SpecialFolder::Documents();
+    const auto documents = framework::StandardFolder::Documents();
     if (!documents || !documents->Exists())
         return {Result::Status::NoDocumentsFolder, {}};
     const auto dir = folder();

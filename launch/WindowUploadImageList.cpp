@@ -13,7 +13,7 @@
 #include "framework/Listbox.h"
 #include "framework/OpenDialogPack.h"
 #include "framework/SelectFolderDialog.h"
-#include "framework/SpecialFolder.h"
+#include "framework/StandardFolder.h"
 #include "shell/ProjectPictures.h"
 #include "shell/UploadFileTypes.h"
 
@@ -84,7 +84,7 @@ void WindowUpload::BevelButtonImportFolder_Action()
     framework::SelectFolderDialog dialog;
     dialog.PromptText = "Select Image Folder";
     dialog.Title = "Select Folder";
-    if (const auto desktop = framework::SpecialFolder::Desktop())
+    if (const auto desktop = framework::StandardFolder::Desktop())
         dialog.InitialDirectory = desktop->AbsolutePath();
     const auto chosen = dialog.ShowModal();
     if (!chosen)

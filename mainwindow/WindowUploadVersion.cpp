@@ -13,7 +13,7 @@
 #include "framework/Launcher.h"
 #include "framework/MessageBox.h"
 #include "framework/ProgressBar.h"
-#include "framework/SpecialFolder.h"
+#include "framework/StandardFolder.h"
 #include "framework/Text.h"
 #include "framework/Timer.h"
 #include "shell/StaticTextLink.h"
@@ -99,7 +99,7 @@ void WindowUpload::startInstallerDownload()
 {
     const std::string archive = archiveName(downloadLocation);
     const std::string image = without(archive, ".zip");
-    const auto desktop = framework::SpecialFolder::Desktop();
+    const auto desktop = framework::StandardFolder::Desktop();
     if (!desktop || archive.empty())
         return;
 
@@ -176,7 +176,7 @@ void WindowUpload::Timer1_Action()
         return;
 
     const std::string image = without(installer->Name(), ".zip");
-    const auto desktop = framework::SpecialFolder::Desktop();
+    const auto desktop = framework::StandardFolder::Desktop();
     const auto diskImage = desktop ? desktop->Child(image) : nullptr;
     if (!diskImage)
         return;

@@ -10,7 +10,7 @@
 #include "framework/MessageBox.h"
 #include "framework/MessageDialog.h"
 #include "framework/ProgressWheel.h"
-#include "framework/SpecialFolder.h"
+#include "framework/StandardFolder.h"
 #include "framework/Text.h"
 #include "framework/TextInputStream.h"
 #include "framework/Window.h"
@@ -93,7 +93,7 @@ std::string withoutLines(const std::string& current, const std::vector<std::stri
 
 void WindowUpload::DetectIncompleteUploads()
 {
-    const auto documents = framework::SpecialFolder::Documents();
+    const auto documents = framework::StandardFolder::Documents();
     if (!documents)
         return;
     const auto folder = documents->Child(QueueFiles::folderName);
@@ -180,7 +180,7 @@ void WindowUpload::UpdateFile()
     updatingFile = true;
     auto& dropped = resume::checkState(*this).droppedLines;
 
-    const auto documents = framework::SpecialFolder::Documents();
+    const auto documents = framework::StandardFolder::Documents();
     const auto folder = documents && documents->Exists() ? documents->Child(QueueFiles::folderName) : nullptr;
     const auto queue = folder && folder->Exists() && folder->Directory() ? folder->Child(QueueFiles::queueName)
                                                                          : nullptr;

@@ -3,7 +3,7 @@
 #include "framework/AtomicRewrite.h"
 #include "framework/FolderItem.h"
 #include "framework/MessageBox.h"
-#include "framework/SpecialFolder.h"
+#include "framework/StandardFolder.h"
 #include "framework/Window.h"
 #include "shell/OpenWindows.h"
 #include "shell/QueueFiles.h"
@@ -37,7 +37,7 @@ void App::ClearFile()
         return;
     }
 
-    auto documents = framework::SpecialFolder::Documents();
+    auto documents = framework::StandardFolder::Documents();
     if (!documents || !documents->Exists())
         return;
     auto folder = documents->Child(QueueFiles::folderName);

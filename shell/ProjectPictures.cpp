@@ -3,7 +3,7 @@
 #include "framework/FolderItem.h"
 #include "framework/Graphics.h"
 #include "framework/Picture.h"
-#include "framework/SpecialFolder.h"
+#include "framework/StandardFolder.h"
 
 #include <string>
 
@@ -27,7 +27,7 @@ std::shared_ptr<framework::Picture> load(CachedPicture& cache)
 {
     if (cache.picture)
         return cache.picture;
-    auto resources = framework::SpecialFolder::Resources();
+    auto resources = framework::StandardFolder::Resources();
     if (!resources)
         return nullptr;
     auto file = resources->Child(cache.fileName);

@@ -2,7 +2,7 @@
 #include "framework/BinaryStream.h"
 #include "framework/FolderItem.h"
 #include "framework/Seams.h"
-#include "framework/SpecialFolder.h"
+#include "framework/StandardFolder.h"
 #include "framework/TextInputStream.h"
 #include "framework/TextOutputStream.h"
 
@@ -484,7 +484,7 @@ TEST_F(Files, RewriteAppliesTheChangeToTheCurrentContent)
     EXPECT_EQ(read("work/incompleteUploads.txt"), "l1\nl2\nl3\nadded by another writer\nl4\n");
 }
 
-TEST_F(Files, SpecialFoldersFollowTheSeams)
+TEST_F(Files, StandardFoldersFollowTheSeams)
 {
     write("home/Documents/x", "");
     write("elsewhere/Desk/x", "");
@@ -494,20 +494,20 @@ TEST_F(Files, SpecialFoldersFollowTheSeams)
     Seams::instance().documentsFolder = path("home/Documents");
     Seams::instance().desktopFolder = path("home/Desktop");
     Seams::instance().resourcesFolder = path("app/Resources");
-    EXPECT_EQ(SpecialFolder::Documents()->AbsolutePath(), path("home/Documents"));
+    EXPECT_EQ(StandardFolder::Documents()->AbsolutePath(), path("home/Documents"));
     // A linked special folder is the folder it names, so that it reads as a folder.
-    EXPECT_EQ(SpecialFolder::Desktop()->AbsolutePath(), path("elsewhere/Desk"));
-    EXPECT_TRUE(SpecialFolder::Desktop()->Directory());
-    EXPECT_TRUE(SpecialFolder::Resources()->Child("folder.png")->Exists());
+    EXPECT_EQ(StandardFolder::Desktop()->AbsolutePath(), path("elsewhere/Desk"));
+    EXPECT_TRUE(StandardFolder::Desktop()->Directory());
+    EXPECT_TRUE(StandardFolder::Resources()->Child("folder.png")->Exists());
 
     Seams::instance().documentsFolder = path("home/NoSuchFolder");
-    ASSERT_TRUE(SpecialFolder::Documents());
-    EXPECT_FALSE(SpecialFolder::Documents()->Exists());
+    ASSERT_TRUE(StandardFolder::Documents());
+    EXPECT_FALSE(StandardFolder::Documents()->Exists());
     Seams::instance().documentsFolder = "";
-    EXPECT_EQ(SpecialFolder::Documents(), nullptr);
+    EXPECT_EQ(StandardFolder::Documents(), nullptr);
 
     Seams::reset();
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    ASSERT_TRUE(SpecialFolder::Documents());
-    EXPECT_EQ(SpecialFolder::Documents()->Name(), fs::path(documents.toStdString()).filename().string());
+    ASSERT_TRUE(StandardFolder::Documents());
+    EXPECT_EQ(StandardFolder::Documents()->Name(), fs::path(documents.toStdString()).filename().string());
 }

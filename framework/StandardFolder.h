@@ -9,9 +9,9 @@ class FolderItem;
 // The user's special folders. Each is nil when the platform names none; the
 // folder need not exist (callers test Exists). Tests point them elsewhere
 // through Seams::documentsFolder, desktopFolder and resourcesFolder.
-class SpecialFolder final {
+class StandardFolder final {
 public:
-    SpecialFolder() = delete;
+    StandardFolder() = delete;
 
     static std::shared_ptr<FolderItem> Documents();
     static std::shared_ptr<FolderItem> Desktop();

@@ -1,4 +1,4 @@
-#include "framework/SpecialFolder.h"
+#include "framework/StandardFolder.h"
 
 #include "framework/FolderItem.h"
 #include "framework/Seams.h"
@@ -39,21 +39,21 @@ std::shared_ptr<FolderItem> standardFolder(QStandardPaths::StandardLocation loca
 
 } // namespace
 
-std::shared_ptr<FolderItem> SpecialFolder::Documents()
+std::shared_ptr<FolderItem> StandardFolder::Documents()
 {
     if (const auto& path = Seams::instance().documentsFolder)
         return overridden(path);
     return standardFolder(QStandardPaths::DocumentsLocation);
 }
 
-std::shared_ptr<FolderItem> SpecialFolder::Desktop()
+std::shared_ptr<FolderItem> StandardFolder::Desktop()
 {
     if (const auto& path = Seams::instance().desktopFolder)
         return overridden(path);
     return standardFolder(QStandardPaths::DesktopLocation);
 }
 
-std::shared_ptr<FolderItem> SpecialFolder::Resources()
+std::shared_ptr<FolderItem> StandardFolder::Resources()
 {
     if (const auto& path = Seams::instance().resourcesFolder)
         return overridden(path);
