@@ -34,6 +34,10 @@ struct HttpRequestSpec final {
     QByteArray contentType;
     QNetworkProxy proxy;
     QSslConfiguration tls;
+    // The same proxy and trust, for clients outside Qt Network.
+    std::string proxyHost;  // none when empty
+    int proxyPort = 0;
+    std::string caFile;
 };
 
 struct HttpRequestBuild final {

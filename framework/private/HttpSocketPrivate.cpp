@@ -1,12 +1,8 @@
 #include "framework/private/HttpSocketPrivate.h"
 
 #include "framework/HTTPSocket.h"
-#include "framework/private/HttpPostBodyDevice.h"
-#include "framework/private/TcpLowDelay.h"
-
-#include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include "framework/private/HttpConnection.h"
+#include "framework/private/HttpTransfer.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,12 +15,6 @@ public:
     explicit Dispatch(HttpSocketPrivate& d)
         : d_(&d)
     {
-        ++d.dispatchDepth_;
-    }
-    ~Dispatch()
-    {
-        if (d_)
-            --d_->dispatchDepth_;
     }
     Dispatch(const Dispatch&) = delete;
     Dispatch& operator=(const Dispatch&) = delete;
@@ -39,17 +29,31 @@ private:
 namespace {
 
 // Never writes through a symbolic link planted at the download's path.
-std::unique_ptr<QFile> createDownloadFile(const std::string& path)
+int createDownloadFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return nullptr;
-    auto file = std::make_unique<QFile>();
-    if (!file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return nullptr;
-    }
-    return file;
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+}
+
+detail::HttpTarget targetOf(const HttpRequestSpec& spec)
+{
+    detail::HttpTarget target;
+    target.tls = spec.url.scheme() == QStringLiteral("https");
+    target.host = spec.url.host(QUrl::FullyEncoded).toStdString();
+    target.port = spec.url.port(target.tls ? 443 : 80);
+    target.proxyHost = spec.proxyHost;
+    target.proxyPort = spec.proxyPort;
+    if (target.tls)
+        target.caFile = spec.caFile;
+    return target;
+}
+
+// The request line's target: path and query, as Qt Network would send them.
+std::string requestTarget(const QUrl& url)
+{
+    const QByteArray encoded = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+    if (encoded.isEmpty())
+        return "/";
+    return encoded.startsWith('/') ? encoded.toStdString() : "/" + encoded.toStdString();
 }
 
 } // namespace
@@ -62,24 +66,7 @@ HttpSocketPrivate::HttpSocketPrivate(HTTPSocket& owner)
 HttpSocketPrivate::~HttpSocketPrivate()
 {
     abandon();
-    if (manager_) {
-        if (dispatchDepth_ > 0)
-            manager_->deleteLater();
-        else
-            delete manager_;
-    }
-}
-
-QNetworkAccessManager& HttpSocketPrivate::manager()
-{
-    if (!manager_) {
-        manager_ = new QNetworkAccessManager();
-        manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        manager_->setStrictTransportSecurityEnabled(false);
-        manager_->setAutoDeleteReplies(false);
-        manager_->setTransferTimeout(0);
-    }
-    return *manager_;
+    detail::HttpTransfer::retire(std::move(connection_));
 }
 
 void HttpSocketPrivate::start(HttpRequestBuild build, std::string url, std::optional<std::string> downloadPath)
@@ -91,67 +78,73 @@ void HttpSocketPrivate::start(HttpRequestBuild build, std::string url, std::opti
         failLater(build.errorCode);
         return;
     }
-    if (downloadPath) {
-        download_ = createDownloadFile(*downloadPath);
-        downloadPath_ = *downloadPath;
-        if (!download_) {
-            failLater(HTTPSocket::ErrorLocalFile);
-            return;
-        }
-    }
-    std::unique_ptr<HttpPostBodyDevice> body;
+
+    detail::HttpTransferJob job;
+    job.isPost = build.spec.isPost;
+    job.target = requestTarget(build.spec.url);
     if (build.spec.isPost) {
-        body = std::make_unique<HttpPostBodyDevice>(build.spec.body);
-        if (!body->openBody()) {
+        if (!job.body.open(build.spec.body)) {
             failLater(HTTPSocket::ErrorLocalFile);
             return;
         }
+        QByteArray contentType = build.spec.contentType;
+        // A body or a query without a type goes as a form.
+        if (contentType.isEmpty() && (job.body.size() > 0 || build.spec.url.hasQuery()))
+            contentType = QByteArrayLiteral("application/x-www-form-urlencoded");
+        job.contentType = contentType.toStdString();
+    }
+    if (downloadPath) {
+        job.downloadFd = createDownloadFile(*downloadPath);
+        if (job.downloadFd < 0) {
+            failLater(HTTPSocket::ErrorLocalFile);
+            return;
+        }
+        isDownload_ = true;
+        downloadPath_ = *downloadPath;
     }
 
-    reply_ = sendHttpRequest(manager(), build.spec, body.get());
-    if (body)
-        body.release()->setParent(reply_);
+    const detail::HttpTarget target = targetOf(build.spec);
+    if (!connection_ || !connection_->serves(target)) {
+        detail::HttpTransfer::retire(std::move(connection_));
+        connection_ = std::make_shared<detail::HttpConnection>(target);
+    }
 
+    // Each event checks that its request is still the socket's own: a
+    // handler may have abandoned it, or started the next, meanwhile.
     const std::uint64_t generation = generation_;
-    connect(reply_, &QNetworkReply::readyRead, this, [this, generation] { onReadyRead(generation); });
-    connect(reply_, &QNetworkReply::finished, this, [this, generation] { onFinished(generation); });
-    const auto connected = [this, generation] { noteConnected(generation); };
-    connect(reply_, &QNetworkReply::encrypted, this, connected);
-    connect(reply_, &QNetworkReply::requestSent, this, connected);
-    connect(reply_, &QNetworkReply::metaDataChanged, this, connected);
-    // A request that opens a connection: from then on the connection sends without delay.
-    connect(reply_, &QNetworkReply::socketStartedConnecting, this, [] { detail::sendTcpWithoutDelay(); });
-    connect(reply_, &QNetworkReply::encrypted, this, [] { detail::sendTcpWithoutDelay(); });
-    connect(reply_, &QNetworkReply::uploadProgress, this, [this, generation](qint64 sent, qint64 total) {
-        if (sent > 0)
+    detail::HttpTransfer::Events events;
+    events.connected = [this, generation] {
+        if (generation == generation_)
+            noteConnected();
+    };
+    events.sent = [this, generation](std::int64_t sent, std::int64_t total) {
+        if (generation == generation_)
             noteSent(generation, sent, total);
-    });
+    };
+    events.received = [this, generation](const std::string& data, std::int64_t received, std::int64_t total) {
+        if (generation == generation_)
+            noteReceived(generation, data, received, total);
+    };
+    events.finished = [this, generation](const detail::HttpTransferOutcome& outcome) {
+        if (generation == generation_)
+            finish(outcome);
+    };
+    transfer_ = detail::HttpTransfer::start(*this, connection_, std::move(job), std::move(events));
 }
 
 void HttpSocketPrivate::abandon()
 {
     ++generation_;
-    detachReply();
+    if (const auto transfer = std::exchange(transfer_, nullptr)) {
+        transfer->cancel();
+        // The connection was cut under the request; the next one makes a new one.
+        connection_.reset();
+    }
     busy_ = false;
     connectedRaised_ = false;
     content_.clear();
-    received_ = 0;
-    download_.reset();
+    isDownload_ = false;
     downloadPath_.clear();
-}
-
-void HttpSocketPrivate::detachReply()
-{
-    QNetworkReply* reply = std::exchange(reply_, nullptr);
-    if (!reply)
-        return;
-    disconnect(reply, nullptr, this, nullptr);
-    if (!reply->isFinished())
-        reply->abort();
-    if (dispatchDepth_ > 0)
-        reply->deleteLater();
-    else
-        delete reply;
 }
 
 void HttpSocketPrivate::failLater(int code)
@@ -164,7 +157,6 @@ void HttpSocketPrivate::failLater(int code)
         [this, generation, code] {
             if (generation != generation_)
                 return;
-            Dispatch dispatch(*this);
             abandon();
             owner_.errorCode_ = code;
             owner_.Error(code);
@@ -172,86 +164,53 @@ void HttpSocketPrivate::failLater(int code)
         Qt::QueuedConnection);
 }
 
-void HttpSocketPrivate::noteConnected(std::uint64_t generation)
+void HttpSocketPrivate::noteConnected()
 {
-    if (generation != generation_ || connectedRaised_)
+    if (connectedRaised_)
         return;
     connectedRaised_ = true;
-    Dispatch dispatch(*this);
     owner_.Connected();
 }
 
 void HttpSocketPrivate::noteSent(std::uint64_t generation, std::int64_t sent, std::int64_t total)
 {
-    if (generation != generation_)
-        return;
     Dispatch dispatch(*this);
-    noteConnected(generation);
+    noteConnected();
     if (!dispatch.alive() || generation != generation_)
         return;
     owner_.SendProgress(sent, total);
 }
 
-void HttpSocketPrivate::onReadyRead(std::uint64_t generation)
+void HttpSocketPrivate::noteReceived(std::uint64_t generation, const std::string& data, std::int64_t received,
+                                     std::int64_t total)
 {
-    if (generation != generation_ || !reply_)
-        return;
     Dispatch dispatch(*this);
-    noteConnected(generation);
-    if (!dispatch.alive() || generation != generation_ || !reply_)
+    noteConnected();
+    if (!dispatch.alive() || generation != generation_)
         return;
-
-    const QByteArray chunk = reply_->readAll();
-    if (chunk.isEmpty())
-        return;
-    if (download_) {
-        if (download_->write(chunk) != chunk.size()) {
-            abandon();
-            owner_.errorCode_ = HTTPSocket::ErrorLocalFile;
-            owner_.Error(HTTPSocket::ErrorLocalFile);
-            return;
-        }
-    } else {
-        content_.append(chunk.constData(), static_cast<std::size_t>(chunk.size()));
-    }
-    received_ += chunk.size();
-    const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
-    const std::int64_t total = length.isValid() ? length.toLongLong() : 0;
-    owner_.ReceiveProgress(received_, total, chunk.toStdString());
+    if (!isDownload_)
+        content_ += data;
+    owner_.ReceiveProgress(received, total, data);
 }
 
-void HttpSocketPrivate::onFinished(std::uint64_t generation)
+void HttpSocketPrivate::finish(const detail::HttpTransferOutcome& outcome)
 {
-    if (generation != generation_ || !reply_)
-        return;
-    Dispatch dispatch(*this);
-    if (reply_->bytesAvailable() > 0) {
-        onReadyRead(generation);
-        if (!dispatch.alive() || generation != generation_ || !reply_)
-            return;
-    }
-
-    bool complete = isCompleteHttpResponse(*reply_);
-    int code = complete ? HTTPSocket::ErrorNone : httpErrorCodeFor(reply_->error());
-    const int status = httpStatusOf(*reply_);
-    const InternetHeaders headers = httpHeadersOf(*reply_);
     const std::string url = url_;
     const std::string content = std::move(content_);
-    const bool isDownload = static_cast<bool>(download_);
+    const bool isDownload = isDownload_;
     const std::string downloadPath = downloadPath_;
-    if (download_ && complete && !download_->flush()) {
-        complete = false;
-        code = HTTPSocket::ErrorLocalFile;
-    }
+    // The request is over: its connection stays for the next one.
+    transfer_.reset();
     abandon();
 
+    const int code = outcome.complete ? HTTPSocket::ErrorNone : outcome.errorCode;
     owner_.errorCode_ = code;
-    if (!complete)
+    if (!outcome.complete)
         owner_.Error(code);
     else if (isDownload)
-        owner_.DownloadComplete(url, status, headers, downloadPath);
+        owner_.DownloadComplete(url, outcome.status, outcome.headers, downloadPath);
     else
-        owner_.PageReceived(url, status, headers, content);
+        owner_.PageReceived(url, outcome.status, outcome.headers, content);
 }
 
 } // namespace framework

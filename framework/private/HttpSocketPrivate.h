@@ -10,18 +10,20 @@
 #include <optional>
 #include <string>
 
-class QFile;
-class QNetworkAccessManager;
-class QNetworkReply;
-
 namespace framework {
 
 class HTTPSocket;
 
-// The asynchronous machinery of one HTTPSocket. Each socket has a network
-// manager of its own, so no client waits for a free connection behind the
-// others (Qt allows only a few per host and manager) and keep-alive
-// connections are never shared between clients.
+namespace detail {
+class HttpConnection;
+class HttpTransfer;
+struct HttpTransferOutcome;
+} // namespace detail
+
+// The asynchronous machinery of one HTTPSocket. Each request runs on a
+// thread of its own over the socket's own kept-alive connection, so no
+// client waits behind another's and the interface thread only ever sees the
+// outcome; the events come back through this object's event loop.
 class HttpSocketPrivate final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(HttpSocketPrivate)
@@ -37,32 +39,27 @@ public:
 
 private:
     // Counts the handlers of this object on the stack, so that a socket
-    // destroyed from one of its own events leaves Qt's objects to the event
-    // loop instead of deleting them under their running signal.
+    // destroyed from one of its own events is noticed before anything else
+    // of it is touched.
     class Dispatch;
 
-    QNetworkAccessManager& manager();
-    void onReadyRead(std::uint64_t generation);
-    void onFinished(std::uint64_t generation);
-    void noteConnected(std::uint64_t generation);
+    void noteConnected();
     void noteSent(std::uint64_t generation, std::int64_t sent, std::int64_t total);
+    void noteReceived(std::uint64_t generation, const std::string& data, std::int64_t received, std::int64_t total);
+    void finish(const detail::HttpTransferOutcome& outcome);
     void failLater(int code);
-    void detachReply();
 
     HTTPSocket& owner_;
-    QNetworkAccessManager* manager_ = nullptr;
-    QNetworkReply* reply_ = nullptr;
+    std::shared_ptr<detail::HttpConnection> connection_;
+    std::shared_ptr<detail::HttpTransfer> transfer_;
     std::uint64_t generation_ = 0;
-    int dispatchDepth_ = 0;
     bool busy_ = false;
     bool connectedRaised_ = false;
 
     std::string url_;
     std::string content_;
-    std::int64_t received_ = 0;
-    std::unique_ptr<QFile> download_;
+    bool isDownload_ = false;
     std::string downloadPath_;
-    bool downloadFailed_ = false;
 };
 
 } // namespace framework

@@ -1,0 +1,377 @@
+#include "framework/private/HttpTransfer.h"
+
+#include "framework/HTTPSocket.h"
+#include "framework/private/HttpConnection.h"
+
+#include <QMetaObject>
+#include <QObject>
+
+#include <httplib.h>
+#include <openssl/ssl.h>
+
+#include <netdb.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <set>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace framework::detail {
+namespace {
+
+// The request threads still running. They are detached, so that nothing on
+// the interface thread ever waits for a connection to give up; at the end of
+// the program they are cut off and waited for (briefly) before the network
+// library's globals go away.
+class LiveThreads final {
+public:
+    static LiveThreads& instance()
+    {
+        // OpenSSL's clean-up at exit must come after this registry's own.
+        static const bool sslReady = OPENSSL_init_ssl(0, nullptr) == 1;
+        static LiveThreads live;
+        (void)sslReady;
+        return live;
+    }
+
+    void enter(const std::shared_ptr<HttpConnection>& connection)
+    {
+        std::lock_guard lock(mutex_);
+        ++count_;
+        if (connection)
+            connections_.insert(connection);
+    }
+
+    void leave(const std::shared_ptr<HttpConnection>& connection)
+    {
+        std::lock_guard lock(mutex_);
+        if (connection)
+            if (const auto at = connections_.find(connection); at != connections_.end())
+                connections_.erase(at);
+        --count_;
+        changed_.notify_all();
+    }
+
+    ~LiveThreads()
+    {
+        std::unique_lock lock(mutex_);
+        for (const auto& connection : connections_) {
+            try {
+                std::thread([connection] { connection->stop(); }).detach();
+            } catch (const std::system_error&) {
+            }
+        }
+        changed_.wait_for(lock, std::chrono::seconds(2), [this] { return count_ == 0; });
+    }
+
+private:
+    LiveThreads() = default;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int count_ = 0;
+    std::multiset<std::shared_ptr<HttpConnection>> connections_;
+};
+
+bool resolves(const std::string& host)
+{
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int result = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
+    if (found)
+        ::freeaddrinfo(found);
+    return result == 0;
+}
+
+int errorCodeFor(httplib::Error error, const std::string& host)
+{
+    switch (error) {
+    case httplib::Error::Connection:
+        return resolves(host) ? HTTPSocket::ErrorConnection : HTTPSocket::ErrorHostNotFound;
+    case httplib::Error::ConnectionTimeout:
+    case httplib::Error::Read:
+    case httplib::Error::Write:
+        return HTTPSocket::ErrorConnection;
+    case httplib::Error::SSLConnection:
+    case httplib::Error::SSLLoadingCerts:
+    case httplib::Error::SSLServerVerification:
+        return HTTPSocket::ErrorSecureConnection;
+    default:
+        return HTTPSocket::ErrorNetwork;
+    }
+}
+
+std::int64_t announcedLength(const httplib::Response& response)
+{
+    const std::string text = response.get_header_value("Content-Length");
+    if (text.empty() || text.size() > 18 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    return std::stoll(text);
+}
+
+} // namespace
+
+HttpTransfer::HttpTransfer(std::shared_ptr<HttpConnection> connection, HttpTransferJob job, Events events)
+    : connection_(std::move(connection))
+    , job_(std::move(job))
+    , events_(std::move(events))
+{
+}
+
+HttpTransfer::~HttpTransfer()
+{
+    if (job_.downloadFd >= 0)
+        ::close(job_.downloadFd);
+}
+
+std::shared_ptr<HttpTransfer> HttpTransfer::start(QObject& receiver, std::shared_ptr<HttpConnection> connection,
+                                                  HttpTransferJob job, Events events)
+{
+    auto transfer = std::make_shared<HttpTransfer>(connection, std::move(job), std::move(events));
+    transfer->receiver_ = &receiver;
+    LiveThreads& live = LiveThreads::instance();
+    live.enter(connection);
+    try {
+        std::thread([transfer, connection]() mutable {
+            transfer->run();
+            transfer.reset();
+            LiveThreads::instance().leave(connection);
+        }).detach();
+    } catch (const std::system_error&) {
+        live.leave(connection);
+        HttpTransferOutcome outcome;
+        outcome.errorCode = HTTPSocket::ErrorNetwork;
+        transfer->post([outcome](HttpTransfer& t) { t.events_.finished(outcome); });
+    }
+    return transfer;
+}
+
+void HttpTransfer::cancel()
+{
+    if (cancelledHere_)
+        return;
+    cancelledHere_ = true;
+    cancelled_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        receiver_ = nullptr;
+    }
+    // A request still under way is cut off; stopping blocks while the
+    // connection is being made, so it happens on a thread of its own.
+    LiveThreads& live = LiveThreads::instance();
+    live.enter(nullptr);
+    try {
+        std::thread([connection = connection_]() mutable {
+            connection->stop();
+            connection.reset();
+            LiveThreads::instance().leave(nullptr);
+        }).detach();
+    } catch (const std::system_error&) {
+        live.leave(nullptr);
+    }
+}
+
+void HttpTransfer::retire(std::shared_ptr<HttpConnection> connection)
+{
+    if (!connection)
+        return;
+    LiveThreads& live = LiveThreads::instance();
+    live.enter(nullptr);
+    try {
+        std::thread([connection = std::move(connection)]() mutable {
+            connection.reset();
+            LiveThreads::instance().leave(nullptr);
+        }).detach();
+    } catch (const std::system_error&) {
+        live.leave(nullptr);
+    }
+}
+
+void HttpTransfer::post(std::function<void(HttpTransfer&)> action)
+{
+    std::lock_guard lock(mutex_);
+    if (!receiver_)
+        return;
+    QMetaObject::invokeMethod(
+        receiver_,
+        [self = shared_from_this(), action = std::move(action)] {
+            if (!self->cancelledHere_)
+                action(*self);
+        },
+        Qt::QueuedConnection);
+}
+
+void HttpTransfer::run()
+{
+    HttpTransferOutcome outcome = perform();
+    if (job_.downloadFd >= 0 && ::close(std::exchange(job_.downloadFd, -1)) != 0 && outcome.complete) {
+        outcome = {};
+        outcome.errorCode = HTTPSocket::ErrorLocalFile;
+    }
+    if (cancelled_)
+        return;
+    post([outcome = std::move(outcome)](HttpTransfer& t) {
+        t.deliverReceived();
+        if (!t.cancelledHere_)
+            t.events_.finished(outcome);
+    });
+}
+
+HttpTransferOutcome HttpTransfer::perform()
+{
+    HttpTransferOutcome outcome;
+    httplib::ClientImpl* client = connection_->client();
+    if (!client || cancelled_)
+        return outcome;
+
+    httplib::Request request;
+    request.method = job_.isPost ? "POST" : "GET";
+    request.path = job_.target;
+    // No compression: progress counts what goes over the wire, and a server
+    // never holds a slow reply back in its compressor.
+    request.headers.emplace("Accept-Encoding", "identity");
+    if (!job_.contentType.empty())
+        request.headers.emplace("Content-Type", job_.contentType);
+
+    bool localFileFailed = false;
+    const std::uint64_t length = job_.body.size();
+    if (job_.isPost && length > 0) {
+        request.content_length_ = static_cast<std::size_t>(length);
+        request.content_provider_ = [this, &localFileFailed](std::size_t offset, std::size_t wanted,
+                                                             httplib::DataSink& sink) {
+            if (cancelled_)
+                return false;
+            noteConnected();
+            char buffer[64 * 1024];
+            const std::int64_t got = job_.body.read(offset, buffer, std::min(wanted, sizeof buffer));
+            if (got <= 0) {
+                localFileFailed = true;
+                return false;
+            }
+            // A failed write is the connection's failure, reported as such by the library.
+            if (sink.write(buffer, static_cast<std::size_t>(got)))
+                noteSent(static_cast<std::int64_t>(offset) + got);
+            return true;
+        };
+    }
+    request.response_handler = [this](const httplib::Response& response) {
+        if (cancelled_)
+            return false;
+        {
+            std::lock_guard lock(mutex_);
+            receivedTotal_ = announcedLength(response);
+        }
+        noteConnected();
+        return true;
+    };
+    request.content_receiver = [this, &localFileFailed](const char* data, std::size_t size, std::uint64_t,
+                                                        std::uint64_t) {
+        if (cancelled_)
+            return false;
+        if (job_.downloadFd >= 0 && !writeDownload(data, size)) {
+            localFileFailed = true;
+            return false;
+        }
+        noteReceived(data, size);
+        return true;
+    };
+
+    httplib::Response response;
+    httplib::Error error = httplib::Error::Success;
+    const bool ok = client->send(request, response, error);
+    if (ok) {
+        outcome.complete = true;
+        outcome.status = response.status;
+        for (const auto& [name, value] : response.headers)
+            outcome.headers.append(name, value);
+    } else {
+        outcome.errorCode = localFileFailed ? HTTPSocket::ErrorLocalFile
+                                            : errorCodeFor(error, connection_->target().proxyHost.empty()
+                                                                       ? connection_->target().host
+                                                                       : connection_->target().proxyHost);
+    }
+    return outcome;
+}
+
+bool HttpTransfer::writeDownload(const char* data, std::size_t length)
+{
+    while (length > 0) {
+        const ssize_t written = ::write(job_.downloadFd, data, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        length -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+void HttpTransfer::noteConnected()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (connectedPosted_)
+            return;
+        connectedPosted_ = true;
+    }
+    post([](HttpTransfer& t) { t.events_.connected(); });
+}
+
+void HttpTransfer::noteSent(std::int64_t sent)
+{
+    {
+        std::lock_guard lock(mutex_);
+        sentSoFar_ = sent;
+        if (sentPosted_)
+            return;
+        sentPosted_ = true;
+    }
+    post([](HttpTransfer& t) {
+        std::int64_t sent = 0;
+        {
+            std::lock_guard lock(t.mutex_);
+            sent = t.sentSoFar_;
+            t.sentPosted_ = false;
+        }
+        t.events_.sent(sent, static_cast<std::int64_t>(t.job_.body.size()));
+    });
+}
+
+void HttpTransfer::noteReceived(const char* data, std::size_t length)
+{
+    {
+        std::lock_guard lock(mutex_);
+        receivedPending_.append(data, length);
+        if (receivedPosted_)
+            return;
+        receivedPosted_ = true;
+    }
+    post([](HttpTransfer& t) { t.deliverReceived(); });
+}
+
+void HttpTransfer::deliverReceived()
+{
+    std::string data;
+    std::int64_t received = 0;
+    std::int64_t total = 0;
+    {
+        std::lock_guard lock(mutex_);
+        data = std::exchange(receivedPending_, {});
+        receivedPosted_ = false;
+        receivedSoFar_ += static_cast<std::int64_t>(data.size());
+        received = receivedSoFar_;
+        total = receivedTotal_;
+    }
+    if (!data.empty())
+        events_.received(data, received, total);
+}
+
+} // namespace framework::detail

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "framework/InternetHeaders.h"
+#include "framework/private/HttpBodyReader.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class QObject;
+
+namespace framework::detail {
+
+class HttpConnection;
+
+// What one request sends.
+struct HttpTransferJob final {
+    bool isPost = false;
+    std::string target;       // path and query, encoded, as on the request line
+    std::string contentType;  // none when empty
+    HttpBodyReader body;
+    int downloadFd = -1;      // the response body goes into this file, which the transfer closes
+};
+
+struct HttpTransferOutcome final {
+    bool complete = false;    // a whole HTTP response came, whatever its status
+    int errorCode = 0;        // as HTTPSocket::ErrorCode when not complete
+    int status = 0;
+    InternetHeaders headers;
+};
+
+// One request carried out on a thread of its own over the client's
+// kept-alive connection, so that neither the sending nor the waiting nor
+// the reading of a reply ever runs on the interface thread. Its events are
+// delivered in order through the receiver's event loop; bursts of progress
+// arrive as one event with everything new.
+class HttpTransfer final : public std::enable_shared_from_this<HttpTransfer> {
+public:
+    struct Events final {
+        std::function<void()> connected;
+        std::function<void(std::int64_t sent, std::int64_t total)> sent;
+        std::function<void(const std::string& data, std::int64_t received, std::int64_t total)> received;
+        std::function<void(const HttpTransferOutcome& outcome)> finished;
+    };
+
+    // Starts the request. The events run on the receiver's thread, never
+    // inside this call.
+    static std::shared_ptr<HttpTransfer> start(QObject& receiver, std::shared_ptr<HttpConnection> connection,
+                                               HttpTransferJob job, Events events);
+
+    // On the receiver's thread: none of the events runs any more, and a
+    // request under way is cut off (its connection is not used again).
+    void cancel();
+
+    // Lets go of a connection without closing it on the calling thread:
+    // freeing a TLS client's certificate store takes some milliseconds.
+    static void retire(std::shared_ptr<HttpConnection> connection);
+
+    HttpTransfer(std::shared_ptr<HttpConnection> connection, HttpTransferJob job, Events events);
+    ~HttpTransfer();
+    HttpTransfer(const HttpTransfer&) = delete;
+    HttpTransfer& operator=(const HttpTransfer&) = delete;
+
+private:
+    void run();
+    HttpTransferOutcome perform();
+    void post(std::function<void(HttpTransfer&)> action);
+    void noteConnected();
+    void noteSent(std::int64_t sent);
+    void noteReceived(const char* data, std::size_t length);
+    void deliverReceived();
+    bool writeDownload(const char* data, std::size_t length);
+
+    std::shared_ptr<HttpConnection> connection_;
+    HttpTransferJob job_;
+    Events events_;
+
+    // Read and written on the receiver's thread only.
+    bool cancelledHere_ = false;
+    // Set there, seen by the request's thread.
+    std::atomic<bool> cancelled_{false};
+
+    std::mutex mutex_;
+    QObject* receiver_ = nullptr;  // null once cancelled
+    bool connectedPosted_ = false;
+    bool sentPosted_ = false;
+    std::int64_t sentSoFar_ = 0;
+    bool receivedPosted_ = false;
+    std::string receivedPending_;
+    std::int64_t receivedSoFar_ = 0;
+    std::int64_t receivedTotal_ = 0;
+};
+
+} // namespace framework::detail
