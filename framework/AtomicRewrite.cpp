@@ -1,5 +1,7 @@
 #include "framework/AtomicRewrite.h"
 
+#include "framework/RewriteQueue.h"
+
 #include "framework/Text.h"
 #include "framework/private/Posix.h"
 
@@ -121,6 +123,7 @@ std::string defaultTwinPath(const std::string& targetPath)
 
 RewriteResult rewriteFile(const std::string& targetPath, const std::string& content, const RewriteOptions& options)
 {
+    RewriteQueue::waitUntilWritten();
     std::lock_guard lock(rewriteMutex());
     const std::string twin = options.twinPath.empty() ? defaultTwinPath(targetPath) : options.twinPath;
     return replaceWith(targetPath, twin, content, options.mode);
@@ -129,6 +132,7 @@ RewriteResult rewriteFile(const std::string& targetPath, const std::string& cont
 RewriteResult rewriteFile(const std::string& targetPath, const std::string& twinPath,
                           const std::function<std::string(const std::string&)>& change, int mode)
 {
+    RewriteQueue::waitUntilWritten();
     std::lock_guard lock(rewriteMutex());
     struct stat info {};
     if (::lstat(targetPath.c_str(), &info) != 0) {

@@ -223,6 +223,7 @@ void CCFTPUpload::abandonChannel(UploadChannel& channel)
             (*client)->Disconnect();
     if (channel.backOff)
         channel.backOff->setMode(framework::Timer::ModeOff);
+    channel.waitingRegistration = nullptr;
     channel.stage = UploadChannel::Stage::Idle;
 }
 

@@ -2,6 +2,7 @@
 
 #include "framework/ContainerControl.h"
 #include "jobs/UploadChannel.h"
+#include "jobs/UploadQueueFile.h"
 
 #include <array>
 #include <cstdint>
@@ -239,6 +240,7 @@ private:
     void channelProgressed(int index);
     void channelTimedOut(int index);
     void abandonChannel(UploadChannel& channel);
+    void queueLineRemoved(int channelIndex, const UploadQueueFile::Result& result);
     void storageRefusedTooOften();
 
     // The job's completion, after its last image was registered.
@@ -262,4 +264,5 @@ private:
     bool cancelled_ = false;
     bool failed_ = false;
     bool completing_ = false;
+    int removalsUnderWay_ = 0;
 };

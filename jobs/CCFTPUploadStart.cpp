@@ -156,11 +156,36 @@ void CCFTPUpload::UploadImages()
 
 void CCFTPUpload::UpdateFile(const std::string& path, std::int32_t)
 {
+    // The rewrite goes to the background writer, so that the interface never
+    // waits for the disk; the channel that holds the image sends no further
+    // registration until the line is out.
+    UploadChannel* holder = nullptr;
+    for (auto& channel : channels_)
+        if (const auto image = imageAt(channel.position); image && image->AbsolutePath() == path)
+            holder = &channel;
+    if (holder)
+        holder->removalPending = true;
+    ++removalsUnderWay_;
     updatingFile = true;
-    const UploadQueueFile::Result result = UploadQueueFile::remove(queueLineFor(path));
-    updatingFile = false;
+    const std::weak_ptr<CCFTPUpload> weak = self();
+    const int channelIndex = holder ? static_cast<int>(holder - channels_.data()) : -1;
+    UploadQueueFile::removeLater(queueLineFor(path), [weak, channelIndex](const UploadQueueFile::Result& result) {
+        if (const auto job = weak.lock())
+            job->queueLineRemoved(channelIndex, result);
+    });
+}
+
+void CCFTPUpload::queueLineRemoved(int channelIndex, const UploadQueueFile::Result& result)
+{
+    updatingFile = --removalsUnderWay_ > 0;
     if (result.status == UploadQueueFile::Result::Status::Failed && usable(LabelStatus_)) {
         LabelStatus_->setText("The upload queue could not be written: " + result.message);
         LabelStatus_->Refresh();
     }
+    if (channelIndex < 0 || channelIndex >= kChannels)
+        return;
+    UploadChannel& channel = channels_[static_cast<std::size_t>(channelIndex)];
+    channel.removalPending = false;
+    if (const auto waiting = std::exchange(channel.waitingRegistration, nullptr))
+        waiting();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,4 +42,9 @@ struct UploadChannel final {
     std::uint64_t requestAttempt = 0;
     // Storage posts in a row that the storage answered with a refusal.
     int storageRefusals = 0;
+    // The queue line of the channel's last registered image is still being
+    // written out of the queue file; its next registration waits for that,
+    // so that a crash leaves at most one registered image per channel listed.
+    bool removalPending = false;
+    std::function<void()> waitingRegistration;
 };

@@ -1,6 +1,7 @@
 #include "jobs/UploadQueueFile.h"
 
 #include "framework/AtomicRewrite.h"
+#include "framework/RewriteQueue.h"
 #include "framework/FolderItem.h"
 #include "framework/StandardFolder.h"
 #include "framework/Text.h"
@@ -145,18 +146,27 @@ UploadQueueFile::Result UploadQueueFile::merge(const std::vector<std::string>& n
     });
 }
 
-UploadQueueFile::Result UploadQueueFile::remove(const std::string& gone)
+namespace {
+
+// Why a removal writes nothing, if it writes nothing.
+std::optional<UploadQueueFile::Result> removalNotWritten()
 {
+    using Result = UploadQueueFile::Result;
     const auto documents = framework::StandardFolder::Documents();
     if (!documents || !documents->Exists())
-        return {Result::Status::NoDocumentsFolder, {}};
-    const auto dir = folder();
+        return Result{Result::Status::NoDocumentsFolder, {}};
+    const auto dir = UploadQueueFile::folder();
     if (!dir || !dir->Exists() || !dir->Directory())
-        return {Result::Status::NoFolder, {}};
-    const auto file = queueFile();
+        return Result{Result::Status::NoFolder, {}};
+    const auto file = UploadQueueFile::queueFile();
     if (!file->Exists() || file->Directory())
-        return {Result::Status::Unchanged, {}};
-    return rewrite([&gone](const std::string& current) {
+        return Result{Result::Status::Unchanged, {}};
+    return std::nullopt;
+}
+
+std::function<std::string(const std::string&)> withoutLastLine(std::string gone)
+{
+    return [gone = std::move(gone)](const std::string& current) {
         std::vector<std::string> lines = linesOf(current);
         // The last of equal lines goes: a job that lists an image twice
         // wrote the later line itself.
@@ -164,11 +174,41 @@ UploadQueueFile::Result UploadQueueFile::remove(const std::string& gone)
         if (it != lines.rend())
             lines.erase(std::next(it).base());
         return framework::JoinLines(lines);
-    });
+    };
+}
+
+} // namespace
+
+UploadQueueFile::Result UploadQueueFile::remove(const std::string& gone)
+{
+    if (const auto notWritten = removalNotWritten())
+        return *notWritten;
+    return rewrite(withoutLastLine(gone));
+}
+
+void UploadQueueFile::removeLater(const std::string& gone, std::function<void(const Result&)> done)
+{
+    if (const auto notWritten = removalNotWritten()) {
+        // Even an answer that needs no writing comes after the ones before it.
+        framework::RewriteQueue::submit(
+            {}, {}, 0, nullptr,
+            [done = std::move(done), result = *notWritten](const framework::RewriteResult&) {
+                if (done)
+                    done(result);
+            });
+        return;
+    }
+    framework::RewriteQueue::submit(queueFile()->AbsolutePath(), twinFile()->AbsolutePath(), QueueFiles::fileMode,
+                                    withoutLastLine(gone),
+                                    [done = std::move(done)](const framework::RewriteResult& rewrite) {
+                                        if (done)
+                                            done(failed(rewrite));
+                                    });
 }
 
 std::vector<std::string> UploadQueueFile::lines()
 {
+    framework::RewriteQueue::waitUntilWritten();
     const auto file = queueFile();
     if (!file || !file->Exists() || file->Directory())
         return {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,6 +69,12 @@ public:
     static Result merge(const std::vector<std::string>& lines);
     // Removes the last line equal to `line`; never makes the folder or the file.
     static Result remove(const std::string& line);
-    // The lines in the file now; none when it is missing or unreadable.
+    // The same removal, written on the background writer (framework/
+    // RewriteQueue.h) so that the caller never waits for the disk. `done`
+    // gets the outcome later, from the event loop; the checks that need no
+    // writing answer at once, still through `done`.
+    static void removeLater(const std::string& line, std::function<void(const Result&)> done);
+    // The lines in the file once every removal asked for is written; none
+    // when it is missing or unreadable.
     static std::vector<std::string> lines();
 };

@@ -4,6 +4,7 @@
 #include "mainwindow/WindowUpload.h"
 
 #include "framework/AtomicRewrite.h"
+#include "framework/RewriteQueue.h"
 #include "framework/FolderItem.h"
 #include "framework/HTTPSocket.h"
 #include "framework/Label.h"
@@ -109,6 +110,8 @@ void WindowUpload::DetectIncompleteUploads()
 
     if (!folder || !folder->Exists() || !folder->Directory())
         return;
+    // Removals of the jobs still on their way to the disk come first.
+    framework::RewriteQueue::waitUntilWritten();
     const auto queue = folder->Child(QueueFiles::queueName);
     if (!queue || !queue->Exists() || queue->Directory())
         return;

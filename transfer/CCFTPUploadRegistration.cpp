@@ -52,6 +52,17 @@ void CCFTPUpload::UpdateTheDataBase(bool favourites, const std::string& accountN
     const auto assigned = assignment(favourites, buildCatsFromFolders, collection, category);
     if (!assigned || !channel.afterUploadImage || hasStopped())
         return;
+    if (channel.removalPending) {
+        // The channel's previous image is still listed in the queue file:
+        // this registration goes once that line is out.
+        const std::uint64_t attempt = channel.attempt;
+        channel.waitingRegistration = [=, this] {
+            if (channels_[static_cast<std::size_t>(channelNumber)].attempt == attempt)
+                UpdateTheDataBase(favourites, accountNumber, eventIdText, creationDate, collection, category, fileSize,
+                                  fileName, uniqueName, channelNumber);
+        };
+        return;
+    }
 
     // The creation date and the file name come encoded; every other value is
     // encoded here, once.

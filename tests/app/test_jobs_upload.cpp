@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -62,12 +63,25 @@ TEST_F(JobsUpload, SevenImagesGoUpThreeAtATimeWithTheQueueInStepThroughout)
         [&] {
             if (job->jobFinished || job->hasStopped())
                 return true;
-            // An image is out of the queue exactly when its channel has moved past it.
-            std::vector<std::string> expected;
-            for (int i = 0; i < static_cast<int>(files.size()); ++i)
+            // An image leaves the queue only once its channel has moved past
+            // it (the line is written out a moment later, off the interface
+            // thread), and the queue holds nothing but the job's lines in order.
+            const std::vector<std::string> queued = queueLines();
+            std::vector<std::string> required;
+            std::vector<std::string> allowed;
+            for (int i = 0; i < static_cast<int>(files.size()); ++i) {
+                const auto& line = lines[static_cast<std::size_t>(i)];
                 if (i >= job->channel(i % 3).position)
-                    expected.push_back(lines[static_cast<std::size_t>(i)]);
-            if (queueLines() != expected)
+                    required.push_back(line);
+                if (std::find(queued.begin(), queued.end(), line) != queued.end())
+                    allowed.push_back(line);
+            }
+            const bool holdsRequired = std::includes(queued.begin(), queued.end(), required.begin(), required.end(),
+                                                     [&](const std::string& a, const std::string& b) {
+                                                         return std::find(lines.begin(), lines.end(), a)
+                                                                < std::find(lines.begin(), lines.end(), b);
+                                                     });
+            if (!holdsRequired || allowed != queued)
                 mismatches.push_back(framework::Str(job->counter3));
             for (int k = 0; k < 3; ++k)
                 if (job->channel(k).stage != UploadChannel::Stage::Idle)

@@ -1,6 +1,7 @@
 #include "framework/AtomicRewrite.h"
 #include "framework/BinaryStream.h"
 #include "framework/FolderItem.h"
+#include "framework/RewriteQueue.h"
 #include "framework/Seams.h"
 #include "framework/StandardFolder.h"
 #include "framework/TextInputStream.h"
@@ -8,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -21,6 +24,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace framework;
 namespace fs = std::filesystem;
@@ -399,6 +403,45 @@ TEST_F(Files, RewriteReplacesTheFileInOneStep)
     EXPECT_EQ(defaultTwinPath("/d/incompleteUploads.txt"), "/d/incompleteUploads_temp.txt");
     EXPECT_EQ(defaultTwinPath("/d.x/noext"), "/d.x/noext_temp");
     EXPECT_EQ(defaultTwinPath("/d/.hidden"), "/d/.hidden_temp");
+}
+
+TEST_F(Files, QueuedRewritesKeepTheirOrderAndReportFromTheEventLoop)
+{
+    write("work/queue.txt", "A\nB\nC\n");
+    const auto without = [](std::string line) {
+        return [line](const std::string& current) {
+            std::string out;
+            std::istringstream in(current);
+            for (std::string l; std::getline(in, l);)
+                if (l != line)
+                    out += l + "\n";
+            return out;
+        };
+    };
+    std::vector<std::string> reported;
+    const auto note = [&reported](std::string what) {
+        return [&reported, what](const RewriteResult& result) { reported.push_back(what + (result.ok() ? "" : " failed")); };
+    };
+    const std::string queue = path("work/queue.txt");
+    const std::string twin = path("work/queue_temp.txt");
+    RewriteQueue::submit(queue, twin, 0600, without("A"), note("A"));
+    RewriteQueue::submit(path("work/missing.txt"), twin, 0600, without("x"), note("missing"));
+    RewriteQueue::submit({}, {}, 0, nullptr, note("marker"));
+    RewriteQueue::submit(queue, twin, 0600, without("C"), note("C"));
+    EXPECT_TRUE(reported.empty()) << "reported inside submit";
+
+    // A synchronous rewrite comes after everything queued before it.
+    const RewriteResult appended =
+        rewriteFile(queue, twin, [](const std::string& current) { return current + "D\n"; }, 0600);
+    ASSERT_TRUE(appended.ok()) << appended.message;
+    EXPECT_EQ(read("work/queue.txt"), "B\nD\n");
+    EXPECT_TRUE(reported.empty()) << "reported outside the event loop";
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (reported.size() < 4 && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(reported, (std::vector<std::string>{"A", "missing failed", "marker", "C"}));
+    EXPECT_FALSE(fs::exists(path("work/missing.txt")));
 }
 
 TEST_F(Files, FailedRewriteKeepsTheOldFile)
