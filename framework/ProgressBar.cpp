@@ -33,9 +33,17 @@ void ProgressBar::showProgress(QProgressBar* w) const
         w->setRange(0, 0);
         return;
     }
+    // Qt repaints a bar at once, within setValue, whenever the change shows;
+    // many changes a second would then each cost a whole paint. With updates
+    // off for the moment, the change is drawn with the next paint instead.
+    const bool updates = w->updatesEnabled();
+    w->setUpdatesEnabled(false);
     w->setRange(0, maximum_);
     // Qt ignores a value outside the range; the original shows it at the nearest end.
     w->setValue(std::clamp(value_, 0, maximum_));
+    w->setUpdatesEnabled(updates);
+    if (updates)
+        w->update();
 }
 
 void ProgressBar::setValue(int value)

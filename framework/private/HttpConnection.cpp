@@ -6,6 +6,11 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <system_error>
+#include <thread>
+#include <vector>
+
 namespace framework::detail {
 namespace {
 
@@ -24,6 +29,66 @@ X509_STORE* trustedStore(const std::string& caFile)
     X509_STORE_load_locations(store, caFile.c_str(), nullptr);
     return store;
 }
+
+// The connections' threads still running. They are detached, so that nothing
+// on the interface thread ever waits for a connection to give up; at the end
+// of the program they are cut off and waited for (briefly) before the network
+// library's globals go away.
+class LiveThreads final {
+public:
+    static LiveThreads& instance()
+    {
+        // OpenSSL's clean-up at exit must come after this registry's own.
+        static const bool sslReady = OPENSSL_init_ssl(0, nullptr) == 1;
+        static LiveThreads live;
+        (void)sslReady;
+        return live;
+    }
+
+    void enter(const std::weak_ptr<HttpConnection>& connection)
+    {
+        std::lock_guard lock(mutex_);
+        ++count_;
+        std::erase_if(connections_, [](const auto& c) { return c.expired(); });
+        connections_.push_back(connection);
+    }
+
+    void leave()
+    {
+        std::lock_guard lock(mutex_);
+        --count_;
+        changed_.notify_all();
+    }
+
+    ~LiveThreads()
+    {
+        std::vector<std::shared_ptr<HttpConnection>> running;
+        {
+            std::lock_guard lock(mutex_);
+            for (const auto& weak : connections_)
+                if (auto connection = weak.lock())
+                    running.push_back(std::move(connection));
+        }
+        for (auto& connection : running) {
+            connection->retire();
+            try {
+                std::thread([connection] { connection->stop(); }).detach();
+            } catch (const std::system_error&) {
+            }
+        }
+        running.clear();
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(2), [this] { return count_ == 0; });
+    }
+
+private:
+    LiveThreads() = default;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int count_ = 0;
+    std::vector<std::weak_ptr<HttpConnection>> connections_;
+};
 
 } // namespace
 
@@ -52,9 +117,74 @@ bool HttpConnection::serves(const HttpTarget& target) const
     return target == target_ && (!target.tls || target.caFile.empty() || stampOf(target.caFile) == caStamp_);
 }
 
+bool HttpConnection::execute(std::function<void()> task)
+{
+    std::lock_guard lock(tasksMutex_);
+    if (!threadStarted_) {
+        LiveThreads& live = LiveThreads::instance();
+        live.enter(weak_from_this());
+        try {
+            std::thread([self = shared_from_this()]() mutable {
+                self->serve();
+                // The client closes here, off the interface thread.
+                self.reset();
+                LiveThreads::instance().leave();
+            }).detach();
+        } catch (const std::system_error&) {
+            live.leave();
+            return false;
+        }
+        threadStarted_ = true;
+    }
+    tasks_.push_back(std::move(task));
+    tasksChanged_.notify_all();
+    return true;
+}
+
+void HttpConnection::serve()
+{
+    std::unique_lock lock(tasksMutex_);
+    for (;;) {
+        tasksChanged_.wait(lock, [this] { return retired_ || !tasks_.empty(); });
+        if (tasks_.empty())
+            return;
+        auto task = std::move(tasks_.front());
+        tasks_.pop_front();
+        lock.unlock();
+        task();
+        task = nullptr;
+        lock.lock();
+    }
+}
+
+void HttpConnection::retire()
+{
+    std::lock_guard lock(tasksMutex_);
+    retired_ = true;
+    tasksChanged_.notify_all();
+}
+
+void HttpConnection::cut()
+{
+    retire();
+    // Stopping waits while the client is still connecting, so it happens on
+    // a thread of its own.
+    LiveThreads& live = LiveThreads::instance();
+    live.enter({});
+    try {
+        std::thread([self = shared_from_this()]() mutable {
+            self->stop();
+            self.reset();
+            LiveThreads::instance().leave();
+        }).detach();
+    } catch (const std::system_error&) {
+        live.leave();
+    }
+}
+
 httplib::ClientImpl* HttpConnection::client()
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(clientMutex_);
     if (stopped_)
         return nullptr;
     if (client_)
@@ -91,7 +221,7 @@ httplib::ClientImpl* HttpConnection::client()
 
 void HttpConnection::stop()
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(clientMutex_);
     stopped_ = true;
     if (client_)
         client_->stop();

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <ctime>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,11 +27,13 @@ struct HttpTarget final {
     friend bool operator==(const HttpTarget&, const HttpTarget&) = default;
 };
 
-// One HTTP client's connection, kept alive from request to request. The
-// network library's client is made on first use, on the thread that sends,
-// since loading the certificate store takes some milliseconds. One request
-// at a time; stop() may come from any thread and cuts a request under way.
-class HttpConnection final {
+// One HTTP client's connection, kept alive from request to request, with a
+// thread of its own that carries out the requests one after another, so that
+// neither sending nor waiting nor reading ever runs on the interface thread.
+// The network library's client is made on that thread on first use, since
+// loading the certificate store takes some milliseconds, and is closed there
+// too once the connection is retired.
+class HttpConnection final : public std::enable_shared_from_this<HttpConnection> {
 public:
     explicit HttpConnection(HttpTarget target);
     ~HttpConnection();
@@ -40,10 +45,21 @@ public:
     bool serves(const HttpTarget& target) const;
     const HttpTarget& target() const { return target_; }
 
-    // The client, made when first asked for; null once stopped.
+    // Runs the task on the connection's thread after those given before it;
+    // false when no thread could be started.
+    bool execute(std::function<void()> task);
+    // No task comes any more: the thread ends, and closes the connection,
+    // once those given are done.
+    void retire();
+    // Cuts off the request under way, which then fails at once, and retires
+    // the connection. Never blocks the caller.
+    void cut();
+
+    // On the connection's thread: the client, made when first asked for;
+    // null once the connection was cut.
     httplib::ClientImpl* client();
-    // Shuts the connection down; a request on it fails at once. Blocks while
-    // the client is still connecting, so never call it on the interface thread.
+    // Shuts the client down for good. Blocks while it is still connecting,
+    // so never on the interface thread.
     void stop();
 
 private:
@@ -58,12 +74,20 @@ private:
         }
     };
     static FileStamp stampOf(const std::string& path);
+    void serve();
 
     const HttpTarget target_;
     const FileStamp caStamp_;
-    std::mutex mutex_;
+
+    std::mutex clientMutex_;
     std::unique_ptr<httplib::ClientImpl> client_;
     bool stopped_ = false;
+
+    std::mutex tasksMutex_;
+    std::condition_variable tasksChanged_;
+    std::deque<std::function<void()>> tasks_;
+    bool threadStarted_ = false;
+    bool retired_ = false;
 };
 
 } // namespace framework::detail

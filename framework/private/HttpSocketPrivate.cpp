@@ -2,6 +2,7 @@
 
 #include "framework/HTTPSocket.h"
 #include "framework/private/HttpConnection.h"
+#include "framework/private/HttpConnectionPool.h"
 #include "framework/private/HttpTransfer.h"
 
 #include <fcntl.h>
@@ -66,7 +67,6 @@ HttpSocketPrivate::HttpSocketPrivate(HTTPSocket& owner)
 HttpSocketPrivate::~HttpSocketPrivate()
 {
     abandon();
-    detail::HttpTransfer::retire(std::move(connection_));
 }
 
 void HttpSocketPrivate::start(HttpRequestBuild build, std::string url, std::optional<std::string> downloadPath)
@@ -103,11 +103,7 @@ void HttpSocketPrivate::start(HttpRequestBuild build, std::string url, std::opti
         downloadPath_ = *downloadPath;
     }
 
-    const detail::HttpTarget target = targetOf(build.spec);
-    if (!connection_ || !connection_->serves(target)) {
-        detail::HttpTransfer::retire(std::move(connection_));
-        connection_ = std::make_shared<detail::HttpConnection>(target);
-    }
+    connection_ = detail::HttpConnectionPool::take(targetOf(build.spec));
 
     // Each event checks that its request is still the socket's own: a
     // handler may have abandoned it, or started the next, meanwhile.
@@ -137,7 +133,7 @@ void HttpSocketPrivate::abandon()
     ++generation_;
     if (const auto transfer = std::exchange(transfer_, nullptr)) {
         transfer->cancel();
-        // The connection was cut under the request; the next one makes a new one.
+        // The connection was cut under the request.
         connection_.reset();
     }
     busy_ = false;
@@ -199,8 +195,9 @@ void HttpSocketPrivate::finish(const detail::HttpTransferOutcome& outcome)
     const std::string content = std::move(content_);
     const bool isDownload = isDownload_;
     const std::string downloadPath = downloadPath_;
-    // The request is over: its connection stays for the next one.
+    // The request is over: its connection serves the next one to go there.
     transfer_.reset();
+    detail::HttpConnectionPool::giveBack(std::exchange(connection_, nullptr));
     abandon();
 
     const int code = outcome.complete ? HTTPSocket::ErrorNone : outcome.errorCode;

@@ -20,10 +20,11 @@ class HttpTransfer;
 struct HttpTransferOutcome;
 } // namespace detail
 
-// The asynchronous machinery of one HTTPSocket. Each request runs on a
-// thread of its own over the socket's own kept-alive connection, so no
-// client waits behind another's and the interface thread only ever sees the
-// outcome; the events come back through this object's event loop.
+// The asynchronous machinery of one HTTPSocket. Each request runs on the
+// thread of a kept-alive connection that is its own while it lasts (see
+// HttpConnectionPool.h), so no client waits behind another's and the
+// interface thread only ever sees the outcome; the events come back through
+// this object's event loop.
 class HttpSocketPrivate final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(HttpSocketPrivate)

@@ -14,70 +14,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <condition_variable>
-#include <set>
-#include <system_error>
-#include <thread>
+#include <cerrno>
 #include <utility>
 
 namespace framework::detail {
 namespace {
-
-// The request threads still running. They are detached, so that nothing on
-// the interface thread ever waits for a connection to give up; at the end of
-// the program they are cut off and waited for (briefly) before the network
-// library's globals go away.
-class LiveThreads final {
-public:
-    static LiveThreads& instance()
-    {
-        // OpenSSL's clean-up at exit must come after this registry's own.
-        static const bool sslReady = OPENSSL_init_ssl(0, nullptr) == 1;
-        static LiveThreads live;
-        (void)sslReady;
-        return live;
-    }
-
-    void enter(const std::shared_ptr<HttpConnection>& connection)
-    {
-        std::lock_guard lock(mutex_);
-        ++count_;
-        if (connection)
-            connections_.insert(connection);
-    }
-
-    void leave(const std::shared_ptr<HttpConnection>& connection)
-    {
-        std::lock_guard lock(mutex_);
-        if (connection)
-            if (const auto at = connections_.find(connection); at != connections_.end())
-                connections_.erase(at);
-        --count_;
-        changed_.notify_all();
-    }
-
-    ~LiveThreads()
-    {
-        std::unique_lock lock(mutex_);
-        for (const auto& connection : connections_) {
-            try {
-                std::thread([connection] { connection->stop(); }).detach();
-            } catch (const std::system_error&) {
-            }
-        }
-        changed_.wait_for(lock, std::chrono::seconds(2), [this] { return count_ == 0; });
-    }
-
-private:
-    LiveThreads() = default;
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int count_ = 0;
-    std::multiset<std::shared_ptr<HttpConnection>> connections_;
-};
 
 bool resolves(const std::string& host)
 {
@@ -136,16 +78,7 @@ std::shared_ptr<HttpTransfer> HttpTransfer::start(QObject& receiver, std::shared
 {
     auto transfer = std::make_shared<HttpTransfer>(connection, std::move(job), std::move(events));
     transfer->receiver_ = &receiver;
-    LiveThreads& live = LiveThreads::instance();
-    live.enter(connection);
-    try {
-        std::thread([transfer, connection]() mutable {
-            transfer->run();
-            transfer.reset();
-            LiveThreads::instance().leave(connection);
-        }).detach();
-    } catch (const std::system_error&) {
-        live.leave(connection);
+    if (!connection->execute([transfer] { transfer->run(); })) {
         HttpTransferOutcome outcome;
         outcome.errorCode = HTTPSocket::ErrorNetwork;
         transfer->post([outcome](HttpTransfer& t) { t.events_.finished(outcome); });
@@ -163,35 +96,7 @@ void HttpTransfer::cancel()
         std::lock_guard lock(mutex_);
         receiver_ = nullptr;
     }
-    // A request still under way is cut off; stopping blocks while the
-    // connection is being made, so it happens on a thread of its own.
-    LiveThreads& live = LiveThreads::instance();
-    live.enter(nullptr);
-    try {
-        std::thread([connection = connection_]() mutable {
-            connection->stop();
-            connection.reset();
-            LiveThreads::instance().leave(nullptr);
-        }).detach();
-    } catch (const std::system_error&) {
-        live.leave(nullptr);
-    }
-}
-
-void HttpTransfer::retire(std::shared_ptr<HttpConnection> connection)
-{
-    if (!connection)
-        return;
-    LiveThreads& live = LiveThreads::instance();
-    live.enter(nullptr);
-    try {
-        std::thread([connection = std::move(connection)]() mutable {
-            connection.reset();
-            LiveThreads::instance().leave(nullptr);
-        }).detach();
-    } catch (const std::system_error&) {
-        live.leave(nullptr);
-    }
+    connection_->cut();
 }
 
 void HttpTransfer::post(std::function<void(HttpTransfer&)> action)
@@ -327,12 +232,19 @@ void HttpTransfer::noteConnected()
 
 void HttpTransfer::noteSent(std::int64_t sent)
 {
+    // A large body goes out in thousands of pieces: the interface hears of
+    // them some forty times a second, and always of the last one.
+    constexpr auto kSentInterval = std::chrono::milliseconds(25);
+    const auto now = std::chrono::steady_clock::now();
     {
         std::lock_guard lock(mutex_);
         sentSoFar_ = sent;
         if (sentPosted_)
             return;
+        if (sent < static_cast<std::int64_t>(job_.body.size()) && now - lastSentPost_ < kSentInterval)
+            return;
         sentPosted_ = true;
+        lastSentPost_ = now;
     }
     post([](HttpTransfer& t) {
         std::int64_t sent = 0;

@@ -4,6 +4,7 @@
 #include "framework/private/HttpBodyReader.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,9 +33,7 @@ struct HttpTransferOutcome final {
     InternetHeaders headers;
 };
 
-// One request carried out on a thread of its own over the client's
-// kept-alive connection, so that neither the sending nor the waiting nor
-// the reading of a reply ever runs on the interface thread. Its events are
+// One request, carried out on its connection's thread (HttpConnection.h). Its events are
 // delivered in order through the receiver's event loop; bursts of progress
 // arrive as one event with everything new.
 class HttpTransfer final : public std::enable_shared_from_this<HttpTransfer> {
@@ -52,12 +51,8 @@ public:
                                                HttpTransferJob job, Events events);
 
     // On the receiver's thread: none of the events runs any more, and a
-    // request under way is cut off (its connection is not used again).
+    // request under way is cut off with its connection, which is retired.
     void cancel();
-
-    // Lets go of a connection without closing it on the calling thread:
-    // freeing a TLS client's certificate store takes some milliseconds.
-    static void retire(std::shared_ptr<HttpConnection> connection);
 
     HttpTransfer(std::shared_ptr<HttpConnection> connection, HttpTransferJob job, Events events);
     ~HttpTransfer();
@@ -88,6 +83,7 @@ private:
     bool connectedPosted_ = false;
     bool sentPosted_ = false;
     std::int64_t sentSoFar_ = 0;
+    std::chrono::steady_clock::time_point lastSentPost_{};
     bool receivedPosted_ = false;
     std::string receivedPending_;
     std::int64_t receivedSoFar_ = 0;
