@@ -94,6 +94,7 @@ std::string HTTPSocket::Post(const std::string& url, int timeoutSeconds, int ove
         errorCode_ = build.errorCode;
         return {};
     }
+    addQtTlsConfiguration(build.spec);
     const int idle = timeoutSeconds > 0 ? Seams::scaledMilliseconds(timeoutSeconds * 1000.0) : 0;
     const int overall = overallSeconds > 0 ? Seams::scaledMilliseconds(overallSeconds * 1000.0) : 0;
     HttpBlockingRequest request(std::move(build.spec));

@@ -5,9 +5,11 @@
 #include "framework/private/WindowWidget.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QMenuBar>
 #include <QPalette>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -31,6 +33,30 @@ WindowWidget::WindowWidget(Window* owner)
     setAttribute(Qt::WA_DeleteOnClose, false);
     setCentralWidget(new QWidget(this));
     centralWidget()->setAutoFillBackground(true);
+}
+
+bool WindowWidget::event(QEvent* event)
+{
+    if (event->type() != QEvent::UpdateRequest)
+        return QMainWindow::event(event);
+    constexpr auto kFrame = std::chrono::milliseconds(16);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastDrawn_ < kFrame) {
+        // Qt asks once and then waits until it is answered; the answer comes
+        // when the frame is over.
+        if (!drawDeferred_) {
+            drawDeferred_ = true;
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(lastDrawn_ + kFrame - now);
+            QTimer::singleShot(wait, Qt::PreciseTimer, this, [this] {
+                drawDeferred_ = false;
+                QEvent request(QEvent::UpdateRequest);
+                QCoreApplication::sendEvent(this, &request);
+            });
+        }
+        return true;
+    }
+    lastDrawn_ = now;
+    return QMainWindow::event(event);
 }
 
 void WindowWidget::closeEvent(QCloseEvent* event)

@@ -148,20 +148,36 @@ UploadQueueFile::Result UploadQueueFile::merge(const std::vector<std::string>& n
 
 namespace {
 
-// Why a removal writes nothing, if it writes nothing.
-std::optional<UploadQueueFile::Result> removalNotWritten()
+// Where a removal writes: the queue file and its twin; or why it writes
+// nothing. The Documents folder is looked up once.
+struct RemovalPlace final {
+    std::optional<UploadQueueFile::Result> notWritten;
+    std::string queuePath;
+    std::string twinPath;
+};
+
+RemovalPlace removalPlace()
 {
     using Result = UploadQueueFile::Result;
+    RemovalPlace place;
     const auto documents = framework::StandardFolder::Documents();
-    if (!documents || !documents->Exists())
-        return Result{Result::Status::NoDocumentsFolder, {}};
-    const auto dir = UploadQueueFile::folder();
-    if (!dir || !dir->Exists() || !dir->Directory())
-        return Result{Result::Status::NoFolder, {}};
-    const auto file = UploadQueueFile::queueFile();
-    if (!file->Exists() || file->Directory())
-        return Result{Result::Status::Unchanged, {}};
-    return std::nullopt;
+    if (!documents || !documents->Exists()) {
+        place.notWritten = Result{Result::Status::NoDocumentsFolder, {}};
+        return place;
+    }
+    const auto dir = documents->Child(QueueFiles::folderName);
+    if (!dir || !dir->Exists() || !dir->Directory()) {
+        place.notWritten = Result{Result::Status::NoFolder, {}};
+        return place;
+    }
+    const framework::FolderItem file(dir->AbsolutePath() + "/" + QueueFiles::queueName);
+    if (!file.Exists() || file.Directory()) {
+        place.notWritten = Result{Result::Status::Unchanged, {}};
+        return place;
+    }
+    place.queuePath = file.AbsolutePath();
+    place.twinPath = dir->AbsolutePath() + "/" + QueueFiles::queueTwinName;
+    return place;
 }
 
 std::function<std::string(const std::string&)> withoutLastLine(std::string gone)
@@ -181,24 +197,26 @@ std::function<std::string(const std::string&)> withoutLastLine(std::string gone)
 
 UploadQueueFile::Result UploadQueueFile::remove(const std::string& gone)
 {
-    if (const auto notWritten = removalNotWritten())
-        return *notWritten;
-    return rewrite(withoutLastLine(gone));
+    const RemovalPlace place = removalPlace();
+    if (place.notWritten)
+        return *place.notWritten;
+    return failed(framework::rewriteFile(place.queuePath, place.twinPath, withoutLastLine(gone), QueueFiles::fileMode));
 }
 
 void UploadQueueFile::removeLater(const std::string& gone, std::function<void(const Result&)> done)
 {
-    if (const auto notWritten = removalNotWritten()) {
+    RemovalPlace place = removalPlace();
+    if (place.notWritten) {
         // Even an answer that needs no writing comes after the ones before it.
         framework::RewriteQueue::submit(
             {}, {}, 0, nullptr,
-            [done = std::move(done), result = *notWritten](const framework::RewriteResult&) {
+            [done = std::move(done), result = *place.notWritten](const framework::RewriteResult&) {
                 if (done)
                     done(result);
             });
         return;
     }
-    framework::RewriteQueue::submit(queueFile()->AbsolutePath(), twinFile()->AbsolutePath(), QueueFiles::fileMode,
+    framework::RewriteQueue::submit(std::move(place.queuePath), std::move(place.twinPath), QueueFiles::fileMode,
                                     withoutLastLine(gone),
                                     [done = std::move(done)](const framework::RewriteResult& rewrite) {
                                         if (done)

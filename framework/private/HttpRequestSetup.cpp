@@ -112,9 +112,13 @@ HttpRequestBuild buildHttpRequest(const HttpClientSettings& settings, bool isPos
         build.spec.proxyHost = build.spec.proxy.hostName().toStdString();
         build.spec.proxyPort = build.spec.proxy.port();
     }
-    build.spec.tls = tlsConfiguration();
     build.spec.caFile = Settings::current().caFile;
     return build;
+}
+
+void addQtTlsConfiguration(HttpRequestSpec& spec)
+{
+    spec.tls = tlsConfiguration();
 }
 
 QNetworkReply* sendHttpRequest(QNetworkAccessManager& manager, const HttpRequestSpec& spec, QIODevice* body)

@@ -33,7 +33,7 @@ struct HttpRequestSpec final {
     PostBody body;
     QByteArray contentType;
     QNetworkProxy proxy;
-    QSslConfiguration tls;
+    QSslConfiguration tls;  // see addQtTlsConfiguration
     // The same proxy and trust, for clients outside Qt Network.
     std::string proxyHost;  // none when empty
     int proxyPort = 0;
@@ -47,6 +47,9 @@ struct HttpRequestBuild final {
 
 HttpRequestBuild buildHttpRequest(const HttpClientSettings& settings, bool isPost, const std::string& url,
                                   const PostBody& body, const std::string& contentType);
+
+// Fills in spec.tls, which only requests sent through Qt Network use.
+void addQtTlsConfiguration(HttpRequestSpec& spec);
 
 // Sends the request. body is an open device for a post, null for a get.
 QNetworkReply* sendHttpRequest(QNetworkAccessManager& manager, const HttpRequestSpec& spec, QIODevice* body);

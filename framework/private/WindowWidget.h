@@ -2,6 +2,8 @@
 
 #include <QMainWindow>
 
+#include <chrono>
+
 namespace framework {
 class Window;
 }
@@ -18,11 +20,16 @@ public:
     QWidget* content() const { return centralWidget(); }
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     Window* owner_;
+    // The window is drawn at most once a frame: a program that changes its
+    // texts hundreds of times a second would otherwise spend its time drawing.
+    std::chrono::steady_clock::time_point lastDrawn_{};
+    bool drawDeferred_ = false;
 };
 
 } // namespace framework::detail
