@@ -58,6 +58,9 @@ std::int64_t announcedLength(const httplib::Response& response)
     return std::stoll(text);
 }
 
+// Replies up to this long are held back and reported with their end.
+constexpr std::int64_t kShortReply = 16 * 1024;
+
 } // namespace
 
 HttpTransfer::HttpTransfer(std::shared_ptr<HttpConnection> connection, HttpTransferJob job, Events events)
@@ -123,7 +126,11 @@ void HttpTransfer::run()
     if (cancelled_)
         return;
     post([outcome = std::move(outcome)](HttpTransfer& t) {
-        t.deliverReceived();
+        // What was held back of a short reply comes now, in its order.
+        if (outcome.complete)
+            t.events_.connected();
+        if (!t.cancelledHere_)
+            t.deliverReceived();
         if (!t.cancelledHere_)
             t.events_.finished(outcome);
     });
@@ -153,7 +160,6 @@ HttpTransferOutcome HttpTransfer::perform()
                                                              httplib::DataSink& sink) {
             if (cancelled_)
                 return false;
-            noteConnected();
             char buffer[64 * 1024];
             const std::int64_t got = job_.body.read(offset, buffer, std::min(wanted, sizeof buffer));
             if (got <= 0) {
@@ -169,9 +175,15 @@ HttpTransferOutcome HttpTransfer::perform()
     request.response_handler = [this](const httplib::Response& response) {
         if (cancelled_)
             return false;
+        const std::int64_t announced = announcedLength(response);
         {
             std::lock_guard lock(mutex_);
-            receivedTotal_ = announcedLength(response);
+            receivedTotal_ = announced;
+            // A short reply arrives whole at once: its events wait for its
+            // end and reach the interface together.
+            holdingReply_ = announced <= kShortReply && !response.get_header_value("Content-Length").empty();
+            if (holdingReply_)
+                return true;
         }
         noteConnected();
         return true;
@@ -262,7 +274,7 @@ void HttpTransfer::noteReceived(const char* data, std::size_t length)
     {
         std::lock_guard lock(mutex_);
         receivedPending_.append(data, length);
-        if (receivedPosted_)
+        if (receivedPosted_ || holdingReply_)
             return;
         receivedPosted_ = true;
     }

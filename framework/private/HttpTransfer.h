@@ -85,6 +85,7 @@ private:
     std::int64_t sentSoFar_ = 0;
     std::chrono::steady_clock::time_point lastSentPost_{};
     bool receivedPosted_ = false;
+    bool holdingReply_ = false;
     std::string receivedPending_;
     std::int64_t receivedSoFar_ = 0;
     std::int64_t receivedTotal_ = 0;
