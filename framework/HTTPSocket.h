@@ -20,7 +20,9 @@ class HttpSocketPrivate;
 //   reset, name not found, TLS failure);
 // - a new request abandons the one in flight, whose events never fire;
 //   Disconnect, Close, closeControl and destruction abandon it the same way;
-// - asynchronous requests have no time-out of their own;
+// - asynchronous requests have no time-out of their own; they run off the
+//   interface thread, over kept-alive connections that no two requests
+//   ever use at once, and only their events come back to it;
 // - https URLs always verify the certificate chain and the host name against
 //   the system store plus the extra CA of the settings; no TLS error is ever
 //   ignored;

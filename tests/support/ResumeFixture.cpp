@@ -3,10 +3,13 @@
 #include "framework/HTTPSecureSocket.h"
 #include "framework/HTTPSocket.h"
 #include "framework/Text.h"
+#include "framework/Timer.h"
 #include "framework/Window.h"
 #include "shell/ServicePaths.h"
+#include "jobs/WindowFTPUpload.h"
 #include "mainwindow/WindowUpload.h"
 #include "resume/WindowProgress.h"
+#include "shell/OpenWindows.h"
 #include "shell/QueueFiles.h"
 #include "standin/StandinServer.h"
 #include "support/Pump.h"
@@ -47,6 +50,12 @@ void ResumeFixture::SetUp()
         return;
     std::filesystem::create_directories(home() / "Images");
     resetModel();
+    quietConnectivityCheck_ = std::make_unique<QTimer>();
+    QObject::connect(quietConnectivityCheck_.get(), &QTimer::timeout, [] {
+        if (activeFTPUploadWindow && activeFTPUploadWindow->TimerCheckInternetConnection)
+            activeFTPUploadWindow->TimerCheckInternetConnection->setMode(framework::Timer::ModeOff);
+    });
+    quietConnectivityCheck_->start(1);
 }
 
 void ResumeFixture::resetModel()

@@ -2,6 +2,8 @@
 
 #include "support/MainWindowFixture.h"
 
+#include <QTimer>
+
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -62,6 +64,12 @@ public:
     std::vector<std::string> askedIds(std::string_view path);
 
     static std::vector<std::shared_ptr<WindowProgress>> openProgressWindows();
+
+private:
+    // Keeps the uploads window's connectivity check off: its probe gets a
+    // scaled hundredth of its second, so a busy moment would count as a
+    // broken connection and send the resumed images under way again.
+    std::unique_ptr<QTimer> quietConnectivityCheck_;
 };
 
 } // namespace testsupport
