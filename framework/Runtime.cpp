@@ -1,6 +1,7 @@
 #include "framework/Runtime.h"
 
 #include "framework/Application.h"
+#include "framework/RewriteQueue.h"
 #include "framework/private/PluginRegistry.h"
 
 #include <QApplication>
@@ -124,6 +125,8 @@ int Runtime::runEventLoop()
 
 int Runtime::shutdown()
 {
+    // Every change asked of a file is on disk before the program ends.
+    RewriteQueue::waitUntilWritten();
     state().loaded.clear();
     state().app.reset();
     return 0;

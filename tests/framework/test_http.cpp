@@ -1044,6 +1044,34 @@ TEST_F(HttpSocketTest, ConnectionsSendWithoutWaitingForAcknowledgements)
     EXPECT_TRUE(kept.front());
 }
 
+TEST_F(HttpSocketTest, AnIdleConnectionServesTheNextClientButNeverTwoAtOnce)
+{
+    // One after the other, three clients go over one kept-alive connection.
+    for (int i = 0; i < 3; ++i) {
+        HTTPSocket socket;
+        Recorder events;
+        events.attach(socket);
+        socket.Post(server->url("/fast"));
+        ASSERT_TRUE(pumpUntil([&] { return events.outcomes() > 0; }));
+        ASSERT_EQ(events.pages.size(), 1u);
+    }
+    EXPECT_EQ(clientNoDelayTo(server->port()).size(), 1u);
+
+    // A held request keeps its connection to itself: the next client opens
+    // another, and gets its answer at once.
+    HTTPSocket held;
+    held.Post(server->url("/hold"));
+    ASSERT_TRUE(pumpUntil([&] { return server->gate.arrived() == 1; }));
+    HTTPSocket other;
+    Recorder events;
+    events.attach(other);
+    other.Post(server->url("/fast"));
+    ASSERT_TRUE(pumpUntil([&] { return events.outcomes() > 0; }));
+    ASSERT_EQ(events.pages.size(), 1u);
+    EXPECT_EQ(clientNoDelayTo(server->port()).size(), 2u);
+    EXPECT_EQ(server->gate.left(), 0);
+}
+
 TEST_F(HttpSocketTest, ACaFileRewrittenInPlaceIsReadAgain)
 {
     const TestCertificates trusted;
