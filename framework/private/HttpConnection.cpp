@@ -60,6 +60,25 @@ public:
         changed_.notify_all();
     }
 
+    // Runs body on a detached thread counted here, `tracked` being the
+    // connection it serves, if any; false when no thread could start. What
+    // body holds is let go before the thread counts as ended.
+    bool spawn(const std::weak_ptr<HttpConnection>& tracked, std::function<void()> body)
+    {
+        enter(tracked);
+        try {
+            std::thread([body = std::move(body)]() mutable {
+                body();
+                body = nullptr;
+                LiveThreads::instance().leave();
+            }).detach();
+            return true;
+        } catch (const std::system_error&) {
+            leave();
+            return false;
+        }
+    }
+
     ~LiveThreads()
     {
         std::vector<std::shared_ptr<HttpConnection>> running;
@@ -121,19 +140,9 @@ bool HttpConnection::execute(std::function<void()> task)
 {
     std::lock_guard lock(tasksMutex_);
     if (!threadStarted_) {
-        LiveThreads& live = LiveThreads::instance();
-        live.enter(weak_from_this());
-        try {
-            std::thread([self = shared_from_this()]() mutable {
-                self->serve();
-                // The client closes here, off the interface thread.
-                self.reset();
-                LiveThreads::instance().leave();
-            }).detach();
-        } catch (const std::system_error&) {
-            live.leave();
+        // The client closes on this thread too, off the interface thread.
+        if (!LiveThreads::instance().spawn(weak_from_this(), [self = shared_from_this()] { self->serve(); }))
             return false;
-        }
         threadStarted_ = true;
     }
     tasks_.push_back(std::move(task));
@@ -169,17 +178,7 @@ void HttpConnection::cut()
     retire();
     // Stopping waits while the client is still connecting, so it happens on
     // a thread of its own.
-    LiveThreads& live = LiveThreads::instance();
-    live.enter({});
-    try {
-        std::thread([self = shared_from_this()]() mutable {
-            self->stop();
-            self.reset();
-            LiveThreads::instance().leave();
-        }).detach();
-    } catch (const std::system_error&) {
-        live.leave();
-    }
+    LiveThreads::instance().spawn({}, [self = shared_from_this()] { self->stop(); });
 }
 
 httplib::ClientImpl* HttpConnection::client()

@@ -1046,15 +1046,16 @@ TEST_F(HttpSocketTest, ConnectionsSendWithoutWaitingForAcknowledgements)
 
 TEST_F(HttpSocketTest, AnIdleConnectionServesTheNextClientButNeverTwoAtOnce)
 {
-    // One after the other, three clients go over one kept-alive connection.
-    for (int i = 0; i < 3; ++i) {
+    const auto answered = [this] {
         HTTPSocket socket;
         Recorder events;
         events.attach(socket);
         socket.Post(server->url("/fast"));
-        ASSERT_TRUE(pumpUntil([&] { return events.outcomes() > 0; }));
-        ASSERT_EQ(events.pages.size(), 1u);
-    }
+        return pumpUntil([&] { return events.outcomes() > 0; }) && events.pages.size() == 1;
+    };
+    // One after the other, three clients go over one kept-alive connection.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(answered());
     EXPECT_EQ(clientNoDelayTo(server->port()).size(), 1u);
 
     // A held request keeps its connection to itself: the next client opens
@@ -1062,12 +1063,7 @@ TEST_F(HttpSocketTest, AnIdleConnectionServesTheNextClientButNeverTwoAtOnce)
     HTTPSocket held;
     held.Post(server->url("/hold"));
     ASSERT_TRUE(pumpUntil([&] { return server->gate.arrived() == 1; }));
-    HTTPSocket other;
-    Recorder events;
-    events.attach(other);
-    other.Post(server->url("/fast"));
-    ASSERT_TRUE(pumpUntil([&] { return events.outcomes() > 0; }));
-    ASSERT_EQ(events.pages.size(), 1u);
+    ASSERT_TRUE(answered());
     EXPECT_EQ(clientNoDelayTo(server->port()).size(), 2u);
     EXPECT_EQ(server->gate.left(), 0);
 }
