@@ -58,6 +58,10 @@ public:
     // On the connection's thread: the client, made when first asked for;
     // null once the connection was cut.
     httplib::ClientImpl* client();
+    // Whether a request has had its complete answer over this connection;
+    // on the connection's thread.
+    bool hasServed() const { return served_; }
+    void noteServed() { served_ = true; }
     // Shuts the client down for good. Blocks while it is still connecting,
     // so never on the interface thread.
     void stop();
@@ -82,6 +86,7 @@ private:
     std::mutex clientMutex_;
     std::unique_ptr<httplib::ClientImpl> client_;
     bool stopped_ = false;
+    bool served_ = false;
 
     std::mutex tasksMutex_;
     std::condition_variable tasksChanged_;

@@ -140,8 +140,11 @@ HttpTransferOutcome HttpTransfer::perform()
 {
     HttpTransferOutcome outcome;
     httplib::ClientImpl* client = connection_->client();
-    if (!client || cancelled_)
+    if (!client || cancelled_) {
+        // A connection shut down before it could send: the program is ending.
+        outcome.errorCode = HTTPSocket::ErrorNetwork;
         return outcome;
+    }
 
     httplib::Request request;
     request.method = job_.isPost ? "POST" : "GET";
@@ -172,7 +175,9 @@ HttpTransferOutcome HttpTransfer::perform()
             return true;
         };
     }
-    request.response_handler = [this](const httplib::Response& response) {
+    bool answered = false;
+    request.response_handler = [this, &answered](const httplib::Response& response) {
+        answered = true;
         if (cancelled_)
             return false;
         const std::int64_t announced = announcedLength(response);
@@ -202,7 +207,20 @@ HttpTransferOutcome HttpTransfer::perform()
 
     httplib::Response response;
     httplib::Error error = httplib::Error::Success;
-    const bool ok = client->send(request, response, error);
+    // A kept-alive connection may have been closed by the server while it
+    // was idle, which shows only when the request fails on it before any
+    // answer: then, and only then, the request goes once more, on a new
+    // connection (the failed one is closed by now).
+    const bool reused = connection_->hasServed();
+    bool ok = client->send(request, response, error);
+    if (!ok && reused && !answered && !localFileFailed && !cancelled_
+        && (error == httplib::Error::Read || error == httplib::Error::Write)) {
+        response = httplib::Response();
+        error = httplib::Error::Success;
+        ok = client->send(request, response, error);
+    }
+    if (ok)
+        connection_->noteServed();
     if (ok) {
         outcome.complete = true;
         outcome.status = response.status;

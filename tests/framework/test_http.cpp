@@ -1068,6 +1068,38 @@ TEST_F(HttpSocketTest, AnIdleConnectionServesTheNextClientButNeverTwoAtOnce)
     EXPECT_EQ(server->gate.left(), 0);
 }
 
+TEST_F(HttpSocketTest, AConnectionTheServerClosedWhileIdleIsMadeAnew)
+{
+    // Servers close kept-alive connections that stay idle for a while; the
+    // next request must not fail for it, over TLS (where the close leaves
+    // an alert to read) or not.
+    const TestCertificates certificates;
+    setenv("PLINTHWAY_CA_FILE", certificates.caFile().c_str(), 1);
+    framework::Settings::reload();
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "https" : "http");
+        std::unique_ptr<httplib::Server> listener =
+            tls ? std::make_unique<httplib::SSLServer>(certificates.certFile("good").c_str(),
+                                                       certificates.keyFile("good").c_str())
+                : std::make_unique<httplib::Server>();
+        listener->set_keep_alive_timeout(1);
+        server = std::make_unique<LocalServer>(std::move(listener));
+        HTTPSocket socket;
+        Recorder events;
+        events.attach(socket);
+        for (int i = 0; i < 2; ++i) {
+            if (i > 0)
+                pumpFor(1500ms);
+            socket.Post(server->url("/fast", tls ? "https" : "http"));
+            ASSERT_TRUE(pumpUntil([&] { return events.outcomes() > static_cast<std::size_t>(i); }));
+        }
+        EXPECT_EQ(events.pages.size(), 2u);
+        EXPECT_TRUE(events.errors.empty()) << events.errors.front();
+    }
+    unsetenv("PLINTHWAY_CA_FILE");
+    framework::Settings::reload();
+}
+
 TEST_F(HttpSocketTest, ACaFileRewrittenInPlaceIsReadAgain)
 {
     const TestCertificates trusted;
