@@ -206,6 +206,8 @@ httplib::ClientImpl* HttpConnection::client()
     } else {
         client_ = std::make_unique<httplib::ClientImpl>(target_.host, target_.port);
     }
+    // The request line goes out as the URL was encoded, byte for byte.
+    client_->set_url_encode(false);
     client_->set_keep_alive(true);
     client_->set_tcp_nodelay(true);
     client_->set_follow_location(false);

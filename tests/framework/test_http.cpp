@@ -691,6 +691,19 @@ TEST_F(HttpSocketTest, PostBodiesGoOutByteExact)
         EXPECT_TRUE(seen.front().body == c.body) << "body differs, " << seen.front().body.size() << " bytes";
     }
     EXPECT_EQ(loggedMessages(), std::vector<std::string>{}) << "Qt warned about a request";
+    {
+        // The request line carries the URL as it was encoded: a plus stays a plus.
+        RawEchoServer wire;
+        HTTPSocket socket;
+        Recorder events;
+        events.attach(socket);
+        socket.Post(wire.url("/echo") + "&a=1+2&b=%2B,;'");
+        ASSERT_TRUE(pumpUntil([&] { return events.outcomes() > 0; }));
+        ASSERT_EQ(wire.requests().size(), 1u);
+        const std::string head = wire.requests().front().head;
+        EXPECT_EQ(head.substr(0, head.find("\r\n")),
+                  std::string("POST /echo?login_password=") + kSecret + "&a=1+2&b=%2B,;' HTTP/1.1");
+    }
 
     RawEchoServer wire;
     HTTPSocket socket;
