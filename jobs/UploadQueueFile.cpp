@@ -1,8 +1,8 @@
 #include "jobs/UploadQueueFile.h"
 
 #include "framework/AtomicRewrite.h"
-#include "framework/RewriteQueue.h"
 #include "framework/FolderItem.h"
+#include "framework/RewriteQueue.h"
 #include "framework/StandardFolder.h"
 #include "framework/Text.h"
 #include "framework/TextInputStream.h"

@@ -116,6 +116,15 @@ HttpRequestBuild buildHttpRequest(const HttpClientSettings& settings, bool isPos
     return build;
 }
 
+QByteArray postContentType(const HttpRequestSpec& spec, std::uint64_t bodyLength)
+{
+    // A body or a query without a type goes as a form (Qt Network would add
+    // this type itself, and warn).
+    if (spec.contentType.isEmpty() && (bodyLength > 0 || spec.url.hasQuery()))
+        return QByteArrayLiteral("application/x-www-form-urlencoded");
+    return spec.contentType;
+}
+
 void addQtTlsConfiguration(HttpRequestSpec& spec)
 {
     spec.tls = tlsConfiguration();
@@ -144,10 +153,7 @@ QNetworkReply* sendHttpRequest(QNetworkAccessManager& manager, const HttpRequest
         return manager.get(request);
 
     const qint64 length = body ? body->size() : 0;
-    QByteArray contentType = spec.contentType;
-    // Qt would add this type itself (and warn) for a post with a body or a query.
-    if (contentType.isEmpty() && (length > 0 || spec.url.hasQuery()))
-        contentType = QByteArrayLiteral("application/x-www-form-urlencoded");
+    const QByteArray contentType = postContentType(spec, static_cast<std::uint64_t>(length));
     // A raw header goes out as given; the known-header setter would reformat it.
     if (!contentType.isEmpty())
         request.setRawHeader(QByteArrayLiteral("Content-Type"), contentType);

@@ -9,6 +9,7 @@
 #include <QSslConfiguration>
 #include <QUrl>
 
+#include <cstdint>
 #include <string>
 
 class QIODevice;
@@ -48,7 +49,11 @@ struct HttpRequestBuild final {
 HttpRequestBuild buildHttpRequest(const HttpClientSettings& settings, bool isPost, const std::string& url,
                                   const PostBody& body, const std::string& contentType);
 
-// Fills in spec.tls, which only requests sent through Qt Network use.
+// The Content-Type a post goes with; empty for none.
+QByteArray postContentType(const HttpRequestSpec& spec, std::uint64_t bodyLength);
+
+// Adds Qt's TLS settings to the request; only requests sent through Qt
+// Network use them.
 void addQtTlsConfiguration(HttpRequestSpec& spec);
 
 // Sends the request. body is an open device for a post, null for a get.

@@ -87,11 +87,7 @@ void HttpSocketPrivate::start(HttpRequestBuild build, std::string url, std::opti
             failLater(HTTPSocket::ErrorLocalFile);
             return;
         }
-        QByteArray contentType = build.spec.contentType;
-        // A body or a query without a type goes as a form.
-        if (contentType.isEmpty() && (job.body.size() > 0 || build.spec.url.hasQuery()))
-            contentType = QByteArrayLiteral("application/x-www-form-urlencoded");
-        job.contentType = contentType.toStdString();
+        job.contentType = postContentType(build.spec, job.body.size()).toStdString();
     }
     if (downloadPath) {
         job.downloadFd = createDownloadFile(*downloadPath);
