@@ -108,10 +108,6 @@ HttpRequestBuild buildHttpRequest(const HttpClientSettings& settings, bool isPos
         build.spec.contentType = QByteArray::fromStdString(contentType);
     }
     build.spec.proxy = proxyFor(settings);
-    if (build.spec.proxy.type() != QNetworkProxy::NoProxy) {
-        build.spec.proxyHost = build.spec.proxy.hostName().toStdString();
-        build.spec.proxyPort = build.spec.proxy.port();
-    }
     build.spec.caFile = Settings::current().caFile;
     return build;
 }

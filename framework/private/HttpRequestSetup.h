@@ -35,9 +35,7 @@ struct HttpRequestSpec final {
     QByteArray contentType;
     QNetworkProxy proxy;
     QSslConfiguration tls;  // see addQtTlsConfiguration
-    // The same proxy and trust, for clients outside Qt Network.
-    std::string proxyHost;  // none when empty
-    int proxyPort = 0;
+    // The extra CA file of the settings, for clients outside Qt Network.
     std::string caFile;
 };
 

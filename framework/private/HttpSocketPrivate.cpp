@@ -11,22 +11,6 @@
 
 namespace framework {
 
-class HttpSocketPrivate::Dispatch final {
-public:
-    explicit Dispatch(HttpSocketPrivate& d)
-        : d_(&d)
-    {
-    }
-    Dispatch(const Dispatch&) = delete;
-    Dispatch& operator=(const Dispatch&) = delete;
-
-    // False once a handler destroyed the socket.
-    bool alive() const { return !d_.isNull(); }
-
-private:
-    QPointer<HttpSocketPrivate> d_;
-};
-
 namespace {
 
 // Never writes through a symbolic link planted at the download's path.
@@ -41,8 +25,10 @@ detail::HttpTarget targetOf(const HttpRequestSpec& spec)
     target.tls = spec.url.scheme() == QStringLiteral("https");
     target.host = spec.url.host(QUrl::FullyEncoded).toStdString();
     target.port = spec.url.port(target.tls ? 443 : 80);
-    target.proxyHost = spec.proxyHost;
-    target.proxyPort = spec.proxyPort;
+    if (spec.proxy.type() != QNetworkProxy::NoProxy) {
+        target.proxyHost = spec.proxy.hostName().toStdString();
+        target.proxyPort = spec.proxy.port();
+    }
     if (target.tls)
         target.caFile = spec.caFile;
     return target;
@@ -166,9 +152,10 @@ void HttpSocketPrivate::noteConnected()
 
 void HttpSocketPrivate::noteSent(std::uint64_t generation, std::int64_t sent, std::int64_t total)
 {
-    Dispatch dispatch(*this);
+    // A Connected handler may drop the socket.
+    const QPointer<HttpSocketPrivate> alive(this);
     noteConnected();
-    if (!dispatch.alive() || generation != generation_)
+    if (!alive || generation != generation_)
         return;
     owner_.SendProgress(sent, total);
 }
@@ -176,9 +163,10 @@ void HttpSocketPrivate::noteSent(std::uint64_t generation, std::int64_t sent, st
 void HttpSocketPrivate::noteReceived(std::uint64_t generation, const std::string& data, std::int64_t received,
                                      std::int64_t total)
 {
-    Dispatch dispatch(*this);
+    // A Connected handler may drop the socket.
+    const QPointer<HttpSocketPrivate> alive(this);
     noteConnected();
-    if (!dispatch.alive() || generation != generation_)
+    if (!alive || generation != generation_)
         return;
     if (!isDownload_)
         content_ += data;

@@ -39,11 +39,6 @@ public:
     bool isBusy() const { return busy_; }
 
 private:
-    // Counts the handlers of this object on the stack, so that a socket
-    // destroyed from one of its own events is noticed before anything else
-    // of it is touched.
-    class Dispatch;
-
     void noteConnected();
     void noteSent(std::uint64_t generation, std::int64_t sent, std::int64_t total);
     void noteReceived(std::uint64_t generation, const std::string& data, std::int64_t received, std::int64_t total);
