@@ -6,12 +6,10 @@
 #include "framework/Application.h"
 #include "framework/Canvas.h"
 #include "framework/Label.h"
-#include "framework/Listbox.h"
-#include "framework/PopupMenu.h"
 #include "framework/Text.h"
 #include "framework/Timer.h"
+#include "jobs/MainWindowForJobs.h"
 #include "jobs/WindowFTPUpload.h"
-#include "mainwindow/WindowUpload.h"
 #include "shell/OpenWindows.h"
 #include "shell/Utilities.h"
 #include "shell/ServicePaths.h"
@@ -20,7 +18,7 @@ namespace {
 
 // Whether the finished job is what the main window still shows: the same
 // choice as at its last Upload, and the same rows selected in its menus.
-bool mainWindowShowsJob(const CCFTPUpload& job, WindowUpload& main)
+bool mainWindowShowsJob(const CCFTPUpload& job, const MainWindowForJobs::Choice& main)
 {
     const bool sameChoice = (job.collectionId == main.finalColId || job.catId == main.finalCatId)
                             && job.eventId == main.finaleventId && job.favSelected == main.favColSelected
@@ -28,15 +26,10 @@ bool mainWindowShowsJob(const CCFTPUpload& job, WindowUpload& main)
                                 || job.buildCatsFromFolders == main.buildCatsfromFolder);
     if (!sameChoice)
         return false;
-    const int eventRow = main.PopupMenuEvents->ListIndex();
-    const int collectionRow = main.PopupMenuCollection->ListIndex();
-    const int categoryRow = main.PopupMenuGroup->ListIndex();
-    if (collectionRow > 0 && eventRow > 0)
-        return job.collectionId == main.PopupMenuCollection->RowTag(collectionRow).toInt()
-               && job.eventId == main.PopupMenuEvents->RowTag(eventRow).toInt();
-    if (categoryRow > 0 && eventRow > 0)
-        return job.catId == main.PopupMenuGroup->RowTag(categoryRow).toInt()
-               && job.eventId == main.PopupMenuEvents->RowTag(eventRow).toInt();
+    if (main.collectionRow > 0 && main.eventRow > 0)
+        return job.collectionId == main.collectionTag && job.eventId == main.eventTag;
+    if (main.categoryRow > 0 && main.eventRow > 0)
+        return job.catId == main.categoryTag && job.eventId == main.eventTag;
     return false;
 }
 
@@ -70,10 +63,8 @@ void CCFTPUpload::completeJob()
     setTimeoutTimersRunning(false);
     showClearButton();
 
-    if (const auto main = activeUploadWindow; main && mainWindowShowsJob(*this, *main)) {
-        main->ListBoxPath->DeleteAllRows();
-        main->StaticTextDrag->setVisible(true);
-    }
+    if (const auto main = MainWindowForJobs::choice(); main && mainWindowShowsJob(*this, *main))
+        MainWindowForJobs::emptyImageList();
 }
 
 bool CCFTPUpload::ResumeUpload()

@@ -6,8 +6,7 @@
 #include "framework/HTTPSocket.h"
 #include "framework/Settings.h"
 #include "framework/Text.h"
-#include "mainwindow/WindowUpload.h"
-#include "shell/OpenWindows.h"
+#include "jobs/MainWindowForJobs.h"
 #include "transfer/StorageForm.h"
 #include "transfer/TransferRequests.h"
 #include "shell/ServicePaths.h"
@@ -50,9 +49,9 @@ void CCFTPUpload::uniqueNameReceived(int index, const std::string& content)
     StorageForm::Fields fields;
     fields.fileName = image->Name();
     fields.key = key;
-    if (activeUploadWindow) {
-        fields.signature = activeUploadWindow->signature;
-        fields.policy = activeUploadWindow->policy;
+    if (const auto permit = MainWindowForJobs::permit()) {
+        fields.signature = permit->signature;
+        fields.policy = permit->policy;
     } else {
         fields.signature = signature;
         fields.policy = policy;
