@@ -4,9 +4,6 @@
 
 #include "mainwindow/WindowUpload.h"
 
-#include "dialogs/WindowAddCategory.h"
-#include "dialogs/WindowAddCollection.h"
-#include "dialogs/WindowAddEvent.h"
 #include "framework/Application.h"
 #include "framework/BevelButton.h"
 #include "framework/HTTPSocket.h"
@@ -16,6 +13,7 @@
 #include "framework/MessageBox.h"
 #include "framework/PopupMenu.h"
 #include "framework/Text.h"
+#include "mainwindow/DialogsForMainWindow.h"
 #include "shell/ServicePaths.h"
 #include "shell/OpenWindows.h"
 #include "shell/WindowLogin.h"
@@ -190,7 +188,7 @@ void WindowUpload::BevelButtonAddNewEvent_Action()
         framework::MessageBox::Show(kPleaseLogin);
         return;
     }
-    framework::Window::create<WindowAddEvent>()->Show();
+    DialogsForMainWindow::openNewEvent();
 }
 
 void WindowUpload::BevelButtonAddNewCol_Action()
@@ -199,7 +197,7 @@ void WindowUpload::BevelButtonAddNewCol_Action()
         framework::MessageBox::Show(kPleaseLogin);
         return;
     }
-    framework::Window::create<WindowAddCollection>()->Show();
+    DialogsForMainWindow::openNewCollection();
 }
 
 void WindowUpload::BevelButtonAddNewGroup_Action()
@@ -208,5 +206,5 @@ void WindowUpload::BevelButtonAddNewGroup_Action()
         framework::MessageBox::Show(kPleaseLogin);
         return;
     }
-    framework::Window::create<WindowAddCategory>()->Show();
+    DialogsForMainWindow::openNewCategory();
 }

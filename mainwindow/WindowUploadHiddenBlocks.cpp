@@ -4,7 +4,6 @@
 
 #include "mainwindow/WindowUpload.h"
 
-#include "dialogs/WindowForgot.h"
 #include "framework/BevelButton.h"
 #include "framework/HTTPSocket.h"
 #include "framework/InternetHeaders.h"
@@ -13,6 +12,7 @@
 #include "framework/PopupMenu.h"
 #include "framework/Text.h"
 #include "framework/TextField.h"
+#include "mainwindow/DialogsForMainWindow.h"
 #include "shell/ServicePaths.h"
 #include "shell/CanvasRadioButton.h"
 
@@ -82,7 +82,7 @@ void WindowUpload::StaticTextLogin1112_Open() { StaticTextLogin1112->setTranspar
 
 void WindowUpload::StaticTextLinkForgot_MouseDown()
 {
-    framework::Window::create<WindowForgot>()->Show();
+    DialogsForMainWindow::openForgotDetails();
 }
 
 // ---- Radio buttons -----------------------------------------------------------
