@@ -16,7 +16,6 @@
 #include "mainwindow/DialogsForMainWindow.h"
 #include "shell/ServicePaths.h"
 #include "shell/OpenWindows.h"
-#include "shell/WindowLogin.h"
 
 #include <string>
 
@@ -67,10 +66,7 @@ void WindowUpload::HTTPSocketGetEvents_PageReceived(const std::string&, int http
             PopupMenuEvents->setListIndex(0);
     }
 
-    if (activeLoginWindow) {
-        const auto login = activeLoginWindow;
-        login->Close();
-    }
+    closeActiveLoginWindow();
 }
 
 void WindowUpload::HTTPSocketGetCols_PageReceived(const std::string&, int httpStatus,
