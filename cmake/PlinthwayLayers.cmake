@@ -35,6 +35,26 @@ function(_plinthway_allowed_headers out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# plinthway_layer_rules(<rules file> LAYER <name> SOURCE_DIR <dir> STAMP <file> QT_ALLOWED <bool>
+#                       FOLDERS <project folder>... FILES <file>... SEES <header>... [USES <layer>...])
+# Writes what cmake/CheckLayerIncludes.cmake checks one layer against: its
+# FILES and the headers it SEES, relative to SOURCE_DIR, and the FOLDERS an
+# include may name first.
+function(plinthway_layer_rules rules)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "LAYER;SOURCE_DIR;STAMP;QT_ALLOWED" "FOLDERS;FILES;SEES;USES")
+  string(CONCAT content
+    "set(LAYER \"${arg_LAYER}\")\n"
+    "set(LAYER_USES \"${arg_USES}\")\n"
+    "set(LAYER_FILES \"${arg_FILES}\")\n"
+    "set(LAYER_SEES \"${arg_SEES}\")\n"
+    "set(LAYER_QT_ALLOWED ${arg_QT_ALLOWED})\n"
+    "set(PROJECT_FOLDERS \"${arg_FOLDERS}\")\n"
+    "set(SOURCE_DIR \"${arg_SOURCE_DIR}\")\n"
+    "set(STAMP \"${arg_STAMP}\")\n")
+  # Written only when it changes, so that a new configure alone checks nothing again.
+  file(CONFIGURE OUTPUT ${rules} CONTENT "${content}" @ONLY)
+endfunction()
+
 # plinthway_layer_bounds(<target> FILES <file>... HEADERS <header>...
 #                        [PRIVATE_HEADERS <header>...] [USES <layer>...] [ALLOW <folder or header>...])
 # Gives an existing target the bounds of a layer. FILES are every source and
@@ -72,17 +92,9 @@ function(plinthway_layer_bounds target)
   endif()
   set(rules ${PLINTHWAY_LAYERS_DIR}/${target}/rules.cmake)
   set(stamp ${PLINTHWAY_LAYERS_DIR}/${target}/checked)
-  string(CONCAT content
-    "set(LAYER \"${target}\")\n"
-    "set(LAYER_USES \"${arg_USES}\")\n"
-    "set(LAYER_FILES \"${arg_FILES}\")\n"
-    "set(LAYER_SEES \"${sees};${arg_PRIVATE_HEADERS};${allowed}\")\n"
-    "set(LAYER_QT_ALLOWED ${qt_allowed})\n"
-    "set(PROJECT_FOLDERS \"${PLINTHWAY_PROJECT_FOLDERS}\")\n"
-    "set(SOURCE_DIR \"${PROJECT_SOURCE_DIR}\")\n"
-    "set(STAMP \"${stamp}\")\n")
-  # Written only when it changes, so that a new configure alone checks nothing again.
-  file(CONFIGURE OUTPUT ${rules} CONTENT "${content}" @ONLY)
+  plinthway_layer_rules(${rules} LAYER ${target} SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    FOLDERS ${PLINTHWAY_PROJECT_FOLDERS} FILES ${arg_FILES} SEES ${sees} ${arg_PRIVATE_HEADERS} ${allowed}
+    USES ${arg_USES} QT_ALLOWED ${qt_allowed} STAMP ${stamp})
 
   list(TRANSFORM arg_FILES PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE depends)
   add_custom_command(OUTPUT ${stamp}

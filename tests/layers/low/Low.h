@@ -1,0 +1,3 @@
+#pragma once
+
+inline int low() { return 1; }
