@@ -3,7 +3,8 @@
 # The rules name the layer's files and every header it sees. An include that
 # names a project folder must be one of those headers; a quoted include must
 # name its folder and must not step out of it with "..", since either would be
-# found beside the including file, past the layer's links; outside the
+# found beside the including file, past the layer's links; a header the layer
+# offers those above includes none that only its own files see; outside the
 # framework, no Qt header is included, the framework being the road to Qt.
 # On success the stamp is written; otherwise every offending line is listed.
 
@@ -41,6 +42,8 @@ foreach(file IN LISTS LAYER_FILES)
     elseif(header MATCHES "^([^/]+)/" AND CMAKE_MATCH_1 IN_LIST PROJECT_FOLDERS)
       if(NOT header IN_LIST LAYER_SEES)
         list(APPEND offences "${where}, which ${LAYER} does not see (${links})")
+      elseif(header IN_LIST LAYER_SEES_PRIVATELY AND file IN_LIST LAYER_OFFERS)
+        list(APPEND offences "${where}, which only the files of ${LAYER} see, not the layers above")
       endif()
     elseif(quoted AND NOT header MATCHES "/")
       list(APPEND offences "${where}: name its folder, as \"folder/${header}\"")

@@ -36,17 +36,23 @@ function(_plinthway_allowed_headers out)
 endfunction()
 
 # plinthway_layer_rules(<rules file> LAYER <name> SOURCE_DIR <dir> STAMP <file> QT_ALLOWED <bool>
-#                       FOLDERS <project folder>... FILES <file>... SEES <header>... [USES <layer>...])
+#                       FOLDERS <project folder>... FILES <file>... SEES <header>...
+#                       [SEES_PRIVATELY <header>...] [OFFERS <header>...] [USES <layer>...])
 # Writes what cmake/CheckLayerIncludes.cmake checks one layer against: its
-# FILES and the headers it SEES, relative to SOURCE_DIR, and the FOLDERS an
-# include may name first.
+# FILES, the headers it SEES, those of them only its own files see
+# (SEES_PRIVATELY: not the headers it OFFERS the layers above, which they
+# could not compile), all relative to SOURCE_DIR, and the FOLDERS an include
+# may name first.
 function(plinthway_layer_rules rules)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "LAYER;SOURCE_DIR;STAMP;QT_ALLOWED" "FOLDERS;FILES;SEES;USES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "LAYER;SOURCE_DIR;STAMP;QT_ALLOWED"
+    "FOLDERS;FILES;SEES;SEES_PRIVATELY;OFFERS;USES")
   string(CONCAT content
     "set(LAYER \"${arg_LAYER}\")\n"
     "set(LAYER_USES \"${arg_USES}\")\n"
     "set(LAYER_FILES \"${arg_FILES}\")\n"
-    "set(LAYER_SEES \"${arg_SEES}\")\n"
+    "set(LAYER_SEES \"${arg_SEES};${arg_SEES_PRIVATELY}\")\n"
+    "set(LAYER_SEES_PRIVATELY \"${arg_SEES_PRIVATELY}\")\n"
+    "set(LAYER_OFFERS \"${arg_OFFERS}\")\n"
     "set(LAYER_QT_ALLOWED ${arg_QT_ALLOWED})\n"
     "set(PROJECT_FOLDERS \"${arg_FOLDERS}\")\n"
     "set(SOURCE_DIR \"${arg_SOURCE_DIR}\")\n"
@@ -93,7 +99,8 @@ function(plinthway_layer_bounds target)
   set(rules ${PLINTHWAY_LAYERS_DIR}/${target}/rules.cmake)
   set(stamp ${PLINTHWAY_LAYERS_DIR}/${target}/checked)
   plinthway_layer_rules(${rules} LAYER ${target} SOURCE_DIR ${PROJECT_SOURCE_DIR}
-    FOLDERS ${PLINTHWAY_PROJECT_FOLDERS} FILES ${arg_FILES} SEES ${sees} ${arg_PRIVATE_HEADERS} ${allowed}
+    FOLDERS ${PLINTHWAY_PROJECT_FOLDERS} FILES ${arg_FILES} SEES ${sees}
+    SEES_PRIVATELY ${arg_PRIVATE_HEADERS} ${allowed} OFFERS ${arg_HEADERS}
     USES ${arg_USES} QT_ALLOWED ${qt_allowed} STAMP ${stamp})
 
   list(TRANSFORM arg_FILES PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE depends)

@@ -6,5 +6,6 @@
 #include <QString>
 // #include "high/High.h"
   #  include   "high/High.h"
+#include "low/LowOwn.h"
 
 int lowest() { return low(); }

@@ -1,3 +1,5 @@
 #pragma once
 
-inline int low() { return 1; }
+#include "low/LowOwn.h"
+
+inline int low() { return lowOwn(); }
