@@ -2,16 +2,19 @@
 
 #include "framework/Application.h"
 #include "framework/MenuItem.h"
+#include "framework/MessageBox.h"
 #include "framework/Runtime.h"
 #include "framework/Window.h"
 #include "shell/App.h"
 #include "shell/MenuBar1.h"
 #include "shell/OpenWindows.h"
+#include "shell/QueueFiles.h"
 #include "shell/UploadFileTypes.h"
 #include "shell/WindowLogin.h"
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -83,9 +86,21 @@ void registerClasses()
         framework::Runtime::registerClass(name);
 }
 
+namespace {
+
+std::string& workingFolderProblem()
+{
+    static std::string text;
+    return text;
+}
+
+} // namespace
+
 void initializeModules()
 {
     initializeUploadFileTypes();
+    // Before any window reads the remembered login or the queue from it.
+    workingFolderProblem() = QueueFiles::secureWorkingFolder();
 }
 
 void createApplicationObject()
@@ -137,6 +152,9 @@ void openDefaultWindow()
 {
     // The open window keeps itself alive; this reference is not needed.
     (void)framework::Window::ImplicitInstance<WindowLogin>();
+    // Told once, over the first window.
+    if (const auto problem = std::exchange(workingFolderProblem(), {}); !problem.empty())
+        framework::MessageBox::Show(problem);
 }
 
 void defaultWindowCallback()

@@ -3,7 +3,6 @@
 #include "framework/AtomicRewrite.h"
 #include "framework/CredentialStore.h"
 #include "framework/FolderItem.h"
-#include "framework/StandardFolder.h"
 #include "framework/Text.h"
 #include "framework/TextInputStream.h"
 #include "framework/TextOutputStream.h"
@@ -17,10 +16,7 @@ namespace {
 
 std::shared_ptr<framework::FolderItem> workingFolder()
 {
-    auto documents = framework::StandardFolder::Documents();
-    if (!documents || !documents->Exists())
-        return nullptr;
-    return documents->Child(QueueFiles::folderName);
+    return QueueFiles::workingFolder();
 }
 
 std::string readWhole(const framework::FolderItem& file)
