@@ -55,6 +55,8 @@ struct PluginFunction {
 
 const PluginFunction pluginFunctionList[] = {
     {SlotEncodeURLComponent, "EncodeURLComponent(Text As String) As String"},
+    {SlotOpenDialogShowDialog, "OpenDialogPack.ShowDialog()"},
+    {SlotSmoothResize, "SmoothResizePack(w As Window, Width As Integer, Height As Integer)"},
 };
 
 std::unique_ptr<framework::PluginFunctionTable>& functionTable()
@@ -78,6 +80,12 @@ const framework::PluginFunctionTable& pluginFunctions()
     if (!table)
         table = std::make_unique<framework::PluginFunctionTable>(PluginSlotCount);
     return *table;
+}
+
+void replacePluginFunction(PluginSlot slot, std::any function)
+{
+    pluginFunctions();
+    functionTable()->replace(slot, std::move(function));
 }
 
 void registerClasses()

@@ -10,11 +10,17 @@
 #include "framework/Graphics.h"
 #include "framework/Label.h"
 #include "framework/Listbox.h"
+#include "framework/OpenDialogPack.h"
+#include "jobs/WindowFTPUpload.h"
 #include "mainwindow/WindowUpload.h"
+#include "shell/ProgramMain.h"
 
 #include <QImage>
 
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 using testsupport::DialogExpectations;
 using Rows = std::vector<std::pair<std::string, std::string>>;
@@ -249,3 +255,27 @@ TEST_F(ImageList, RowsShowThePictureOfWhatIsOnDiskAndThePathAsTooltip)
 }
 
 } // namespace
+
+// The component pack's dialog and resize are called through the plugin
+// table that the start fills, as every plugin function is.
+TEST_F(ImageList, ThePacksDialogAndResizeAreCalledThroughThePluginTable)
+{
+    std::vector<std::string> calls;
+    replacePluginFunction(SlotOpenDialogShowDialog,
+                          std::function<void(framework::OpenDialogPack&)>([&](framework::OpenDialogPack& dialog) {
+                              calls.push_back("dialog " + dialog.WindowTitle);
+                              dialog.ShowDialog();
+                          }));
+    replacePluginFunction(SlotSmoothResize,
+                          std::function<void(framework::Window&, int, int)>([&](framework::Window&, int w, int h) {
+                              calls.push_back("resize " + std::to_string(w) + "x" + std::to_string(h));
+                          }));
+
+    DialogExpectations::answer(framework::DialogAnswer::files({makeFile("one.jpg")}));
+    window().BevelButtonImportFiles->Action();
+    EXPECT_EQ(list().ListCount(), 1) << "the table's dialog chose the file";
+
+    framework::Window::create<WindowFTPUpload>();
+    window().ResizeTheUploadWindow();
+    EXPECT_EQ(calls, (std::vector<std::string>{"dialog Select image(s)", "resize 320x96"}));
+}

@@ -2,6 +2,7 @@
 #include "framework/DialogAnswer.h"
 #include "framework/TextField.h"
 #include "framework/MenuItem.h"
+#include "framework/OpenDialogPack.h"
 #include "framework/Runtime.h"
 #include "framework/Window.h"
 #include "shell/App.h"
@@ -100,6 +101,8 @@ TEST_F(ShellStart, StartOpensOnlyTheLoginWindowWithTheMenusAndQuitReleasesEveryt
         auto encode = pluginFunctions().get<std::string(const std::string&)>(SlotEncodeURLComponent);
         ASSERT_TRUE(encode) << "the encoding function is looked up at start";
         EXPECT_EQ(encode("a&b #"), "a%26b%20%23");
+        EXPECT_TRUE((pluginFunctions().get<void(framework::OpenDialogPack&)>(SlotOpenDialogShowDialog)));
+        EXPECT_TRUE((pluginFunctions().get<void(framework::Window&, int, int)>(SlotSmoothResize)));
         EXPECT_TRUE(UploadFileTypes::jpeg());
     };
     const int code = runProgram([&] {
