@@ -18,6 +18,8 @@
 #include "shell/RememberedLogin.h"
 #include "shell/StaticTextLink.h"
 #include "shell/WindowLogin.h"
+#include "framework/InternetHeaders.h"
+#include "standin/RequestPaths.h"
 #include "standin/StandinServer.h"
 #include "standin/WebEndpoint.h"
 #include "support/DialogExpectations.h"
@@ -146,6 +148,63 @@ TEST_F(ShellLogin, RefusedAndExpiredLoginsAreShownAndTheWindowStays)
         EXPECT_FALSE(activeUploadWindow);
     }
     EXPECT_FALSE(fs::exists(workingFolder() / "rememberMe.txt"));
+}
+
+// The reply is judged by its text alone: the number 1 first, then the
+// refusal, then an expiry; anything else changes nothing.
+TEST_F(ShellLogin, RepliesAreJudgedByTheNumberOneFirstThenTheRefusalThenAnExpiry)
+{
+    enum class Outcome { Accepted, Shown, Nothing };
+    struct Case {
+        std::string reply;
+        Outcome outcome;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"0", Outcome::Nothing, ""},
+        {"10", Outcome::Nothing, ""},
+        {"1.5", Outcome::Nothing, ""},
+        {"<html><body><h1>502 Bad Gateway</h1></body></html>", Outcome::Nothing, ""},
+        {"Please enter correct usename and password\r\n", Outcome::Shown, "Please enter correct usename and password"},
+        {"\tSorry, your subscription has expired on 1 May.\n", Outcome::Shown,
+         "Sorry, your subscription has expired on 1 May."},
+        {" 1\r\n", Outcome::Accepted, ""},
+        {"1 but the trial will expire soon", Outcome::Accepted, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        auto login = activeLoginWindow ? activeLoginWindow : openLogin();
+        login->TextFieldAcctNo->setText(account);
+        login->TextFieldPassword->setText(password);
+        if (activeUploadWindow) {
+            activeUploadWindow->policy = "stale policy";
+            activeUploadWindow->signature = "stale signature";
+        }
+        const auto versionChecks = requestCount(standin::paths::kVersionCheck);
+        DialogExpectations::clearShown();
+        if (c.outcome == Outcome::Shown)
+            DialogExpectations::answer(framework::DialogAnswer::ok());
+        login->HTTPSocketLogin_PageReceived("", 200, framework::InternetHeaders(), c.reply);
+
+        EXPECT_EQ(DialogExpectations::shownMessages(),
+                  c.shown.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.shown});
+        EXPECT_EQ(login->loggedIn, c.outcome == Outcome::Accepted);
+        EXPECT_EQ(login->isOpen(), c.outcome != Outcome::Accepted);
+        if (c.outcome != Outcome::Accepted) {
+            testsupport::pumpFor(std::chrono::milliseconds(50));
+            EXPECT_EQ(requestCount(standin::paths::kVersionCheck), versionChecks) << "no hand-over";
+            continue;
+        }
+        auto upload = activeUploadWindow;
+        ASSERT_TRUE(upload);
+        EXPECT_TRUE(upload->loggedIn);
+        EXPECT_EQ(upload->accountNo, account);
+        EXPECT_EQ(upload->policy, "") << "a fresh policy is asked for";
+        EXPECT_EQ(upload->signature, "");
+        EXPECT_TRUE(testsupport::pumpUntil([&] {
+            return requestCount(standin::paths::kVersionCheck) == versionChecks + 1 && !upload->policy.empty();
+        })) << "initialised (the version check went out) and the signature fetched";
+    }
 }
 
 TEST_F(ShellLogin, AnAcceptedLoginHandsOverToTheMainWindowAndRemembersTheLogin)
