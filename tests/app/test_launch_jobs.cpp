@@ -7,6 +7,7 @@
 #include "support/LaunchFixture.h"
 
 #include "framework/DialogAnswer.h"
+#include "framework/Text.h"
 #include "framework/FolderItem.h"
 #include "framework/Listbox.h"
 #include "framework/PopupMenu.h"
@@ -311,6 +312,27 @@ TEST_F(Launch, ACategoryThatIsNotCreatedEndsTheChainAndWhatItQueuedStillUploads)
         EXPECT_EQ(DialogExpectations::shownMessages(), std::vector<std::string>{"Error creating New Image Category."});
         EXPECT_EQ(jobs().size(), 1u);
     }
+}
+
+// An image of exactly 28 MiB is within the limit: counted, sent whole and
+// not named among the files left out; one byte more is.
+TEST_F(Launch, AnImageOfExactlyTheLimitIsUploadedAndOneByteMoreIsLeftOut)
+{
+    constexpr std::uint64_t limit = 29'360'128;
+    const auto exact = makeSparseFile("exact.jpg", limit);
+    makeSparseFile("over.jpg", limit + 1);
+    chooseEvent("A & B");
+    ASSERT_TRUE(drop({exact, desktop().string() + "/over.jpg"}));
+    DialogExpectations::answer(framework::DialogAnswer::ok());
+    pressUpload();
+    EXPECT_EQ(DialogExpectations::shownMessages(),
+              std::vector<std::string>{"The following files have been ignored as they are greater than 28MB in size."
+                                       + framework::EndOfLine() + framework::EndOfLine() + "over.jpg"});
+    EXPECT_EQ(window().imagesToImport, std::vector<std::string>{exact});
+    ASSERT_TRUE(waitFor([&] { return registered(1) && jobsFinished(); }, kUploadDeadline));
+    ASSERT_EQ(spaceRequests().size(), 1u);
+    EXPECT_EQ(queryValue(spaceRequests()[0], "upload_size"), "28");
+    expectUploaded({exact}, kEventAB, 0, kCeremony, false);
 }
 
 // With the uploads window open, the end of the chain puts the event menu on
