@@ -12,8 +12,10 @@
 #include "framework/Listbox.h"
 #include "framework/OpenDialogPack.h"
 #include "jobs/WindowFTPUpload.h"
+#include "framework/Picture.h"
 #include "mainwindow/WindowUpload.h"
 #include "shell/ProgramMain.h"
+#include "shell/ProjectPictures.h"
 
 #include <QImage>
 
@@ -214,25 +216,42 @@ TEST_F(ImageList, RowsShowThePictureOfWhatIsOnDiskAndThePathAsTooltip)
     const auto file = makeFile("a.jpg");
     ASSERT_TRUE(drop({folder, file}));
 
-    const auto paint = [&](int row, int column, bool& drewSomething) {
+    const auto blank = [] {
         QImage image(16, 16, QImage::Format_ARGB32);
         image.fill(Qt::transparent);
+        return image;
+    };
+    QImage painted;
+    const auto paint = [&](int row, int column, bool& drewSomething) {
+        painted = blank();
         bool handled = false;
         {
-            framework::Graphics g(&image);
+            framework::Graphics g(&painted);
             handled = list().CellBackgroundPaint(g, row, column);
         }
         drewSomething = false;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                drewSomething = drewSomething || qAlpha(image.pixel(x, y)) != 0;
+        for (int y = 0; y < painted.height(); ++y)
+            for (int x = 0; x < painted.width(); ++x)
+                drewSomething = drewSomething || qAlpha(painted.pixel(x, y)) != 0;
         return handled;
     };
+    // What each project picture looks like drawn the same way.
+    const auto drawn = [&](const std::shared_ptr<framework::Picture>& picture) {
+        QImage image = blank();
+        framework::Graphics g(&image);
+        g.DrawPicture(picture, 0, 0);
+        return image;
+    };
+    const QImage folderLook = drawn(folderPicture());
+    const QImage fileLook = drawn(filePicture());
+    ASSERT_NE(folderLook, fileLook) << "the two pictures can be told apart";
     bool drew = false;
     EXPECT_TRUE(paint(0, 0, drew));
     EXPECT_TRUE(drew);
+    EXPECT_EQ(painted, folderLook) << "the folder's row shows the folder picture";
     EXPECT_TRUE(paint(1, 0, drew));
     EXPECT_TRUE(drew);
+    EXPECT_EQ(painted, fileLook) << "the file's row shows the file picture";
     EXPECT_FALSE(paint(1, 1, drew));
     EXPECT_FALSE(paint(2, 0, drew));
 
