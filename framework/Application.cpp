@@ -61,6 +61,15 @@ bool Application::quitsWithLastWindow()
 #endif
 }
 
+bool Application::hasApplicationMenuBar()
+{
+#if defined(Q_OS_MACOS)
+    return true;
+#else
+    return false;
+#endif
+}
+
 void Application::DoEvents(int milliseconds)
 {
     if (milliseconds <= 0) {

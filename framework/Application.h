@@ -35,6 +35,9 @@ public:
     bool AutoQuit() const { return autoQuit_; }
     void setAutoQuit(bool value) { autoQuit_ = value; }
     static bool quitsWithLastWindow();
+    // Whether the platform shows one menu bar for the whole application (at
+    // the top of the screen); elsewhere each document window carries it.
+    static bool hasApplicationMenuBar();
 
     // Runs pending events for about `milliseconds` (at the time scale);
     // 0 runs what is pending now and returns.

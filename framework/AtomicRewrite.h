@@ -11,7 +11,7 @@ namespace framework {
 // is one atomic replace. Any failure removes the twin, leaves the file as it
 // was and is reported; a success is reported only once the file holds the new
 // content. Rewrites in this process run one at a time.
-struct RewriteResult final {
+struct [[nodiscard]] RewriteResult final {
     enum class Status {
         Ok,
         TargetMissing,   // the change form found no file to change

@@ -36,6 +36,12 @@ CredentialResult CredentialStore::deletePassword(const std::string& service, con
 void CredentialStore::useInMemoryStore(bool on)
 {
     inMemory = on;
+    detail::setInMemoryRefusesWrites(false);
+}
+
+void CredentialStore::inMemoryStoreRefusesWrites(bool on)
+{
+    detail::setInMemoryRefusesWrites(on);
 }
 
 bool CredentialStore::usesInMemoryStore()

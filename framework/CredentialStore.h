@@ -4,7 +4,7 @@
 
 namespace framework {
 
-struct CredentialResult final {
+struct [[nodiscard]] CredentialResult final {
     enum class Status {
         Ok,
         NotFound,  // no item for that service and account
@@ -38,6 +38,9 @@ public:
     static CredentialResult deletePassword(const std::string& service, const std::string& account);
 
     static void useInMemoryStore(bool on);
+    // The in-memory store refuses every save while this is on (off when the
+    // store is switched on or off).
+    static void inMemoryStoreRefusesWrites(bool on);
     static bool usesInMemoryStore();
 };
 

@@ -196,6 +196,12 @@ bool FolderItem::IsLink() const
     return usablePath(path_) && ::lstat(path_.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
+bool FolderItem::OwnedByUser() const
+{
+    struct stat info {};
+    return usablePath(path_) && ::lstat(path_.c_str(), &info) == 0 && info.st_uid == ::geteuid();
+}
+
 bool FolderItem::IsReadable() const
 {
     return usablePath(path_) && ::faccessat(AT_FDCWD, path_.c_str(), R_OK, AT_EACCESS) == 0;

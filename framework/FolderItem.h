@@ -50,6 +50,9 @@ public:
     bool Exists() const;
     bool Directory() const;
     bool IsLink() const;
+    // Whether the item itself (a link, not what it names) belongs to the user
+    // the program runs as.
+    bool OwnedByUser() const;
     bool IsReadable() const;
     bool IsWriteable() const;
 

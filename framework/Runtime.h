@@ -74,6 +74,14 @@ public:
         return {};
     }
 
+    // Puts a function of that type into the slot directly (tests stand in
+    // for a component this way).
+    void replace(std::size_t slot, std::any function)
+    {
+        if (slot < slots_.size())
+            slots_[slot] = std::move(function);
+    }
+
     std::size_t size() const { return slots_.size(); }
 
 private:

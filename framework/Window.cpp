@@ -302,10 +302,22 @@ void Window::setMenuBar(const std::shared_ptr<MenuBar>& bar)
     installMenuBar();
 }
 
+bool Window::showsMenuBar() const
+{
+    return widget_ && widget_->menuWidget();
+}
+
 void Window::installMenuBar()
 {
     if (!widget_)
         return;
+    // A dialog on such a platform has no menu bar of its own; its owner's
+    // items keep their enabling while it is up.
+    if (frame_ != Document && !Application::hasApplicationMenuBar()) {
+        if (widget_->menuWidget())
+            widget_->setMenuWidget(nullptr);
+        return;
+    }
     auto bar = menuBar_;
     if (!bar && Application::instance())
         bar = Application::instance()->menuBar();
@@ -344,7 +356,11 @@ void Window::applyWindowProperties(const PropertyTable& settings)
     if (minimizeButton_) flags |= Qt::WindowMinimizeButtonHint;
     if (maximizeButton_ && resizeable_) flags |= Qt::WindowMaximizeButtonHint;
     if (frame_ == MovableModal || frame_ == ModalDialog) {
-        flags = Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint;
+        // A dialog frame keeps its title bar buttons as designed; the window
+        // manager may still leave the minimise box out of a dialog.
+        flags = Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
+        if (closeButton_) flags |= Qt::WindowCloseButtonHint;
+        if (minimizeButton_) flags |= Qt::WindowMinimizeButtonHint;
         widget_->setWindowModality(Qt::ApplicationModal);
     }
     widget_->setWindowFlags(flags);

@@ -89,6 +89,9 @@ public:
 
     std::shared_ptr<MenuBar> menuBar() const { return menuBar_; }
     void setMenuBar(const std::shared_ptr<MenuBar>& bar);
+    // Whether a menu bar is drawn in this window: on platforms without an
+    // application-wide one, document windows carry it and dialogs do not.
+    bool showsMenuBar() const;
 
     // Applies window design settings (Width, Height, Title, Frame, ...).
     void applyWindowProperties(const PropertyTable& settings);

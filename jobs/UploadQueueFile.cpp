@@ -100,8 +100,7 @@ bool UploadQueueFile::fitsOnOneLine(const std::string& imagePath)
 
 std::shared_ptr<framework::FolderItem> UploadQueueFile::folder()
 {
-    const auto documents = framework::StandardFolder::Documents();
-    return documents ? documents->Child(QueueFiles::folderName) : nullptr;
+    return QueueFiles::workingFolder();
 }
 
 std::shared_ptr<framework::FolderItem> UploadQueueFile::queueFile()
@@ -165,7 +164,7 @@ RemovalPlace removalPlace()
         place.notWritten = Result{Result::Status::NoDocumentsFolder, {}};
         return place;
     }
-    const auto dir = documents->Child(QueueFiles::folderName);
+    const auto dir = QueueFiles::workingFolder();
     if (!dir || !dir->Exists() || !dir->Directory()) {
         place.notWritten = Result{Result::Status::NoFolder, {}};
         return place;

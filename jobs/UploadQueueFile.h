@@ -38,7 +38,7 @@ public:
         friend bool operator==(const Entry&, const Entry&) = default;
     };
 
-    struct Result final {
+    struct [[nodiscard]] Result final {
         enum class Status {
             Written,
             Unchanged,          // nothing to write, or the queue's place is taken by a folder

@@ -14,6 +14,7 @@
 #include "framework/OpenDialogPack.h"
 #include "framework/SelectFolderDialog.h"
 #include "framework/StandardFolder.h"
+#include "shell/PluginFunctions.h"
 #include "shell/ProjectPictures.h"
 #include "shell/UploadFileTypes.h"
 
@@ -115,7 +116,7 @@ void WindowUpload::BevelButtonImportFiles_Action()
     dialog.ActionButtonLabel = "Select";
     dialog.CancelButtonLabel = "Cancel";
     dialog.AllowFolderSelection = true;
-    dialog.ShowDialog();
+    plugins::ShowDialog(dialog);
 
     for (int i = 0; i < dialog.FileCount(); ++i) {
         if (const auto chosen = framework::folderItemFromPath(dialog.Files(i))) {

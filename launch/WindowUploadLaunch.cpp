@@ -11,13 +11,13 @@
 #include "framework/MessageBox.h"
 #include "framework/PopupMenu.h"
 #include "framework/ScrollBar.h"
-#include "framework/SmoothResizePack.h"
 #include "framework/Text.h"
 #include "jobs/CCFTPUpload.h"
 #include "jobs/WindowFTPUpload.h"
 #include "launch/LaunchRules.h"
 #include "launch/LaunchSteps.h"
 #include "shell/OpenWindows.h"
+#include "shell/PluginFunctions.h"
 
 namespace {
 
@@ -166,6 +166,6 @@ void WindowUpload::ResizeTheUploadWindow()
     const auto uploads = activeFTPUploadWindow;
     if (!uploads)
         return;
-    framework::SmoothResizePack(uploads, 320, 96);
+    plugins::SmoothResizePack(uploads, 320, 96);
     uploads->ScrollBarUploads->setVisible(false);
 }

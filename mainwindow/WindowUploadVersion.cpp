@@ -121,14 +121,12 @@ void WindowUpload::DownloadSocket_ReceiveProgress(std::int64_t bytesReceived, st
     ProgressBarProgress->setVisible(true);
     StaticTextProgress->setVisible(true);
 
-    // Without an announced length there is nothing to divide by: the text
-    // shows what has arrived and the bar stays where it was.
-    if (totalBytes <= 0) {
-        StaticTextProgress->setText("Downloading Installer. " + megabytes(bytesReceived) + "MB");
+    // An unknown length reads as none; there is nothing to divide by then,
+    // so the bar stays where it was.
+    StaticTextProgress->setText("Downloading Installer. " + megabytes(bytesReceived) + " of "
+                                + megabytes(std::max<std::int64_t>(totalBytes, 0)) + "MB");
+    if (totalBytes <= 0)
         return;
-    }
-    StaticTextProgress->setText("Downloading Installer. " + megabytes(bytesReceived) + " of " + megabytes(totalBytes)
-                                + "MB");
     const double percent = static_cast<double>(bytesReceived) / static_cast<double>(totalBytes) * 100.0;
     ProgressBarProgress->setValue(std::clamp(framework::toInt32(percent), 0, 100));
 }

@@ -97,7 +97,7 @@ void WindowUpload::DetectIncompleteUploads()
     const auto documents = framework::StandardFolder::Documents();
     if (!documents)
         return;
-    const auto folder = documents->Child(QueueFiles::folderName);
+    const auto folder = QueueFiles::workingFolder();
 
     resume::clearResumeLists(*this);
     resume::checkState(*this) = {};
@@ -183,8 +183,7 @@ void WindowUpload::UpdateFile()
     updatingFile = true;
     auto& dropped = resume::checkState(*this).droppedLines;
 
-    const auto documents = framework::StandardFolder::Documents();
-    const auto folder = documents && documents->Exists() ? documents->Child(QueueFiles::folderName) : nullptr;
+    const auto folder = QueueFiles::workingFolder();
     const auto queue = folder && folder->Exists() && folder->Directory() ? folder->Child(QueueFiles::queueName)
                                                                          : nullptr;
     if (!queue || !queue->Exists() || queue->Directory()) {

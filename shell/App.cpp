@@ -3,7 +3,6 @@
 #include "framework/AtomicRewrite.h"
 #include "framework/FolderItem.h"
 #include "framework/MessageBox.h"
-#include "framework/StandardFolder.h"
 #include "framework/Window.h"
 #include "shell/OpenWindows.h"
 #include "shell/QueueFiles.h"
@@ -37,10 +36,7 @@ void App::ClearFile()
         return;
     }
 
-    auto documents = framework::StandardFolder::Documents();
-    if (!documents || !documents->Exists())
-        return;
-    auto folder = documents->Child(QueueFiles::folderName);
+    auto folder = QueueFiles::workingFolder();
     if (!folder || !folder->Exists() || !folder->Directory())
         return;
     auto queue = folder->Child(QueueFiles::queueName);

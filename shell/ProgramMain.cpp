@@ -2,16 +2,19 @@
 
 #include "framework/Application.h"
 #include "framework/MenuItem.h"
+#include "framework/MessageBox.h"
 #include "framework/Runtime.h"
 #include "framework/Window.h"
 #include "shell/App.h"
 #include "shell/MenuBar1.h"
 #include "shell/OpenWindows.h"
+#include "shell/QueueFiles.h"
 #include "shell/UploadFileTypes.h"
 #include "shell/WindowLogin.h"
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -52,6 +55,8 @@ struct PluginFunction {
 
 const PluginFunction pluginFunctionList[] = {
     {SlotEncodeURLComponent, "EncodeURLComponent(Text As String) As String"},
+    {SlotOpenDialogShowDialog, "OpenDialogPack.ShowDialog()"},
+    {SlotSmoothResize, "SmoothResizePack(w As Window, Width As Integer, Height As Integer)"},
 };
 
 std::unique_ptr<framework::PluginFunctionTable>& functionTable()
@@ -77,15 +82,33 @@ const framework::PluginFunctionTable& pluginFunctions()
     return *table;
 }
 
+void replacePluginFunction(PluginSlot slot, std::any function)
+{
+    pluginFunctions();
+    functionTable()->replace(slot, std::move(function));
+}
+
 void registerClasses()
 {
     for (const auto& name : classList())
         framework::Runtime::registerClass(name);
 }
 
+namespace {
+
+std::string& workingFolderProblem()
+{
+    static std::string text;
+    return text;
+}
+
+} // namespace
+
 void initializeModules()
 {
     initializeUploadFileTypes();
+    // Before any window reads the remembered login or the queue from it.
+    workingFolderProblem() = QueueFiles::secureWorkingFolder();
 }
 
 void createApplicationObject()
@@ -137,6 +160,9 @@ void openDefaultWindow()
 {
     // The open window keeps itself alive; this reference is not needed.
     (void)framework::Window::ImplicitInstance<WindowLogin>();
+    // Told once, over the first window.
+    if (const auto problem = std::exchange(workingFolderProblem(), {}); !problem.empty())
+        framework::MessageBox::Show(problem);
 }
 
 void defaultWindowCallback()

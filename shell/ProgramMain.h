@@ -1,5 +1,7 @@
 #pragma once
 
+#include <any>
+
 namespace framework {
 class PluginFunctionTable;
 }
@@ -27,6 +29,10 @@ void releaseGlobals();
 // The plugin functions the program calls, looked up once at start.
 enum PluginSlot : unsigned {
     SlotEncodeURLComponent = 0,
+    SlotOpenDialogShowDialog,
+    SlotSmoothResize,
     PluginSlotCount,
 };
 const framework::PluginFunctionTable& pluginFunctions();
+// Tests put a function of their own into a slot.
+void replacePluginFunction(PluginSlot slot, std::any function);

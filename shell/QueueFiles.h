@@ -1,5 +1,12 @@
 #pragma once
 
+#include <memory>
+#include <string>
+
+namespace framework {
+class FolderItem;
+}
+
 // The names and modes of the working folder in the user's Documents folder
 // and of the files the program keeps there.
 namespace QueueFiles {
@@ -12,5 +19,16 @@ inline constexpr const char* rememberMeName = "rememberMe.txt";
 // Only the user may read the queue and the remembered login.
 inline constexpr int folderMode = 0700;
 inline constexpr int fileMode = 0600;
+
+// The working folder in the Documents folder (it need not exist), as every
+// reader and writer takes it: nil without a Documents folder, and nil when
+// the check at start refused it.
+std::shared_ptr<framework::FolderItem> workingFolder();
+
+// At start: an existing working folder of the user's own is made private
+// again (an older version left it open to everyone), its two files with it.
+// One that is a link or belongs to someone else is not used for the rest of
+// the run; the returned text tells the user so (empty when all is well).
+std::string secureWorkingFolder();
 
 } // namespace QueueFiles

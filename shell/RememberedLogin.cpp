@@ -3,12 +3,12 @@
 #include "framework/AtomicRewrite.h"
 #include "framework/CredentialStore.h"
 #include "framework/FolderItem.h"
-#include "framework/StandardFolder.h"
 #include "framework/Text.h"
 #include "framework/TextInputStream.h"
 #include "framework/TextOutputStream.h"
 #include "shell/QueueFiles.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -16,10 +16,7 @@ namespace {
 
 std::shared_ptr<framework::FolderItem> workingFolder()
 {
-    auto documents = framework::StandardFolder::Documents();
-    if (!documents || !documents->Exists())
-        return nullptr;
-    return documents->Child(QueueFiles::folderName);
+    return QueueFiles::workingFolder();
 }
 
 std::string readWhole(const framework::FolderItem& file)
@@ -50,10 +47,61 @@ std::string rememberedAccount(const std::shared_ptr<framework::FolderItem>& file
     return lines.empty() ? std::string() : framework::Trim(lines.front());
 }
 
-void forget(const std::string& account)
+// The accounts whose passwords this program put into the store, kept in an
+// item of its own: the store cannot list its items, and an account's item
+// must go also when the file that named it has gone. The name begins with a
+// blank, which no trimmed account number does.
+constexpr const char* accountsItem = " remembered accounts";
+
+std::vector<std::string> storedAccounts()
 {
-    if (!account.empty())
-        framework::CredentialStore::deletePassword(RememberedLogin::credentialService, account);
+    const auto found = framework::CredentialStore::password(RememberedLogin::credentialService, accountsItem);
+    if (!found.ok() || found.password.empty())
+        return {};
+    return framework::Split(found.password, "\n");
+}
+
+framework::CredentialResult saveStoredAccounts(const std::vector<std::string>& accounts)
+{
+    if (accounts.empty())
+        return framework::CredentialStore::deletePassword(RememberedLogin::credentialService, accountsItem);
+    return framework::CredentialStore::setPassword(RememberedLogin::credentialService, accountsItem,
+                                                   framework::Join(accounts, "\n"));
+}
+
+framework::CredentialResult storePassword(const std::string& account, const std::string& password)
+{
+    auto result = framework::CredentialStore::setPassword(RememberedLogin::credentialService, account, password);
+    if (!result.ok())
+        return result;
+    auto accounts = storedAccounts();
+    if (std::find(accounts.begin(), accounts.end(), account) == accounts.end()) {
+        accounts.push_back(account);
+        // An account missing from the list only outlives a later change of
+        // the remembered login; the password itself is stored.
+        static_cast<void>(saveStoredAccounts(accounts));
+    }
+    return result;
+}
+
+// Removes every item of this program but the one of `keep` (none when empty);
+// `alsoKnown` are accounts that may hold an item the list does not name.
+void forgetAllBut(const std::string& keep, std::vector<std::string> alsoKnown)
+{
+    auto accounts = storedAccounts();
+    accounts.insert(accounts.end(), alsoKnown.begin(), alsoKnown.end());
+    std::vector<std::string> kept;
+    for (const auto& account : accounts) {
+        if (account.empty() || std::find(kept.begin(), kept.end(), account) != kept.end())
+            continue;
+        if (account == keep) {
+            kept.push_back(account);
+            continue;
+        }
+        // The login goes on whatever the store answers.
+        static_cast<void>(framework::CredentialStore::deletePassword(RememberedLogin::credentialService, account));
+    }
+    static_cast<void>(saveStoredAccounts(kept));
 }
 
 } // namespace
@@ -74,11 +122,26 @@ RememberedLogin::Stored RememberedLogin::read()
         stored.accountNo = framework::Trim(lines[0]);
         stored.password = framework::Trim(lines[1]);
         // An older version kept the password here in clear: move it to the
-        // store and leave only the account in the file.
-        if (!stored.accountNo.empty() && !stored.password.empty())
-            framework::CredentialStore::setPassword(credentialService, stored.accountNo, stored.password);
-        framework::rewriteFile(file->AbsolutePath(), stored.accountNo + framework::EndOfLine(),
-                               framework::RewriteOptions{{}, QueueFiles::fileMode});
+        // store and leave only the account in the file. The file loses the
+        // password also when the store refuses it (it is still in the field
+        // for this login, and a remembered login stores it again).
+        if (!stored.accountNo.empty() && !stored.password.empty()) {
+            const auto saved = storePassword(stored.accountNo, stored.password);
+            if (!saved.ok())
+                stored.problem = "The password remembered by an earlier version could not be moved to the credential "
+                                 "store (" + saved.message + "). Log in with Remember ticked to store it again.";
+        }
+        const auto rewritten = framework::rewriteFile(file->AbsolutePath(), stored.accountNo + framework::EndOfLine(),
+                                                      framework::RewriteOptions{{}, QueueFiles::fileMode});
+        if (!rewritten.ok()) {
+            // Never left in clear: without the file the account is only forgotten.
+            const bool gone = file->Delete();
+            if (!stored.problem.empty())
+                stored.problem += ' ';
+            stored.problem += "The remembered login file could not be rewritten without its password ("
+                             + rewritten.message + (gone ? "); it was removed." : "). Please remove it: "
+                                                                                   + file->AbsolutePath());
+        }
     } else if (lines.size() == 1 && !lines[0].empty()) {
         stored.accountNo = framework::Trim(lines[0]);
         auto found = framework::CredentialStore::password(credentialService, stored.accountNo);
@@ -110,12 +173,10 @@ void RememberedLogin::update(bool remember, const std::string& accountNo, const 
         }
     }
 
-    // The store keeps at most the one item of the file's account.
+    // The store holds a password exactly when the file names its account.
     const std::string account = framework::Trim(accountNo);
-    if (previousAccount != account)
-        forget(previousAccount);
+    bool stored = false;
     if (written)
-        framework::CredentialStore::setPassword(credentialService, account, password);
-    else
-        forget(account);
+        stored = storePassword(account, password).ok();
+    forgetAllBut(stored ? account : std::string(), {previousAccount, account});
 }

@@ -18,6 +18,9 @@ public:
         bool fileExists = false;  // a file (not a folder) of that name is there
         std::string accountNo;    // trimmed
         std::string password;     // trimmed when it came from an older file
+        // What went wrong when an older file's password was moved to the
+        // store, for the user; empty when nothing did.
+        std::string problem;
     };
 
     // What the login window shows when it opens.
@@ -25,6 +28,8 @@ public:
 
     // After an accepted login: replaces the file (one line, the account as
     // typed) and the store's item when `remember` is set; otherwise removes
-    // both. Failures are silent: the login completes regardless.
+    // both. Any other account's item goes, so that the store holds a
+    // password exactly when the file names its account. Failures are
+    // silent: the login completes regardless.
     static void update(bool remember, const std::string& accountNo, const std::string& password);
 };

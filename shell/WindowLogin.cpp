@@ -235,6 +235,8 @@ void WindowLogin::Event_Open()
     CheckBoxRemember->setValue(stored.fileExists);
     TextFieldAcctNo->setText(stored.accountNo);
     TextFieldPassword->setText(stored.password);
+    if (!stored.problem.empty())
+        framework::MessageBox::Show(stored.problem);
 }
 
 void WindowLogin::Event_Close()

@@ -18,5 +18,7 @@ public:
 
 CredentialBackend& keychainBackend();
 CredentialBackend& inMemoryBackend();
+// Makes the in-memory store refuse to save (as a locked keyring does).
+void setInMemoryRefusesWrites(bool on);
 
 } // namespace framework::detail

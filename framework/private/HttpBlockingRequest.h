@@ -11,7 +11,7 @@
 
 namespace framework {
 
-struct HttpBlockingResult final {
+struct [[nodiscard]] HttpBlockingResult final {
     int errorCode = 0;  // as HTTPSocket::ErrorCode
     std::string content;
 };

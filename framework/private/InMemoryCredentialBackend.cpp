@@ -1,5 +1,6 @@
 #include "framework/private/CredentialBackend.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -10,10 +11,14 @@ namespace {
 
 using Status = CredentialResult::Status;
 
+std::atomic<bool> refusesWrites{false};
+
 class InMemoryCredentialBackend final : public CredentialBackend {
 public:
     CredentialResult write(const std::string& service, const std::string& account, const std::string& password) override
     {
+        if (refusesWrites)
+            return {Status::Failed, {}, "Credential store: the collection is locked"};
         std::lock_guard lock(mutex_);
         items_[{service, account}] = password;
         return {};
@@ -42,6 +47,11 @@ private:
 };
 
 } // namespace
+
+void setInMemoryRefusesWrites(bool on)
+{
+    refusesWrites = on;
+}
 
 CredentialBackend& inMemoryBackend()
 {

@@ -1,6 +1,9 @@
 #include "framework/private/PluginRegistry.h"
 
+#include "framework/OpenDialogPack.h"
+#include "framework/SmoothResizePack.h"
 #include "framework/Text.h"
+#include "framework/Window.h"
 
 #include <functional>
 #include <string>
@@ -18,8 +21,16 @@ const std::vector<PluginComponent>& builtInPlugins()
                 std::function<std::string(const std::string&)>(
                     [](const std::string& text) { return framework::EncodeURLComponent(text); })}}});
         list.push_back({"SSLSocket", {}});
-        list.push_back({"OpenDialogPack", {}});
-        list.push_back({"SmoothResizePack", {}});
+        list.push_back({"OpenDialogPack",
+            {{"OpenDialogPack.ShowDialog()",
+                std::function<void(framework::OpenDialogPack&)>(
+                    [](framework::OpenDialogPack& dialog) { dialog.ShowDialog(); })}}});
+        list.push_back({"SmoothResizePack",
+            {{"SmoothResizePack(w As Window, Width As Integer, Height As Integer)",
+                std::function<void(framework::Window&, int, int)>(
+                    [](framework::Window& window, int width, int height) {
+                        framework::SmoothResizePack(window, width, height);
+                    })}}});
         list.push_back({"BackgroundThreadPack", {}});
         return list;
     }();

@@ -48,6 +48,7 @@ struct CollectionDialog {
     static framework::BevelButton& cancelButton(Dialog& d) { return *d.BevelButtonCancel; }
     static framework::HTTPSocket& client(Dialog& d) { return *d.HTTPSocketAddCol; }
 
+    static int lastId(standin::StandinServer& s, int eventId) { return s.model().collectionsOf(eventId).back().id; }
     static std::vector<std::string> storedNames(standin::StandinServer& s, int eventId)
     {
         std::vector<std::string> names;
@@ -94,6 +95,7 @@ struct CategoryDialog {
     static framework::BevelButton& cancelButton(Dialog& d) { return *d.BevelButtonCancel; }
     static framework::HTTPSocket& client(Dialog& d) { return *d.HTTPSocketAddCat; }
 
+    static int lastId(standin::StandinServer& s, int eventId) { return s.model().categoriesOf(eventId).back().id; }
     static std::vector<std::string> storedNames(standin::StandinServer& s, int eventId)
     {
         std::vector<std::string> names;
@@ -279,6 +281,47 @@ TYPED_TEST(DialogsCatalogue, OnlyAPositiveIdCreatesAnything)
     EXPECT_EQ(menu.RowTag(menu.ListCount() - 1).toInt(), 1234);
     EXPECT_EQ(menu.ListIndex(), menu.ListCount() - 1);
     EXPECT_FALSE(dialog->isOpen());
+}
+
+// The new row shows the name as the field holds it when the reply comes; a
+// second press before the reply abandons the first request.
+TYPED_TEST(DialogsCatalogue, TheRowTakesTheNameAtReplyTimeAndOnlyTheLastPressIsAnswered)
+{
+    using Kind = TypeParam;
+    auto dialog = this->openOnChosenEvent();
+    auto& menu = Kind::menu(*this->main);
+    auto rows = rowTexts(menu);
+    const auto delayed = [this] {
+        this->service().injectFault(std::string(Kind::path), standin::Fault::delayed(std::chrono::milliseconds(300)));
+    };
+
+    delayed();
+    this->pressAdd(*dialog, "Typed First");
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return this->sent().size() == 1; }));
+    Kind::field(*dialog).setText("Edited & Then");
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !dialog->isOpen(); }));
+    rows.push_back("Edited && Then");
+    EXPECT_EQ(rowTexts(menu), rows);
+
+    Kind::newButton(*this->main).Push();
+    dialog = this->template theOpen<typename Kind::Dialog>();
+    ASSERT_TRUE(dialog);
+    delayed();
+    delayed();
+    this->pressAdd(*dialog, "One");
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return this->sent().size() == 2; }));
+    this->pressAdd(*dialog, "Two");
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !dialog->isOpen(); }));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return this->sent().size() == 3 && this->sent()[1].status != 0; }));
+    testsupport::pumpFor(std::chrono::milliseconds(100));
+    rows.push_back("Two");
+    EXPECT_EQ(rowTexts(menu), rows) << "one new row, for the last press";
+    EXPECT_EQ(menu.ListIndex(), menu.ListCount() - 1);
+    const auto stored = Kind::storedNames(this->service(), 5);
+    ASSERT_GE(stored.size(), 2u);
+    ASSERT_EQ(stored.back(), "Two");
+    EXPECT_EQ(menu.RowTag(menu.ListCount() - 1).toInt(), Kind::lastId(this->service(), 5)) << "the id of \"Two\"";
+    EXPECT_TRUE(DialogExpectations::shownMessages().empty());
 }
 
 TYPED_TEST(DialogsCatalogue, CancelOnlyClosesAndAReplyStillOutAddsNothing)

@@ -182,4 +182,37 @@ TEST_F(DialogsEvent, AReplyForAClosedMainWindowChangesNothing)
     EXPECT_EQ(main->PopupMenuEvents->ListCount(), 3);
 }
 
+// The new row shows the name as the field holds it when the reply comes; a
+// second press before the reply abandons the first request.
+TEST_F(DialogsEvent, TheRowTakesTheNameAtReplyTimeAndOnlyTheLastPressIsAnswered)
+{
+    auto rows = rowTexts(*main->PopupMenuEvents);
+    auto dialog = open();
+    for (int i = 0; i < 3; ++i)
+        service().injectFault(std::string(kPath), standin::Fault::delayed(std::chrono::milliseconds(300)));
+    dialog->TextFieldEventName->setText("Typed First");
+    dialog->BevelButtonAddEvent->Push();
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return requestsFor(kPath).size() == 1; }));
+    dialog->TextFieldEventName->setText("Edited & Then");
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !dialog->isOpen(); }));
+    rows.push_back("Edited && Then");
+    EXPECT_EQ(rowTexts(*main->PopupMenuEvents), rows);
+
+    dialog = open();
+    dialog->TextFieldEventName->setText("One");
+    dialog->BevelButtonAddEvent->Push();
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return requestsFor(kPath).size() == 2; }));
+    dialog->TextFieldEventName->setText("Two");
+    dialog->BevelButtonAddEvent->Push();
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !dialog->isOpen(); }));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return requestsFor(kPath).size() == 3 && requestsFor(kPath)[1].status != 0; }));
+    testsupport::pumpFor(std::chrono::milliseconds(100));
+    rows.push_back("Two");
+    EXPECT_EQ(rowTexts(*main->PopupMenuEvents), rows) << "one new row, for the last press";
+    const int last = main->PopupMenuEvents->ListCount() - 1;
+    EXPECT_EQ(main->PopupMenuEvents->RowTag(last).toInt(), service().model().eventsOf(DialogsFixture::kAccount).back().id)
+        << "the id of \"Two\"";
+    EXPECT_TRUE(DialogExpectations::shownMessages().empty());
+}
+
 } // namespace

@@ -155,4 +155,19 @@ TEST_F(DialogsForgot, CancelOnlyClosesAndAReplyStillOutIsDropped)
     EXPECT_TRUE(DialogExpectations::shownMessages().empty());
 }
 
+// The message names the address as the field holds it when the reply comes.
+TEST_F(DialogsForgot, TheMessageNamesTheAddressAsItIsWhenTheReplyComes)
+{
+    auto dialog = open();
+    service().injectFault(std::string(kPath), standin::Fault::delayed(std::chrono::milliseconds(300)));
+    dialog->TextFieldEmail->setText(kEmail);
+    DialogExpectations::answer(DialogAnswer::ok());
+    dialog->BevelButtonGetDetails->Push();
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return requestsFor(kPath).size() == 1; }));
+    dialog->TextFieldEmail->setText("changed@example.org");
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !dialog->isOpen(); }));
+    EXPECT_EQ(DialogExpectations::shownMessages(),
+              std::vector<std::string>{"We have sent your login details via email to\n\nchanged@example.org"});
+}
+
 } // namespace

@@ -4,14 +4,25 @@
 #include "dialogs/WindowForgot.h"
 #include "framework/BevelButton.h"
 #include "framework/Seams.h"
+#include "jobs/WindowFTPUpload.h"
 #include "mainwindow/WindowUpload.h"
+#include "resume/WindowProgress.h"
+#include "shell/OpenWindows.h"
+#include "shell/WindowLogin.h"
 #include "support/DialogsFixture.h"
+
+#include <QWidget>
 
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace {
+
+bool hasMinimiseBox(const framework::Window& window)
+{
+    return window.hostWidget()->window()->windowFlags().testFlag(Qt::WindowMinimizeButtonHint);
+}
 
 class DialogsFrame : public testsupport::DialogsFixture {};
 
@@ -59,7 +70,41 @@ TEST_F(DialogsFrame, EachDialogOpensMovableModalAboveTheScreensMiddle)
         EXPECT_EQ(dialog->Left(), 447);
         EXPECT_EQ(dialog->Top(), c.top);
         EXPECT_TRUE(main->isOpen()) << "the opener goes on";
+        EXPECT_TRUE(hasMinimiseBox(*dialog));
+        EXPECT_FALSE(dialog->showsMenuBar()) << "a dialog carries no menu bar";
         dialog->Close();
+    }
+}
+
+// Without an application-wide menu bar, the document windows carry it and
+// the modal ones do not.
+TEST_F(DialogsFrame, OnlyDocumentWindowsCarryTheMenuBar)
+{
+    auto main = openMainWindow();
+    ASSERT_FALSE(activeLoginWindow) << "the login window closed on the hand-over";
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<framework::Window>()> open;
+        bool document;
+    };
+    const std::vector<Case> cases{
+        {"login", [] { return framework::Window::create<WindowLogin>(); }, true},
+        {"main", [&main] { return std::shared_ptr<framework::Window>(main); }, true},
+        {"uploads", [] { return framework::Window::create<WindowFTPUpload>(); }, true},
+        {"progress", [] { return framework::Window::create<WindowProgress>(); }, false},
+        {"forgot", [] { return framework::Window::create<WindowForgot>(); }, false},
+        {"new event", byButton<WindowAddEvent>(*main->BevelButtonAddNewEvent), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto window = c.open();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->showsMenuBar(), c.document);
+        EXPECT_EQ(window->Frame() == framework::Window::Document, c.document);
+        if (!c.document) {
+            EXPECT_TRUE(hasMinimiseBox(*window)) << "the frame keeps its minimise box";
+            window->Close();
+        }
     }
 }
 

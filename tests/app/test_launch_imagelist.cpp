@@ -10,11 +10,19 @@
 #include "framework/Graphics.h"
 #include "framework/Label.h"
 #include "framework/Listbox.h"
+#include "framework/OpenDialogPack.h"
+#include "jobs/WindowFTPUpload.h"
+#include "framework/Picture.h"
 #include "mainwindow/WindowUpload.h"
+#include "shell/ProgramMain.h"
+#include "shell/ProjectPictures.h"
 
 #include <QImage>
 
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 using testsupport::DialogExpectations;
 using Rows = std::vector<std::pair<std::string, std::string>>;
@@ -208,25 +216,42 @@ TEST_F(ImageList, RowsShowThePictureOfWhatIsOnDiskAndThePathAsTooltip)
     const auto file = makeFile("a.jpg");
     ASSERT_TRUE(drop({folder, file}));
 
-    const auto paint = [&](int row, int column, bool& drewSomething) {
+    const auto blank = [] {
         QImage image(16, 16, QImage::Format_ARGB32);
         image.fill(Qt::transparent);
+        return image;
+    };
+    QImage painted;
+    const auto paint = [&](int row, int column, bool& drewSomething) {
+        painted = blank();
         bool handled = false;
         {
-            framework::Graphics g(&image);
+            framework::Graphics g(&painted);
             handled = list().CellBackgroundPaint(g, row, column);
         }
         drewSomething = false;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                drewSomething = drewSomething || qAlpha(image.pixel(x, y)) != 0;
+        for (int y = 0; y < painted.height(); ++y)
+            for (int x = 0; x < painted.width(); ++x)
+                drewSomething = drewSomething || qAlpha(painted.pixel(x, y)) != 0;
         return handled;
     };
+    // What each project picture looks like drawn the same way.
+    const auto drawn = [&](const std::shared_ptr<framework::Picture>& picture) {
+        QImage image = blank();
+        framework::Graphics g(&image);
+        g.DrawPicture(picture, 0, 0);
+        return image;
+    };
+    const QImage folderLook = drawn(folderPicture());
+    const QImage fileLook = drawn(filePicture());
+    ASSERT_NE(folderLook, fileLook) << "the two pictures can be told apart";
     bool drew = false;
     EXPECT_TRUE(paint(0, 0, drew));
     EXPECT_TRUE(drew);
+    EXPECT_EQ(painted, folderLook) << "the folder's row shows the folder picture";
     EXPECT_TRUE(paint(1, 0, drew));
     EXPECT_TRUE(drew);
+    EXPECT_EQ(painted, fileLook) << "the file's row shows the file picture";
     EXPECT_FALSE(paint(1, 1, drew));
     EXPECT_FALSE(paint(2, 0, drew));
 
@@ -249,3 +274,27 @@ TEST_F(ImageList, RowsShowThePictureOfWhatIsOnDiskAndThePathAsTooltip)
 }
 
 } // namespace
+
+// The component pack's dialog and resize are called through the plugin
+// table that the start fills, as every plugin function is.
+TEST_F(ImageList, ThePacksDialogAndResizeAreCalledThroughThePluginTable)
+{
+    std::vector<std::string> calls;
+    replacePluginFunction(SlotOpenDialogShowDialog,
+                          std::function<void(framework::OpenDialogPack&)>([&](framework::OpenDialogPack& dialog) {
+                              calls.push_back("dialog " + dialog.WindowTitle);
+                              dialog.ShowDialog();
+                          }));
+    replacePluginFunction(SlotSmoothResize,
+                          std::function<void(framework::Window&, int, int)>([&](framework::Window&, int w, int h) {
+                              calls.push_back("resize " + std::to_string(w) + "x" + std::to_string(h));
+                          }));
+
+    DialogExpectations::answer(framework::DialogAnswer::files({makeFile("one.jpg")}));
+    window().BevelButtonImportFiles->Action();
+    EXPECT_EQ(list().ListCount(), 1) << "the table's dialog chose the file";
+
+    framework::Window::create<WindowFTPUpload>();
+    window().ResizeTheUploadWindow();
+    EXPECT_EQ(calls, (std::vector<std::string>{"dialog Select image(s)", "resize 320x96"}));
+}

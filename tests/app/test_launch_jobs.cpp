@@ -7,6 +7,7 @@
 #include "support/LaunchFixture.h"
 
 #include "framework/DialogAnswer.h"
+#include "framework/Text.h"
 #include "framework/FolderItem.h"
 #include "framework/Listbox.h"
 #include "framework/PopupMenu.h"
@@ -188,12 +189,14 @@ TEST_F(Launch, FolderNamesMakeOneCategoryAndOneJobPerFolderRunOneAfterAnother)
 
     ASSERT_TRUE(waitFor([&] { return categoryRequests().size() == 4 && jobs().size() == 3; }, kUploadDeadline));
     const auto requests = categoryRequests();
-    std::vector<std::string> names;
-    for (const auto& request : requests) {
-        names.push_back(queryValue(request, "col_name"));
-        EXPECT_EQ(queryValue(request, "event_id"), std::to_string(kEventAB));
-    }
-    EXPECT_EQ(names, (std::vector<std::string>{"Ceremony & Vows", "Reception", "Empty", "Dance"}));
+    std::vector<standin::NamedValues> queries;
+    for (const auto& request : requests)
+        queries.push_back(request.query);
+    const std::string event = std::to_string(kEventAB);
+    EXPECT_EQ(queries, (std::vector<standin::NamedValues>{{{"col_name", "Ceremony & Vows"}, {"event_id", event}},
+                                                          {{"col_name", "Reception"}, {"event_id", event}},
+                                                          {{"col_name", "Empty"}, {"event_id", event}},
+                                                          {{"col_name", "Dance"}, {"event_id", event}}}));
 
     const auto categories = service().model().categoriesOf(kEventAB);
     std::map<std::string, int> ids;
@@ -311,6 +314,44 @@ TEST_F(Launch, ACategoryThatIsNotCreatedEndsTheChainAndWhatItQueuedStillUploads)
     }
 }
 
+// An image of exactly 28 MiB is within the limit: counted, sent whole and
+// not named among the files left out; one byte more is.
+TEST_F(Launch, AnImageOfExactlyTheLimitIsUploadedAndOneByteMoreIsLeftOut)
+{
+    constexpr std::uint64_t limit = 29'360'128;
+    const auto exact = makeSparseFile("exact.jpg", limit);
+    makeSparseFile("over.jpg", limit + 1);
+    chooseEvent("A & B");
+    ASSERT_TRUE(drop({exact, desktop().string() + "/over.jpg"}));
+    DialogExpectations::answer(framework::DialogAnswer::ok());
+    pressUpload();
+    EXPECT_EQ(DialogExpectations::shownMessages(),
+              std::vector<std::string>{"The following files have been ignored as they are greater than 28MB in size."
+                                       + framework::EndOfLine() + framework::EndOfLine() + "over.jpg"});
+    EXPECT_EQ(window().imagesToImport, std::vector<std::string>{exact});
+    ASSERT_TRUE(waitFor([&] { return registered(1) && jobsFinished(); }, kUploadDeadline));
+    ASSERT_EQ(spaceRequests().size(), 1u);
+    EXPECT_EQ(queryValue(spaceRequests()[0], "upload_size"), "28");
+    expectUploaded({exact}, kEventAB, 0, kCeremony, false);
+}
+
+// With the uploads window open, the end of the chain puts the event menu on
+// its prompt and then the category menu on row 2, the event's first category.
+TEST_F(Launch, TheChainsEndLeavesTheEventPromptAndCategoryRowTwoChosen)
+{
+    const auto only = makeFolder("Only");
+    makeFile("Only/o.jpg", 2000);
+    chooseEvent("A & B");
+    chooseCategory("Build Image Categories from Folder Names");
+    ASSERT_TRUE(drop({only}));
+    pressUpload();
+    ASSERT_TRUE(waitFor([&] { return jobs().size() == 1 && jobs()[0]->isInitialized; }, kUploadDeadline));
+    EXPECT_EQ(window().PopupMenuEvents->ListIndex(), 0);
+    EXPECT_EQ(window().PopupMenuGroup->ListIndex(), 2);
+    EXPECT_EQ(window().PopupMenuGroup->Text(), "Ceremony");
+    EXPECT_TRUE(waitFor([&] { return registered(1) && jobsFinished(); }, kUploadDeadline));
+}
+
 TEST_F(Launch, APressWhileTheChainRunsEndsItAndStartsWhatItQueued)
 {
     const auto first = makeFolder("One");
@@ -404,8 +445,11 @@ TEST_F(Launch, TheCollectionTwinMakesOneJobPerFolderAndStartsFiveAtOnce)
         started += queued[i]->isInitialized ? 1 : 0;
     }
     EXPECT_EQ(started, 5);
-    for (const auto& request : service().requestLog().entriesFor(std::string(standin::paths::kCreateNewCol)))
-        EXPECT_EQ(queryValue(request, "event_id"), std::to_string(kEventAB));
+    const auto created = service().requestLog().entriesFor(std::string(standin::paths::kCreateNewCol));
+    ASSERT_EQ(created.size(), 6u) << "Col0 was made before the chain";
+    for (std::size_t i = 0; i < created.size(); ++i)
+        EXPECT_EQ(created[i].query, (standin::NamedValues{{"col_name", "Col" + std::to_string(i + 1)},
+                                                          {"event_id", std::to_string(kEventAB)}}));
     EXPECT_EQ(w.PopupMenuCollection->ListIndex(), 0);
 
     // The two left waiting start as jobs complete.

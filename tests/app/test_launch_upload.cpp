@@ -126,9 +126,9 @@ TEST_F(Upload, ScanWarnsAboutLeftOutFilesAndAsksForRoomForTheImages)
 
     const auto requests = spaceRequests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].query.size(), 3u);
-    EXPECT_EQ(queryValue(requests[0], "upload_size"), "12");
-    EXPECT_EQ(queryValue(requests[0], "pg_id"), kAccount);
+    // These fields in this order, nothing else.
+    EXPECT_EQ(requests[0].query, (standin::NamedValues{
+                                     {"flag", "check_data_usage"}, {"upload_size", "12"}, {"pg_id", kAccount}}));
     EXPECT_EQ(requests[0].method, "POST");
     EXPECT_EQ(requests[0].bodySize, 0u);
 }

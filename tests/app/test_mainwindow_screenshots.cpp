@@ -1,8 +1,9 @@
 // A login through the login window against the stand-in, with pictures of
-// both windows as they show. scripts/screenshots runs this program with
+// both windows and of a dialog as they show. scripts/screenshots runs this program with
 // PLINTHWAY_SCREENSHOT_DIR naming the folder that keeps the pictures;
 // otherwise they go into the test's temporary home.
 
+#include "dialogs/WindowAddEvent.h"
 #include "framework/HTTPSocket.h"
 #include "framework/BevelButton.h"
 #include "framework/Label.h"
@@ -43,6 +44,14 @@ std::filesystem::path saved(const QImage& image, const std::filesystem::path& fo
     return path;
 }
 
+std::filesystem::path pictureFolder(const std::filesystem::path& home)
+{
+    const char* wanted = std::getenv("PLINTHWAY_SCREENSHOT_DIR");
+    const std::filesystem::path folder = wanted && *wanted ? std::filesystem::path(wanted) : home / "screenshots";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
 int darkPixels(const QImage& image, int left, int top, int width, int height)
 {
     int dark = 0;
@@ -59,9 +68,7 @@ class MainWindowScreenshots : public MainWindowFixture {};
 
 TEST_F(MainWindowScreenshots, ALoginThroughTheLoginWindowOpensTheMainWindowAndBothArePictured)
 {
-    const char* wanted = std::getenv("PLINTHWAY_SCREENSHOT_DIR");
-    const std::filesystem::path folder = wanted && *wanted ? std::filesystem::path(wanted) : home() / "screenshots";
-    std::filesystem::create_directories(folder);
+    const auto folder = pictureFolder(home());
 
     auto login = framework::Window::create<WindowLogin>();
     login->TextFieldAcctNo->setText(kAccount);
@@ -98,4 +105,33 @@ TEST_F(MainWindowScreenshots, ALoginThroughTheLoginWindowOpensTheMainWindowAndBo
                          static_cast<int>(200 * ratio), static_cast<int>(20 * ratio)),
               10);
     EXPECT_GT(darkPixels(loginPicture, 0, 0, loginPicture.width(), loginPicture.height()), 100);
+}
+
+// Here the menu bar belongs to the document windows: a dialog shows its
+// content only, while the main window behind it keeps the bar.
+TEST_F(MainWindowScreenshots, ADialogIsPicturedWithoutAMenuBarAboveTheMainWindowWithOne)
+{
+    // The application's menu bar, which every window would otherwise take.
+    startApplicationObject();
+    auto window = logIn();
+    waitForLoginReplies(*window);
+    chooseEvent(*window, 1);
+    window->BevelButtonAddNewEvent->Push();
+    std::shared_ptr<WindowAddEvent> dialog;
+    for (const auto& w : framework::Window::openWindows())
+        if (auto found = std::dynamic_pointer_cast<WindowAddEvent>(w))
+            dialog = found;
+    ASSERT_TRUE(dialog);
+    ASSERT_EQ(dialog->Frame(), framework::Window::MovableModal);
+
+    const QImage dialogPicture = grabWindow(*dialog);
+    saved(dialogPicture, pictureFolder(home()), "add-event-dialog.png");
+    const qreal ratio = dialogPicture.devicePixelRatio();
+    EXPECT_FALSE(dialog->showsMenuBar());
+    EXPECT_EQ(dialogPicture.height(), static_cast<int>(dialog->Height() * ratio)) << "nothing above the content";
+    EXPECT_GT(darkPixels(dialogPicture, 0, 0, dialogPicture.width(), dialogPicture.height()), 100);
+
+    EXPECT_TRUE(window->showsMenuBar());
+    EXPECT_GT(grabWindow(*window).height(), static_cast<int>(window->Height() * ratio)) << "the bar above the content";
+    dialog->Close();
 }

@@ -267,9 +267,12 @@ TEST_F(VersionCheckTest, ProgressShowsMebibytesAndNeverDividesByAnUnknownTotal)
     EXPECT_TRUE(window->StaticTextProgress->Visible());
     EXPECT_TRUE(window->ProgressBarProgress->Visible());
 
-    window->DownloadSocket_ReceiveProgress(3145728, 0, "");
-    EXPECT_EQ(window->StaticTextProgress->Text(), "Downloading Installer. 3.00MB");
-    EXPECT_EQ(window->ProgressBarProgress->Value(), 7);
+    // An unknown length, as the client reports it (none or -1), keeps the form.
+    for (const std::int64_t unknown : {0LL, -1LL}) {
+        window->DownloadSocket_ReceiveProgress(3145728, unknown, "");
+        EXPECT_EQ(window->StaticTextProgress->Text(), "Downloading Installer. 3.00 of 0.00MB") << unknown;
+        EXPECT_EQ(window->ProgressBarProgress->Value(), 7);
+    }
 
     window->DownloadSocket_ReceiveProgress(2'000'000'000'000LL, 1'048'576'000'000LL, "");
     EXPECT_EQ(window->StaticTextProgress->Text(), "Downloading Installer. 1,907,348.63 of 1,000,000.00MB");

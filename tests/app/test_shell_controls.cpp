@@ -194,3 +194,47 @@ TEST_F(ShellControls, ARadioButtonIsTheMaskedPictureAndItsCaptionOnATransparentG
             }
     EXPECT_GT(captionPixels, 20) << "the caption is drawn in black";
 }
+
+// The caption sits on a baseline chosen by the text size, and a caption too
+// wide for the room right of the picture is raised to leave room for a
+// second line. Measured on the glyphs of a caption without descenders.
+TEST_F(ShellControls, TheCaptionsBaselineFollowsTheSizeAndAWrappedCaptionIsRaised)
+{
+    auto& button = *window->RadioA;
+    const auto unselected = radioButtonUnselectPicture();
+    ASSERT_TRUE(unselected);
+    struct Glyphs {
+        int top = -1, bottom = -1;
+    };
+    const auto measure = [&](int fontSize, int width, const std::string& caption) {
+        button.setWidth(width);
+        button.fontSize = fontSize;
+        button.caption = caption;
+        button.buildBuffer();
+        Glyphs found;
+        if (!button.buffer)
+            return found;
+        const auto& picture = *button.buffer;
+        for (int row = 0; row < picture.Height(); ++row)
+            for (int x = unselected->Width() + 5; x < picture.Width(); ++x)
+                if (picture.Alpha(x, row) > 128) {
+                    if (found.top < 0)
+                        found.top = row;
+                    found.bottom = row;
+                }
+        return found;
+    };
+    const Glyphs ten = measure(10, 300, "HEH");
+    const Glyphs eleven = measure(11, 300, "HEH");
+    ASSERT_GE(ten.bottom, 0);
+    ASSERT_GE(eleven.bottom, 0);
+    EXPECT_NEAR(eleven.bottom - ten.bottom, 5, 1) << "size 10 sits on h - 2, size 11 on h + 3";
+
+    const std::string words = "HEH HEH HEH HEH";
+    const Glyphs oneLine = measure(10, 300, words);
+    // Forty pixels hold about two of the four words.
+    const Glyphs wrapped = measure(10, unselected->Width() + 5 + 40, words);
+    ASSERT_GE(oneLine.top, 0);
+    ASSERT_GE(wrapped.top, 0);
+    EXPECT_NEAR(oneLine.top - wrapped.top, 5, 1) << "a wrapped caption starts 5 pixels higher";
+}

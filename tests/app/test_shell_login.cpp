@@ -18,6 +18,8 @@
 #include "shell/RememberedLogin.h"
 #include "shell/StaticTextLink.h"
 #include "shell/WindowLogin.h"
+#include "framework/InternetHeaders.h"
+#include "standin/RequestPaths.h"
 #include "standin/StandinServer.h"
 #include "standin/WebEndpoint.h"
 #include "support/DialogExpectations.h"
@@ -148,6 +150,63 @@ TEST_F(ShellLogin, RefusedAndExpiredLoginsAreShownAndTheWindowStays)
     EXPECT_FALSE(fs::exists(workingFolder() / "rememberMe.txt"));
 }
 
+// The reply is judged by its text alone: the number 1 first, then the
+// refusal, then an expiry; anything else changes nothing.
+TEST_F(ShellLogin, RepliesAreJudgedByTheNumberOneFirstThenTheRefusalThenAnExpiry)
+{
+    enum class Outcome { Accepted, Shown, Nothing };
+    struct Case {
+        std::string reply;
+        Outcome outcome;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"0", Outcome::Nothing, ""},
+        {"10", Outcome::Nothing, ""},
+        {"1.5", Outcome::Nothing, ""},
+        {"<html><body><h1>502 Bad Gateway</h1></body></html>", Outcome::Nothing, ""},
+        {"Please enter correct usename and password\r\n", Outcome::Shown, "Please enter correct usename and password"},
+        {"\tSorry, your subscription has expired on 1 May.\n", Outcome::Shown,
+         "Sorry, your subscription has expired on 1 May."},
+        {" 1\r\n", Outcome::Accepted, ""},
+        {"1 but the trial will expire soon", Outcome::Accepted, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        auto login = activeLoginWindow ? activeLoginWindow : openLogin();
+        login->TextFieldAcctNo->setText(account);
+        login->TextFieldPassword->setText(password);
+        if (activeUploadWindow) {
+            activeUploadWindow->policy = "stale policy";
+            activeUploadWindow->signature = "stale signature";
+        }
+        const auto versionChecks = requestCount(standin::paths::kVersionCheck);
+        DialogExpectations::clearShown();
+        if (c.outcome == Outcome::Shown)
+            DialogExpectations::answer(framework::DialogAnswer::ok());
+        login->HTTPSocketLogin_PageReceived("", 200, framework::InternetHeaders(), c.reply);
+
+        EXPECT_EQ(DialogExpectations::shownMessages(),
+                  c.shown.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.shown});
+        EXPECT_EQ(login->loggedIn, c.outcome == Outcome::Accepted);
+        EXPECT_EQ(login->isOpen(), c.outcome != Outcome::Accepted);
+        if (c.outcome != Outcome::Accepted) {
+            testsupport::pumpFor(std::chrono::milliseconds(50));
+            EXPECT_EQ(requestCount(standin::paths::kVersionCheck), versionChecks) << "no hand-over";
+            continue;
+        }
+        auto upload = activeUploadWindow;
+        ASSERT_TRUE(upload);
+        EXPECT_TRUE(upload->loggedIn);
+        EXPECT_EQ(upload->accountNo, account);
+        EXPECT_EQ(upload->policy, "") << "a fresh policy is asked for";
+        EXPECT_EQ(upload->signature, "");
+        EXPECT_TRUE(testsupport::pumpUntil([&] {
+            return requestCount(standin::paths::kVersionCheck) == versionChecks + 1 && !upload->policy.empty();
+        })) << "initialised (the version check went out) and the signature fetched";
+    }
+}
+
 TEST_F(ShellLogin, AnAcceptedLoginHandsOverToTheMainWindowAndRemembersTheLogin)
 {
     auto login = openLogin();
@@ -190,7 +249,7 @@ TEST_F(ShellLogin, AnAcceptedLoginHandsOverToTheMainWindowAndRemembersTheLogin)
 TEST_F(ShellLogin, AnAcceptedLoginWithoutRememberForgetsTheEarlierOne)
 {
     writeWorkingFile("rememberMe.txt", account + "\n");
-    framework::CredentialStore::setPassword(RememberedLogin::credentialService, account, password);
+    ASSERT_TRUE(framework::CredentialStore::setPassword(RememberedLogin::credentialService, account, password).ok());
     auto login = openLogin();
     EXPECT_TRUE(login->CheckBoxRemember->Value());
     EXPECT_EQ(login->TextFieldPassword->Text(), password) << "the password comes from the store";
@@ -220,14 +279,15 @@ TEST_F(ShellLogin, TheLoginWindowReadsTheRememberedLogin)
         {"one line with a stored password",
          [](ShellLogin& t) {
              t.writeWorkingFile("rememberMe.txt", "10234\r\n");
-             framework::CredentialStore::setPassword(RememberedLogin::credentialService, "10234", "from store");
+             ASSERT_TRUE(
+                 framework::CredentialStore::setPassword(RememberedLogin::credentialService, "10234", "from store").ok());
          },
          true, "10234", "from store"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(workingFolder());
-        framework::CredentialStore::deletePassword(RememberedLogin::credentialService, "10234");
+        static_cast<void>(framework::CredentialStore::deletePassword(RememberedLogin::credentialService, "10234"));
         c.arrange(*this);
         auto login = openLogin();
         EXPECT_EQ(login->CheckBoxRemember->Value(), c.ticked);
@@ -246,6 +306,78 @@ TEST_F(ShellLogin, AnOlderFileWithThePasswordIsRewrittenWithoutIt)
     EXPECT_EQ(login->TextFieldPassword->Text(), "secret pass");
     EXPECT_EQ(readFile(workingFolder() / "rememberMe.txt"), "10234\n") << "the password left the file at once";
     EXPECT_EQ(storedPassword("10234"), "secret pass");
+}
+
+// The password leaves the file in any case; what the store or the rewrite
+// refused is told, and the password is still there for this login.
+TEST_F(ShellLogin, AnOlderFileWhoseMoveFailsIsToldAndNeverKeepsThePassword)
+{
+    struct Case {
+        const char* name;
+        bool storeRefuses;
+        bool rewriteFails;
+        std::string told;  // the start of the message
+        bool fileStays;
+    };
+    const std::vector<Case> cases = {
+        {"the store refuses", true, false, "The password remembered by an earlier version could not be moved", true},
+        {"the rewrite fails", false, true, "The remembered login file could not be rewritten", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(workingFolder());
+        writeWorkingFile("rememberMe.txt", "10234\nsecret pass\n");
+        if (c.rewriteFails)
+            fs::create_directories(workingFolder() / "rememberMe_temp.txt");
+        framework::CredentialStore::inMemoryStoreRefusesWrites(c.storeRefuses);
+        DialogExpectations::clearShown();
+        DialogExpectations::answer(framework::DialogAnswer::ok());
+        auto login = openLogin();
+        framework::CredentialStore::inMemoryStoreRefusesWrites(false);
+
+        const auto shown = DialogExpectations::shownMessages();
+        ASSERT_EQ(shown.size(), 1u) << "the failure is told";
+        EXPECT_EQ(shown.front().rfind(c.told, 0), 0u) << shown.front();
+        EXPECT_EQ(login->TextFieldPassword->Text(), "secret pass") << "still usable for this login";
+        const fs::path file = workingFolder() / "rememberMe.txt";
+        EXPECT_EQ(fs::exists(file), c.fileStays);
+        if (fs::exists(file)) {
+            EXPECT_EQ(readFile(file), "10234\n") << "no password in clear";
+        }
+        EXPECT_EQ(storedPassword("10234").has_value(), !c.storeRefuses);
+        login->Close();
+    }
+}
+
+// The store holds a password exactly when the file names its account, also
+// when the file went away behind the program's back.
+TEST_F(ShellLogin, AnotherAccountsLoginLeavesNoEarlierPasswordInTheStore)
+{
+    const std::string other = "20444";
+    service().model().addAccount({other, "other pass", "b@example.test", 500, 0, false});
+    const auto logInAs = [&](const std::string& who, const std::string& secret, bool remember) {
+        auto login = openLogin();
+        login->TextFieldAcctNo->setText(who);
+        login->TextFieldPassword->setText(secret);
+        login->CheckBoxRemember->setValue(remember);
+        login->BevelButtonLogin->Push();
+        ASSERT_TRUE(testsupport::pumpUntil([] { return activeUploadWindow != nullptr; }));
+        activeUploadWindow->Close();
+        ASSERT_TRUE(testsupport::pumpUntil([] { return activeUploadWindow == nullptr; }));
+    };
+
+    logInAs(account, password, true);
+    ASSERT_EQ(storedPassword(account), password);
+    fs::remove(workingFolder() / "rememberMe.txt");
+    logInAs(other, "other pass", false);
+    EXPECT_FALSE(storedPassword(account)) << "the earlier account's password went with its file";
+    EXPECT_FALSE(storedPassword(other));
+
+    logInAs(account, password, true);
+    logInAs(other, "other pass", true);
+    EXPECT_FALSE(storedPassword(account));
+    EXPECT_EQ(storedPassword(other), "other pass");
+    EXPECT_EQ(readFile(workingFolder() / "rememberMe.txt"), other + "\n");
 }
 
 TEST_F(ShellLogin, TheWindowOpensCentredWithItsVersionLogoAndLinks)

@@ -1,5 +1,8 @@
 #include "framework/Application.h"
+#include "framework/DialogAnswer.h"
+#include "framework/TextField.h"
 #include "framework/MenuItem.h"
+#include "framework/OpenDialogPack.h"
 #include "framework/Runtime.h"
 #include "framework/Window.h"
 #include "shell/App.h"
@@ -8,6 +11,7 @@
 #include "shell/ProgramMain.h"
 #include "shell/UploadFileTypes.h"
 #include "shell/WindowLogin.h"
+#include "support/DialogExpectations.h"
 #include "support/Pump.h"
 #include "support/ShellFixture.h"
 
@@ -16,6 +20,9 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -94,6 +101,8 @@ TEST_F(ShellStart, StartOpensOnlyTheLoginWindowWithTheMenusAndQuitReleasesEveryt
         auto encode = pluginFunctions().get<std::string(const std::string&)>(SlotEncodeURLComponent);
         ASSERT_TRUE(encode) << "the encoding function is looked up at start";
         EXPECT_EQ(encode("a&b #"), "a%26b%20%23");
+        EXPECT_TRUE((pluginFunctions().get<void(framework::OpenDialogPack&)>(SlotOpenDialogShowDialog)));
+        EXPECT_TRUE((pluginFunctions().get<void(framework::Window&, int, int)>(SlotSmoothResize)));
         EXPECT_TRUE(UploadFileTypes::jpeg());
     };
     const int code = runProgram([&] {
@@ -134,4 +143,72 @@ TEST_F(ShellStart, TheExecutableStartsAndStaysUp)
     EXPECT_EQ(program.state(), QProcess::Running);
     program.kill();
     program.waitForFinished(30000);
+}
+
+// A working folder left open to everyone is made private at start; one that
+// is a link or someone else's is not used at all, and the user is told.
+TEST_F(ShellStart, TheWorkingFolderIsMadePrivateOrRefusedAtStart)
+{
+    namespace fs = std::filesystem;
+    using testsupport::DialogExpectations;
+    const fs::path elsewhere = home() / "elsewhere";
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::string told;  // a part of the message; empty: none
+        std::string account;  // what the login window reads back
+    };
+    std::vector<Case> cases = {
+        {"an open folder of the user's own",
+         [&] {
+             writeWorkingFile("rememberMe.txt", "10234\n");
+             writeWorkingFile("incompleteUploads.txt", "");
+             fs::permissions(workingFolder(), fs::perms::all);
+             fs::permissions(workingFolder() / "rememberMe.txt", fs::perms::all);
+             fs::permissions(workingFolder() / "incompleteUploads.txt", fs::perms::all);
+         },
+         "", "10234"},
+        {"a link to a folder",
+         [&] {
+             fs::create_directories(elsewhere);
+             std::ofstream(elsewhere / "rememberMe.txt") << "55555\n";
+             fs::create_directory_symlink(elsewhere, workingFolder());
+         },
+         " is a link, so it is not used", ""},
+    };
+    // Only the superuser can give a folder to somebody else.
+    if (::geteuid() == 0)
+        cases.push_back({"another user's folder",
+                         [&] {
+                             writeWorkingFile("rememberMe.txt", "55555\n");
+                             ASSERT_EQ(::chown(workingFolder().c_str(), 65534, 65534), 0);
+                         },
+                         " belongs to another user, so it is not used", ""});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(workingFolder());
+        fs::remove_all(elsewhere);
+        c.arrange();
+        DialogExpectations::clearShown();
+        if (!c.told.empty())
+            DialogExpectations::answer(framework::DialogAnswer::ok());
+        std::string account = "(no login window)";
+        runProgram([&] {
+            if (activeLoginWindow)
+                account = activeLoginWindow->TextFieldAcctNo->Text();
+            framework::Application::Quit();
+        });
+        EXPECT_EQ(account, c.account);
+        const auto shown = DialogExpectations::shownMessages();
+        if (c.told.empty()) {
+            EXPECT_TRUE(shown.empty());
+            const auto mode = [](const fs::path& p) { return fs::symlink_status(p).permissions() & fs::perms::all; };
+            EXPECT_EQ(mode(workingFolder()), fs::perms::owner_all);
+            EXPECT_EQ(mode(workingFolder() / "rememberMe.txt"), fs::perms::owner_read | fs::perms::owner_write);
+            EXPECT_EQ(mode(workingFolder() / "incompleteUploads.txt"), fs::perms::owner_read | fs::perms::owner_write);
+        } else {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_NE(shown.front().find(workingFolder().string() + c.told), std::string::npos) << shown.front();
+        }
+    }
 }

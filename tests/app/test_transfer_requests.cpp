@@ -7,6 +7,7 @@
 #include "framework/Seams.h"
 #include "framework/Settings.h"
 #include "jobs/CCFTPUpload.h"
+#include "shell/OpenWindows.h"
 #include "support/JobsCaptureServer.h"
 #include "support/JobsFixture.h"
 #include "support/Pump.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <utility>
 
 using testsupport::JobsCaptureServer;
 using testsupport::JobsFixture;
@@ -99,6 +101,18 @@ TEST_F(TransferRequests, RegistrationEncodesWhatIsNotEncodedYetAndOnlyOnAChannel
                     "&fileOrgDate=d%2F1&filesize=10&filename=a%26b.jpg&newName=x7");
 }
 
+TEST_F(TransferRequests, NoRegistrationGoesOutWithoutAnUploadsWindow)
+{
+    const auto job = listJob(images(1));
+    ASSERT_TRUE(job);
+    const auto uploads = std::exchange(activeFTPUploadWindow, nullptr);
+    for (std::int32_t channel : {0, 1, 2})
+        job->UpdateTheDataBase(false, "AB12C", "512", "d%2F1", 0, 0, "10", "a.jpg", "x7", channel);
+    testsupport::pumpFor(std::chrono::milliseconds(100));
+    activeFTPUploadWindow = uploads;
+    EXPECT_TRUE(web.requestsFor(kNewUpload).empty());
+}
+
 TEST_F(TransferRequests, UniqueNameRequestIsThePathAloneOnEachChannel)
 {
     const auto job = startJob(images(3));
@@ -137,17 +151,42 @@ TEST_F(TransferRequests, OlderSingleRequestUploadPostsItsOwnForm)
                                   "Content-Transfer-Encoding: binary\r\n\r\n"
                                 + std::string("II*\0\r\n", 6) + "\r\n--" + b + "--\r\n\r\n");
 
-    // A favourites job sends only its marker; ids no rule covers send nothing.
-    job->favSelected = true;
-    job->imageData(file, script, false, 0);
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return web.requestsFor("/uploadhr.php").size() == 2; }));
-    EXPECT_TRUE(web.requestsFor("/uploadhr.php")[1].target.ends_with(date + "&isFav=1"));
-    job->favSelected = false;
-    job->collectionId = -1;
-    job->catId = 0;
-    job->imageData2(file, script, false, 0);
-    testsupport::pumpFor(std::chrono::milliseconds(100));
-    EXPECT_EQ(web.requestsFor("/uploadhr.php").size(), 2u);
+    // The first rule that applies picks the one assignment; ids no rule
+    // covers send nothing.
+    struct Case {
+        const char* rule;
+        bool favourites, collectionsFromFolders, categoriesFromFolders;
+        std::int32_t collection, category;
+        const char* assignment;  // after the date; nullptr: nothing is sent
+    };
+    const Case cases[] = {
+        {"favourites", true, true, true, 12, 7, "&isFav=1"},
+        {"collections from folders", false, true, true, 12, 7, "&assign_collection=12"},
+        {"categories from folders", false, false, true, 12, 7, "&assign_group=7"},
+        {"a category", false, false, false, 12, 7, "&assign_group=7"},
+        {"a collection without a category", false, false, false, 12, 0, "&assign_collection=12"},
+        {"both ids 0", false, false, false, 0, 0, ""},
+        {"no rule", false, false, false, -1, 0, nullptr},
+    };
+    std::size_t sent = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        job->favSelected = c.favourites;
+        job->buildCollectionFromFolders = c.collectionsFromFolders;
+        job->buildCatsFromFolders = c.categoriesFromFolders;
+        job->collectionId = c.collection;
+        job->catId = c.category;
+        job->imageData2(file, script, false, 0);
+        if (!c.assignment) {
+            testsupport::pumpFor(std::chrono::milliseconds(100));
+            EXPECT_EQ(web.requestsFor("/uploadhr.php").size(), sent);
+            continue;
+        }
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return web.requestsFor("/uploadhr.php").size() == sent + 1; }));
+        ++sent;
+        EXPECT_EQ(web.requestsFor("/uploadhr.php").back().target,
+                  "/uploadhr.php?event_id=512&pg_id=ab12c&creation_date=" + date + c.assignment);
+    }
 }
 
 TEST(TransferAlbumId, LettersForTheDateThenTheTimeAndFourRandomDigits)

@@ -1,5 +1,6 @@
 #include "support/DialogsFixture.h"
 
+#include "framework/HTTPSecureSocket.h"
 #include "framework/HTTPSocket.h"
 #include "framework/PopupMenu.h"
 #include "framework/Seams.h"
@@ -8,6 +9,7 @@
 #include "framework/Window.h"
 #include "mainwindow/WindowUpload.h"
 #include "standin/StandinServer.h"
+#include "support/LoginHandOver.h"
 #include "support/Pump.h"
 
 namespace testsupport {
@@ -46,13 +48,14 @@ void DialogsFixture::SetUp()
 
 std::shared_ptr<WindowUpload> DialogsFixture::openMainWindow(const std::string& account)
 {
-    auto window = framework::Window::ImplicitInstance<WindowUpload>();
-    window->loggedIn = true;
-    window->accountNo = account;
-    window->initialize();
-    window->HTTPSocketGetEvents->Post(framework::Settings::current().webUrl + "/gallery/event_handler/get_events?acct_no="
-                                      + framework::EncodeURLComponent(account));
-    EXPECT_TRUE(pumpUntil([&] { return !window->HTTPSocketVersion->isBusy() && !window->HTTPSocketGetEvents->isBusy(); }));
+    auto window = acceptLogin(account);
+    EXPECT_TRUE(window) << "the login window did not hand over";
+    if (!window)
+        return nullptr;
+    EXPECT_TRUE(pumpUntil([&] {
+        return !window->HTTPSocketVersion->isBusy() && !window->HTTPSocketGetEvents->isBusy()
+               && !window->HTTPSocketSignature->isBusy();
+    }));
     return window;
 }
 

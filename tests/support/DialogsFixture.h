@@ -30,8 +30,8 @@ public:
 
     void SetUp() override;
 
-    // Logs in as the login window does after an accepted login and waits for
-    // the version check and the event list.
+    // Logs in through the login window's own hand-over and waits for the
+    // version check, the event list and the signature.
     std::shared_ptr<WindowUpload> openMainWindow(const std::string& account = kAccount);
     // Chooses an event row as the user does and waits for its two lists.
     static void chooseEvent(WindowUpload& window, int row);

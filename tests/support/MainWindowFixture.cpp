@@ -4,11 +4,10 @@
 #include "framework/HTTPSocket.h"
 #include "framework/PopupMenu.h"
 #include "framework/Seams.h"
-#include "framework/Text.h"
 #include "framework/Window.h"
-#include "shell/ServicePaths.h"
 #include "mainwindow/WindowUpload.h"
 #include "standin/StandinServer.h"
+#include "support/LoginHandOver.h"
 #include "support/Pump.h"
 
 namespace testsupport {
@@ -49,15 +48,8 @@ void MainWindowFixture::SetUp()
 
 std::shared_ptr<WindowUpload> MainWindowFixture::logIn(const std::string& account)
 {
-    auto window = framework::Window::ImplicitInstance<WindowUpload>();
-    window->loggedIn = true;
-    window->accountNo = account;
-    window->initialize();
-    window->signature = "";
-    window->policy = "";
-    window->HTTPSocketGetEvents->Post(ServicePaths::webUrl(std::string(ServicePaths::getEvents) + "?acct_no="
-                                                         + framework::EncodeURLComponent(account)));
-    window->HTTPSocketSignature->Post(ServicePaths::webUrl(ServicePaths::getSignature));
+    auto window = acceptLogin(account);
+    EXPECT_TRUE(window) << "the login window did not hand over";
     return window;
 }
 

@@ -30,9 +30,9 @@ public:
 
     void SetUp() override;
 
-    // What the login window does once the service accepts a login: take the
-    // main window, mark it logged in, initialise it and ask for the event list
-    // and a fresh policy and signature.
+    // A login the service accepts, handed over by the login window itself:
+    // the main window it takes over (logged in, initialised, asking for the
+    // event list and a fresh policy and signature).
     std::shared_ptr<WindowUpload> logIn(const std::string& account = kAccount);
 
     // Pumps until the version, event-list and signature requests of the
