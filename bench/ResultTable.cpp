@@ -61,6 +61,8 @@ void ResultTable::print(std::ostream& out) const
             out << cell("", kWorkloadWidth) << cell("ratio", 9, true) << cell("", 16) << cell(fixed(wall, 2) + "x", 9)
                 << cell(fixed(1 / wall, 2) + "x", 10) << cell(fixed(1 / wall, 2) + "x", 9) << "\n";
         }
+        if (row.floorSubset)
+            printRun(out, "", "floor", *row.floorSubset);
     }
     out << "\nTargets\n";
     for (const auto& row : rows_)
@@ -77,9 +79,20 @@ std::vector<ResultTable::Verdict> ResultTable::verdicts(const Row& row) const
         out.push_back({"wall time " + fixed(ratio, 2) + "x the floor's (at most " + fixed(kWallTimeRatio, 2) + "x)",
                        ratio <= kWallTimeRatio});
     }
-    if (row.workload.memoryTarget && programOk && row.program->peakRssMiB)
-        out.push_back({"peak RSS " + fixed(*row.program->peakRssMiB, 1) + " MiB (under " + fixed(kPeakRssMiB, 0) + " MiB)",
-                       *row.program->peakRssMiB < kPeakRssMiB});
+    if (row.floorSubset && row.floorSubset->ok && row.floor && row.floor->ok && row.floorSubset->images > 0
+        && row.floor->images > 0) {
+        const double few = row.floorSubset->seconds / row.floorSubset->images * 1e3;
+        const double all = row.floor->seconds / row.floor->images * 1e3;
+        out.push_back({"the floor's time per image " + fixed(all, 2) + " ms at " + std::to_string(row.floor->images)
+                           + " images, " + fixed(few, 2) + " ms at " + std::to_string(row.floorSubset->images) + ": "
+                           + fixed(all / few, 2) + "x (at most " + fixed(kFloorScaleRatio, 2) + "x)",
+                       all / few <= kFloorScaleRatio});
+    }
+    if (programOk && row.program->peakRssMiB) {
+        const double limit = row.workload.memoryTarget ? kPeakRssMiB : kAnyPeakRssMiB;
+        out.push_back({"peak RSS " + fixed(*row.program->peakRssMiB, 1) + " MiB (under " + fixed(limit, 0) + " MiB)",
+                       *row.program->peakRssMiB < limit});
+    }
     if (programOk && row.program->longestStallMs)
         out.push_back({"longest event-loop stall " + fixed(*row.program->longestStallMs, 1) + " ms, "
                            + fixed(row.program->longestStallAtSeconds, 2) + " s after Upload, "
@@ -93,7 +106,7 @@ std::vector<ResultTable::Verdict> ResultTable::verdicts(const Row& row) const
 bool ResultTable::anyRunFailed() const
 {
     for (const auto& row : rows_)
-        if ((row.floor && !row.floor->ok) || (row.program && !row.program->ok))
+        if ((row.floor && !row.floor->ok) || (row.program && !row.program->ok) || (row.floorSubset && !row.floorSubset->ok))
             return true;
     return false;
 }

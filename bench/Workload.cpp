@@ -12,6 +12,8 @@ const std::vector<Workload>& Workload::all()
         // The largest image the program accepts is 28 MiB.
         {"c", "(c) 3 x 28 MiB, one job", 3, 28 * kMiB, 0ms, 3, false, true, 600s},
         {"d", "(d) 100 x 1 MiB, 30 ms replies", 100, 1 * kMiB, 30ms, 5, true, false, 600s},
+        // A card of thumbnails: what costs per image, not per byte, shows here.
+        {"e", "(e) 3000 x 20 KiB, one job", 3000, 20 * kKiB, 0ms, 5, true, false, 600s, 300},
     };
     return workloads;
 }

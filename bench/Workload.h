@@ -22,10 +22,13 @@ struct Workload final {
     bool memoryTarget = false;
     // A run that takes longer has failed.
     std::chrono::seconds timeLimit{600};
+    // When set, the floor also uploads only this many of the images, so that
+    // its time per image at both counts shows whether the stand-in keeps up.
+    int floorScaleImages = 0;
 
     std::uint64_t totalBytes() const { return imageBytes * static_cast<std::uint64_t>(images); }
 
-    // The four cases of the benchmark, in their order.
+    // The cases of the benchmark, in their order.
     static const std::vector<Workload>& all();
     // A few small images, to show in a few seconds that every part still works.
     static Workload smoke();

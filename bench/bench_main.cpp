@@ -41,7 +41,7 @@ void usage(std::ostream& out)
 {
     out << "usage: plinthway-bench [--workloads a,b,c,d] [--smoke] [--only floor|program] [--repeat N]\n"
            "                       [--work DIR] [--service-data DIR] [--keep] [--check-targets]\n"
-           "  --workloads   the cases to run, by letter (default: all four)\n"
+           "  --workloads   the cases to run, by letter (default: all)\n"
            "  --smoke       one tiny case instead, to show that everything still works\n"
            "  --only        run one of the two clients\n"
            "  --repeat      runs of each client per case; the table shows the median (default 3, smoke 1)\n"
@@ -261,7 +261,7 @@ int main(int argc, char** argv)
         std::cerr << workload.title << ": making the images...\n";
         const GenerateResult images = generator.generate(dir / "images", workload.images, workload.imageBytes,
                                                          workload.tiffEvery);
-        ResultTable::Row row{workload, std::nullopt, std::nullopt};
+        ResultTable::Row row{workload, std::nullopt, std::nullopt, std::nullopt};
         if (!images.ok) {
             RunResult failed;
             failed.error = images.error;
@@ -270,12 +270,19 @@ int main(int argc, char** argv)
             continue;
         }
 
-        std::vector<RunResult> floorRuns, programRuns;
+        std::vector<RunResult> floorRuns, programRuns, subsetRuns;
+        const int subset = workload.floorScaleImages;
+        const bool scaleProbe = options.floor && subset > 0 && subset < workload.images;
         for (int round = 1; round <= options.repeat; ++round) {
             const std::string of = " (" + std::to_string(round) + " of " + std::to_string(options.repeat) + ")...\n";
             if (options.floor) {
                 std::cerr << workload.title << ": the floor" << of;
                 floorRuns.push_back(runFloor(workload, options.serviceDir / workload.id, images.images));
+            }
+            if (scaleProbe) {
+                std::cerr << workload.title << ": the floor, the first " << subset << " images" << of;
+                const std::vector<GeneratedImage> first(images.images.begin(), images.images.begin() + subset);
+                subsetRuns.push_back(runFloor(workload, options.serviceDir / workload.id, first));
             }
             if (options.program) {
                 std::cerr << workload.title << ": the program" << of;
@@ -287,6 +294,8 @@ int main(int argc, char** argv)
             row.floor = summary(floorRuns);
         if (!programRuns.empty())
             row.program = summary(programRuns);
+        if (!subsetRuns.empty())
+            row.floorSubset = summary(subsetRuns);
         table.add(row);
         std::error_code ec;
         fs::remove_all(options.serviceDir / workload.id, ec);
