@@ -40,7 +40,7 @@ void printRun(std::ostream& out, const std::string& workload, const char* client
     out << cell(std::to_string(r.images), 7) << cell(fixed(static_cast<double>(r.bytes) / (1024.0 * 1024.0), 1), 9)
         << cell(fixed(r.seconds, 3), 9) << cell(fixed(r.imagesPerSecond(), 1), 10) << cell(fixed(r.mibPerSecond(), 1), 9)
         << cell(rss, 20) << cell(optionalCell(r.longestStallMs, 1), 11) << cell(optionalCell(r.interfaceCpuSeconds, 2), 9)
-        << cell(optionalCell(r.completedSeconds, 2), 12) << "\n";
+        << cell(optionalCell(r.completedSeconds, 2), 12) << cell(optionalCell(r.firstStoragePostSeconds, 3), 13) << "\n";
 }
 
 } // namespace
@@ -49,7 +49,7 @@ void ResultTable::print(std::ostream& out) const
 {
     out << cell("workload", kWorkloadWidth, true) << cell("client", 9, true) << cell("images", 7) << cell("MiB", 9)
         << cell("wall s", 9) << cell("images/s", 10) << cell("MiB/s", 9) << cell("peak RSS MiB (pre)", 20)
-        << cell("stall ms", 11) << cell("UI cpu s", 9) << cell("completed s", 12) << "\n";
+        << cell("stall ms", 11) << cell("UI cpu s", 9) << cell("completed s", 12) << cell("1st post s", 13) << "\n";
     for (const auto& row : rows_) {
         if (row.floor)
             printRun(out, row.workload.title, "floor", *row.floor);
@@ -93,9 +93,17 @@ std::vector<ResultTable::Verdict> ResultTable::verdicts(const Row& row) const
         out.push_back({"peak RSS " + fixed(*row.program->peakRssMiB, 1) + " MiB (under " + fixed(limit, 0) + " MiB)",
                        *row.program->peakRssMiB < limit});
     }
+    if (row.workload.resumeJobs > 0 && programOk) {
+        const auto wait = row.program->firstStoragePostSeconds;
+        out.push_back({wait ? "from Yes to the first storage post " + fixed(*wait, 3) + " s (under "
+                                  + fixed(kFirstPostSeconds, 0) + " s)"
+                            : std::string("no storage post seen after Yes"),
+                       wait && *wait < kFirstPostSeconds});
+    }
     if (programOk && row.program->longestStallMs)
         out.push_back({"longest event-loop stall " + fixed(*row.program->longestStallMs, 1) + " ms, "
-                           + fixed(row.program->longestStallAtSeconds, 2) + " s after Upload, "
+                           + fixed(row.program->longestStallAtSeconds, 2)
+                           + (row.workload.resumeJobs > 0 ? " s after Yes, " : " s after Upload, ")
                            + fixed(row.program->longestStallCpuMs, 1) + " ms of it on the processor, preempted "
                            + std::to_string(row.program->longestStallPreemptions) + " times (at most "
                            + fixed(kStallMs, 0) + " ms)",

@@ -27,6 +27,8 @@ public:
     static constexpr double kAnyPeakRssMiB = 150;
     // The floor's time per image at its full count over that at its subset.
     static constexpr double kFloorScaleRatio = 1.3;
+    // A resume: from Yes to the first storage post.
+    static constexpr double kFirstPostSeconds = 2;
     static constexpr double kStallMs = 50;
 
     void add(Row row) { rows_.push_back(std::move(row)); }
