@@ -1,5 +1,6 @@
 #include "bench/ProgramRoad.h"
 
+#include "bench/BenchAccount.h"
 #include "bench/LoopMonitor.h"
 #include "framework/Application.h"
 #include "framework/BevelButton.h"
@@ -18,7 +19,10 @@
 #include "framework/TextField.h"
 #include "framework/Window.h"
 #include "mainwindow/WindowUpload.h"
+#include "jobs/UploadQueueFile.h"
+#include "jobs/WindowFTPUpload.h"
 #include "shell/OpenWindows.h"
+#include "shell/QueueFiles.h"
 #include "shell/ProgramMain.h"
 #include "shell/WindowLogin.h"
 
@@ -26,9 +30,12 @@
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace bench {
@@ -77,17 +84,16 @@ void collectStatusTexts(const framework::ControlHost& host, std::vector<std::str
 std::vector<std::string> statusTexts()
 {
     std::vector<std::string> texts;
-    for (const auto& window : framework::Window::openWindows())
+    if (const auto window = activeFTPUploadWindow)
         collectStatusTexts(*window, texts);
     return texts;
 }
 
-bool anyStatusIs(const std::string& text)
+// "Uploaded 7 image(s) of 7": the row's last image is registered.
+bool showsAllRegistered(const std::string& text)
 {
-    for (const auto& shown : statusTexts())
-        if (shown == text)
-            return true;
-    return false;
+    int done = -1, of = -2;
+    return std::sscanf(text.c_str(), "Uploaded %d image(s) of %d", &done, &of) == 2 && done == of;
 }
 
 } // namespace
@@ -178,41 +184,45 @@ bool ProgramRoad::addImages(Outcome& outcome)
     return waitFor([&] { return main->ListBoxPath->ListCount() == expected; }, outcome, "the image list");
 }
 
-bool ProgramRoad::upload(Outcome& outcome)
+void ProgramRoad::begin()
 {
-    auto main = activeUploadWindow;
-    const std::string registered =
-        "Uploaded " + std::to_string(plan_.images.size()) + " image(s) of " + std::to_string(plan_.images.size());
-    outcome.rssBeforeUploadKiB = statusKiB("VmHWM");
+    begun_ = true;
+    begunAt_ = Clock::now();
+    cpuAtBegin_ = threadCpuSeconds();
+    monitor_->startMeasuring();
+}
 
+bool ProgramRoad::watchJobs(Outcome& outcome, std::size_t jobs, const std::string& what)
+{
     LoopMonitor& monitor = *monitor_;
-    Clock::time_point pressed;
-    double cpuAtPress = 0;
     bool allRegistered = false;
     bool completed = false;
     monitor.setOnBeat([&] {
-        if (!allRegistered && anyStatusIs(registered)) {
+        if (!begun_)
+            return;
+        const std::vector<std::string> rows = statusTexts();
+        if (rows.size() < jobs)
+            return;
+        const auto count = [&rows](bool (*shows)(const std::string&)) {
+            return static_cast<std::size_t>(std::count_if(rows.begin(), rows.end(), shows));
+        };
+        const auto isCompleted = [](const std::string& text) { return text == "Upload Completed"; };
+        const std::size_t done = count(isCompleted);
+        if (!allRegistered && done + count(showsAllRegistered) == rows.size()) {
             allRegistered = true;
-            outcome.registeredSeconds = secondsSince(pressed);
-            outcome.interfaceCpuSeconds = threadCpuSeconds() - cpuAtPress;
+            outcome.registeredSeconds = secondsSince(begunAt_);
+            outcome.interfaceCpuSeconds = threadCpuSeconds() - cpuAtBegin_;
             // For profiles recorded with the monotonic clock (perf record -k CLOCK_MONOTONIC).
-            std::fprintf(stderr, "upload: pressed at %.6f, registered at %.6f (monotonic seconds)\n",
-                         monotonicSeconds(pressed), monotonicSeconds(Clock::now()));
+            std::fprintf(stderr, "upload: begun at %.6f, registered at %.6f (monotonic seconds)\n",
+                         monotonicSeconds(begunAt_), monotonicSeconds(Clock::now()));
         }
-        if (allRegistered && !completed && anyStatusIs("Upload Completed")) {
+        if (allRegistered && !completed && done == rows.size()) {
             completed = true;
-            outcome.completedSeconds = secondsSince(pressed);
+            outcome.completedSeconds = secondsSince(begunAt_);
             monitor.stopMeasuring();
         }
     });
-    // Pressed from the event loop, as a click is, so that the press itself counts as a hold-up.
-    QTimer::singleShot(0, [&] {
-        pressed = Clock::now();
-        cpuAtPress = threadCpuSeconds();
-        monitor.startMeasuring();
-        main->BevelButtonUpload->Push();
-    });
-    const bool ok = waitFor([&] { return completed; }, outcome, "the upload");
+    const bool ok = waitFor([&] { return completed; }, outcome, what);
     monitor.setOnBeat({});
     outcome.longestStallMs = monitor.longestGapMs();
     outcome.longestStallAtMs = monitor.longestGapAtMs();
@@ -222,11 +232,58 @@ bool ProgramRoad::upload(Outcome& outcome)
         std::string shown;
         for (const auto& text : statusTexts())
             shown += (shown.empty() ? "" : ", ") + ("\"" + text + "\"");
-        outcome.error += shown.empty() ? " (no job row" : " (job rows: " + shown;
-        outcome.error += "; " + std::to_string(main->imagesToImport.size()) + " images to import, "
-                         + std::to_string(main->totalSizeToUpload) + " MB)";
+        outcome.error += shown.empty() ? " (no job row)" : " (job rows: " + shown + ")";
     }
     return ok;
+}
+
+bool ProgramRoad::upload(Outcome& outcome)
+{
+    auto main = activeUploadWindow;
+    outcome.rssBeforeUploadKiB = statusKiB("VmHWM");
+    // Pressed from the event loop, as a click is, so that the press itself counts as a hold-up.
+    QTimer::singleShot(0, [&] {
+        begin();
+        main->BevelButtonUpload->Push();
+    });
+    const bool ok = watchJobs(outcome, 1, "the upload");
+    if (!ok)
+        outcome.error += "; " + std::to_string(main->imagesToImport.size()) + " images to import, "
+                         + std::to_string(main->totalSizeToUpload) + " MB";
+    return ok;
+}
+
+std::size_t ProgramRoad::queuedCategories() const
+{
+    return std::min(std::size(kQueuedCategories), static_cast<std::size_t>(plan_.resumeJobs));
+}
+
+// The queue an earlier session left: each image's line, in turn for each
+// image category, in the program's own line form.
+void ProgramRoad::writeQueue() const
+{
+    const std::filesystem::path folder = plan_.home / "Documents" / QueueFiles::folderName;
+    std::filesystem::create_directories(folder);
+    ::chmod(folder.c_str(), QueueFiles::folderMode);
+    const std::filesystem::path queue = folder / QueueFiles::queueName;
+    {
+        std::ofstream out(queue, std::ios::binary | std::ios::trunc);
+        const std::size_t categories = queuedCategories();
+        for (std::size_t i = 0; i < plan_.images.size(); ++i) {
+            const QueuedCategory& category = kQueuedCategories[i % categories];
+            out << UploadQueueFile::line(category.eventId, UploadQueueFile::Group::Category, category.categoryId,
+                                         plan_.images[i])
+                << "\n";
+        }
+    }
+    ::chmod(queue.c_str(), QueueFiles::fileMode);
+}
+
+bool ProgramRoad::resumeQueued(Outcome& outcome)
+{
+    if (!waitFor([this] { return begun_; }, outcome, "the question to resume"))
+        return false;
+    return watchJobs(outcome, queuedCategories(), "the resume");
 }
 
 void ProgramRoad::finish()
@@ -236,6 +293,7 @@ void ProgramRoad::finish()
     releaseGlobals();
     framework::Application::unregisterApplication();
     framework::DialogResponder::instance().clear();
+    framework::DialogResponder::instance().setAnswerObserver({});
     framework::DialogResponder::instance().deactivate();
 }
 
@@ -257,6 +315,31 @@ ProgramRoad::Outcome ProgramRoad::run()
         if (unexpectedDialog_.empty())
             unexpectedDialog_ = dialog.description() + " (" + reason + ")";
     });
+    if (plan_.resumeJobs > 0) {
+        writeQueue();
+        responder.queue(framework::DialogAnswer::press(framework::MessageDialogButtonRole::Action));
+        responder.setAnswerObserver([this, &outcome](const framework::DialogRecord& dialog, const framework::DialogAnswer&) {
+            if (begun_ || !monitor_ || dialog.kind != framework::DialogKind::MessageDialog
+                || dialog.message.rfind("It seems there are some incomplete jobs", 0) != 0)
+                return;
+            // A real question runs the event loop while the photographer reads
+            // it, and the login's upload policy arrives meanwhile; a resume
+            // begun without one has every first post refused.
+            const bool read = waitFor(
+                [] {
+                    const auto main = activeUploadWindow;
+                    return main && !main->policy.empty() && !main->signature.empty();
+                },
+                outcome, "the upload policy while the question is up");
+            if (!read)
+                return;
+            outcome.rssBeforeUploadKiB = statusKiB("VmHWM");
+            outcome.answeredYesAtNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                          std::chrono::system_clock::now().time_since_epoch())
+                                          .count();
+            begin();
+        });
+    }
     responder.activate();
 
     // The program's own start, as its main runs it, then the road's hands.
@@ -267,7 +350,10 @@ ProgramRoad::Outcome ProgramRoad::run()
     // The heartbeat also keeps the waits below from sleeping past their deadline.
     LoopMonitor monitor;
     monitor_ = &monitor;
-    outcome.ok = login(outcome) && chooseEventAndCollection(outcome) && addImages(outcome) && upload(outcome);
+    if (plan_.resumeJobs > 0)
+        outcome.ok = login(outcome) && resumeQueued(outcome);
+    else
+        outcome.ok = login(outcome) && chooseEventAndCollection(outcome) && addImages(outcome) && upload(outcome);
     outcome.peakRssKiB = statusKiB("VmHWM");
     monitor_ = nullptr;
     finish();

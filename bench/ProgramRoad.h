@@ -27,15 +27,21 @@ public:
         std::filesystem::path home;  // holds Documents and Desktop
         std::filesystem::path resources;
         std::chrono::seconds timeLimit{600};
+        // When set, the images are not chosen: they are queued, in turn for
+        // this many of the benchmark account's image categories, and the road
+        // answers Yes to resuming them after the login.
+        int resumeJobs = 0;
     };
 
     struct Outcome final {
         bool ok = false;
         std::string error;
         double loginSeconds = 0;
-        // From the press of Upload.
+        // From the press of Upload (or the Yes to resuming).
         double registeredSeconds = 0;  // every image registered
-        double completedSeconds = 0;   // "Upload Completed"
+        double completedSeconds = 0;   // "Upload Completed" on every job's row
+        // The Yes to resuming, on the system clock, in nanoseconds since its epoch.
+        std::int64_t answeredYesAtNs = 0;
         // CPU time of the interface thread until every image was registered.
         double interfaceCpuSeconds = 0;
         std::int64_t peakRssKiB = 0;
@@ -61,6 +67,13 @@ private:
     bool chooseEventAndCollection(Outcome& outcome);
     bool addImages(Outcome& outcome);
     bool upload(Outcome& outcome);
+    std::size_t queuedCategories() const;
+    void writeQueue() const;
+    bool resumeQueued(Outcome& outcome);
+    // The moment the upload starts: Upload pressed, or Yes answered.
+    void begin();
+    // Watches the job rows from `begin` until each reads "Upload Completed".
+    bool watchJobs(Outcome& outcome, std::size_t jobs, const std::string& what);
     void finish();
     // Runs events until `done` holds; false (with `outcome.error` set to
     // `what`) when the time limit or an unexpected dialog came first.
@@ -70,6 +83,9 @@ private:
     std::chrono::steady_clock::time_point deadline_;
     std::string unexpectedDialog_;
     LoopMonitor* monitor_ = nullptr;
+    bool begun_ = false;
+    std::chrono::steady_clock::time_point begunAt_;
+    double cpuAtBegin_ = 0;
 };
 
 } // namespace bench

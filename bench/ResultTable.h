@@ -18,10 +18,17 @@ public:
         Workload workload;
         std::optional<RunResult> floor;
         std::optional<RunResult> program;
+        // The floor over the first `workload.floorScaleImages` images only.
+        std::optional<RunResult> floorSubset;
     };
 
     static constexpr double kWallTimeRatio = 1.1;
     static constexpr double kPeakRssMiB = 120;
+    static constexpr double kAnyPeakRssMiB = 150;
+    // The floor's time per image at its full count over that at its subset.
+    static constexpr double kFloorScaleRatio = 1.3;
+    // A resume: from Yes to the first storage post.
+    static constexpr double kFirstPostSeconds = 2;
     static constexpr double kStallMs = 50;
 
     void add(Row row) { rows_.push_back(std::move(row)); }

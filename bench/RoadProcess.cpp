@@ -67,6 +67,7 @@ RunResult RoadProcess::run(const std::vector<GeneratedImage>& images)
         "--resources", setup_.resources.string(),
         "--time-limit", std::to_string(setup_.timeLimit.count()),
         "--report", report.string(),
+        "--resume", std::to_string(setup_.resumeJobs),
     };
     std::vector<char*> argv;
     for (const auto& a : args)
@@ -140,6 +141,9 @@ RunResult RoadProcess::run(const std::vector<GeneratedImage>& images)
     result.longestStallAtSeconds = out.value("longestStallAtMs", 0.0) / 1000.0;
     result.longestStallCpuMs = out.value("longestStallCpuMs", 0.0);
     result.longestStallPreemptions = out.value("longestStallPreemptions", 0L);
+    if (setup_.resumeJobs > 0 && out.contains("answeredYesAtNs"))
+        result.answeredYesAt = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::nanoseconds(out.value("answeredYesAtNs", std::int64_t{0}))));
     return result;
 }
 

@@ -22,6 +22,9 @@ public:
         std::filesystem::path resources;
         std::vector<std::pair<std::string, std::string>> environment;
         std::chrono::seconds timeLimit{600};
+        // The images are queued from an earlier session over this many image
+        // categories and resumed after the login.
+        int resumeJobs = 0;
     };
 
     explicit RoadProcess(Setup setup);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,7 +14,8 @@ struct RunResult final {
     int runs = 1;
     int images = 0;
     std::uint64_t bytes = 0;
-    // From the first request of the upload to the reply that registered its last image.
+    // From the first request of the upload (for the program, the press of
+    // Upload or the Yes to resuming) to the reply that registered its last image.
     double seconds = 0;
     // The program only: from the press of Upload to the row's "Upload Completed".
     std::optional<double> completedSeconds;
@@ -27,6 +29,11 @@ struct RunResult final {
     double longestStallAtSeconds = 0;  // after the press of Upload
     double longestStallCpuMs = 0;      // the interface thread's CPU time within it
     long longestStallPreemptions = 0;  // times the system took the processor from it meanwhile
+
+    // A resume only: when the road answered Yes to resuming, and from then to
+    // the first storage post the stand-in received.
+    std::optional<std::chrono::system_clock::time_point> answeredYesAt;
+    std::optional<double> firstStoragePostSeconds;
 
     double imagesPerSecond() const { return seconds > 0 ? images / seconds : 0; }
     double mibPerSecond() const { return seconds > 0 ? static_cast<double>(bytes) / (1024.0 * 1024.0) / seconds : 0; }

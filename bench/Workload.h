@@ -22,13 +22,20 @@ struct Workload final {
     bool memoryTarget = false;
     // A run that takes longer has failed.
     std::chrono::seconds timeLimit{600};
+    // When set, the floor also uploads only this many of the images, so that
+    // its time per image at both counts shows whether the stand-in keeps up.
+    int floorScaleImages = 0;
+    // When set, the images are not chosen but found queued from an earlier
+    // session over this many image categories: the program logs in, is
+    // answered Yes, and resumes one job per category.
+    int resumeJobs = 0;
 
     std::uint64_t totalBytes() const { return imageBytes * static_cast<std::uint64_t>(images); }
 
-    // The four cases of the benchmark, in their order.
+    // The cases of the benchmark, in their order.
     static const std::vector<Workload>& all();
-    // A few small images, to show in a few seconds that every part still works.
-    static Workload smoke();
+    // A few small images, to show in seconds that every road still works.
+    static std::vector<Workload> smoke();
 };
 
 inline constexpr std::uint64_t kKiB = 1024;

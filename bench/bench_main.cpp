@@ -14,6 +14,8 @@
 
 #include <QCoreApplication>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
@@ -39,10 +41,10 @@ struct Options {
 
 void usage(std::ostream& out)
 {
-    out << "usage: plinthway-bench [--workloads a,b,c,d] [--smoke] [--only floor|program] [--repeat N]\n"
+    out << "usage: plinthway-bench [--workloads a,b,c,d,e,f] [--smoke] [--only floor|program] [--repeat N]\n"
            "                       [--work DIR] [--service-data DIR] [--keep] [--check-targets]\n"
-           "  --workloads   the cases to run, by letter (default: all four)\n"
-           "  --smoke       one tiny case instead, to show that everything still works\n"
+           "  --workloads   the cases to run, by letter (default: all)\n"
+           "  --smoke       two tiny cases instead (an upload and a resume), to show that everything still works\n"
            "  --only        run one of the two clients\n"
            "  --repeat      runs of each client per case; the table shows the median (default 3, smoke 1)\n"
            "  --work        where the images and the stand-in's data go (default: a new temporary folder)\n"
@@ -90,7 +92,7 @@ bool parse(int argc, char** argv, Options& options)
         }
     }
     if (smoke) {
-        options.workloads = {Workload::smoke()};
+        options.workloads = Workload::smoke();
         if (!repeatGiven)
             options.repeat = 1;
         return true;
@@ -103,12 +105,24 @@ bool parse(int argc, char** argv, Options& options)
 
 std::string seed()
 {
-    return std::string(R"({"accounts": [{"accountNo": ")") + kAccountNo + R"(", "password": ")" + kPassword
-           + R"(", "email": "bench@example.test", "quotaMB": 100000000, "usedMB": 0, "events": [{"id": )"
-           + std::to_string(kEventId) + R"(, "name": ")" + kEventName + R"(", "collections": [{"id": )"
-           + std::to_string(kCollectionId) + R"(, "name": ")" + kCollectionName + R"("}], "categories": [{"id": )"
-           + std::to_string(kCategoryId) + R"(, "name": ")" + kCategoryName
-           + R"("}]}]}], "storage": {"policyLifetimeSeconds": 86400}})";
+    nlohmann::json categories = nlohmann::json::array(), secondCategories = nlohmann::json::array();
+    for (const auto& category : kQueuedCategories)
+        (category.eventId == kEventId ? categories : secondCategories)
+            .push_back({{"id", category.categoryId}, {"name", category.name}});
+    const nlohmann::json events = {
+        {{"id", kEventId},
+         {"name", kEventName},
+         {"collections", {{{"id", kCollectionId}, {"name", kCollectionName}}}},
+         {"categories", categories}},
+        {{"id", kSecondEventId}, {"name", kSecondEventName}, {"categories", secondCategories}},
+    };
+    const nlohmann::json seed = {
+        {"accounts",
+         {{{"accountNo", kAccountNo}, {"password", kPassword}, {"email", "bench@example.test"}, {"quotaMB", 100000000},
+           {"usedMB", 0}, {"events", events}}}},
+        {"storage", {{"policyLifetimeSeconds", 86400}}},
+    };
+    return seed.dump();
 }
 
 // A fresh stand-in for each run, so that neither client finds the other's objects.
@@ -148,8 +162,9 @@ void checkService(standin::StandinServer& server, RunResult& run)
     }
 }
 
-// The run of median wall time stands for the client; the longest stall and
-// the highest peak of memory are those of all runs, since each is a worst case.
+// The run of median wall time stands for the client; the longest stall, the
+// highest peak of memory and the longest wait for the first storage post are
+// those of all runs, since each is a worst case.
 RunResult summary(std::vector<RunResult> runs)
 {
     for (const auto& run : runs)
@@ -167,6 +182,8 @@ RunResult summary(std::vector<RunResult> runs)
         }
         if (run.peakRssMiB && *run.peakRssMiB > median.peakRssMiB.value_or(0))
             median.peakRssMiB = run.peakRssMiB;
+        if (run.firstStoragePostSeconds && *run.firstStoragePostSeconds > median.firstStoragePostSeconds.value_or(0))
+            median.firstStoragePostSeconds = run.firstStoragePostSeconds;
     }
     return median;
 }
@@ -217,8 +234,18 @@ RunResult runProgram(const Workload& workload, const fs::path& serviceDir, const
     setup.resources = PLINTHWAY_BENCH_RESOURCES_DIR;
     setup.environment = server->environment();
     setup.timeLimit = workload.timeLimit;
+    setup.resumeJobs = workload.resumeJobs;
     run = RoadProcess(setup).run(images);
     checkService(*server, run);
+    if (run.ok && run.answeredYesAt) {
+        // The stand-in's log and the road's report share the system's clock.
+        std::optional<std::chrono::system_clock::time_point> first;
+        for (const auto& entry : server->requestLog().entriesFor(std::string(standin::paths::kStorage)))
+            if (entry.method == "POST" && (!first || entry.received < *first))
+                first = entry.received;
+        if (first)
+            run.firstStoragePostSeconds = std::chrono::duration<double>(*first - *run.answeredYesAt).count();
+    }
     return run;
 }
 
@@ -261,7 +288,7 @@ int main(int argc, char** argv)
         std::cerr << workload.title << ": making the images...\n";
         const GenerateResult images = generator.generate(dir / "images", workload.images, workload.imageBytes,
                                                          workload.tiffEvery);
-        ResultTable::Row row{workload, std::nullopt, std::nullopt};
+        ResultTable::Row row{workload, std::nullopt, std::nullopt, std::nullopt};
         if (!images.ok) {
             RunResult failed;
             failed.error = images.error;
@@ -270,12 +297,20 @@ int main(int argc, char** argv)
             continue;
         }
 
-        std::vector<RunResult> floorRuns, programRuns;
+        std::vector<RunResult> floorRuns, programRuns, subsetRuns;
+        const int subset = workload.floorScaleImages;
+        const bool scaleProbe = options.floor && subset > 0 && subset < workload.images;
         for (int round = 1; round <= options.repeat; ++round) {
             const std::string of = " (" + std::to_string(round) + " of " + std::to_string(options.repeat) + ")...\n";
-            if (options.floor) {
+            // A resume has no floor of its own: its jobs are the program's.
+            if (options.floor && workload.resumeJobs == 0) {
                 std::cerr << workload.title << ": the floor" << of;
                 floorRuns.push_back(runFloor(workload, options.serviceDir / workload.id, images.images));
+            }
+            if (scaleProbe) {
+                std::cerr << workload.title << ": the floor, the first " << subset << " images" << of;
+                const std::vector<GeneratedImage> first(images.images.begin(), images.images.begin() + subset);
+                subsetRuns.push_back(runFloor(workload, options.serviceDir / workload.id, first));
             }
             if (options.program) {
                 std::cerr << workload.title << ": the program" << of;
@@ -287,6 +322,8 @@ int main(int argc, char** argv)
             row.floor = summary(floorRuns);
         if (!programRuns.empty())
             row.program = summary(programRuns);
+        if (!subsetRuns.empty())
+            row.floorSubset = summary(subsetRuns);
         table.add(row);
         std::error_code ec;
         fs::remove_all(options.serviceDir / workload.id, ec);

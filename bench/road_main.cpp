@@ -29,6 +29,7 @@ int main(int argc, char** argv)
         else if (name == "--resources") plan.resources = value;
         else if (name == "--time-limit") plan.timeLimit = std::chrono::seconds(std::atoi(value.c_str()));
         else if (name == "--report") report = value;
+        else if (name == "--resume") plan.resumeJobs = std::atoi(value.c_str());
         else {
             std::cerr << "unknown option " << name << "\n";
             return 2;
@@ -40,7 +41,7 @@ int main(int argc, char** argv)
             plan.images.push_back(line);
     if (report.empty() || plan.images.empty() || plan.home.empty()) {
         std::cerr << "usage: plinthway-bench-road --images LIST --home DIR --report FILE [--account A --password P"
-                     " --event ID --collection ID --resources DIR --time-limit S]\n";
+                     " --event ID --collection ID --resources DIR --time-limit S --resume JOBS]\n";
         return 2;
     }
 
@@ -49,7 +50,7 @@ int main(int argc, char** argv)
     const bench::ProgramRoad::Outcome outcome = bench::ProgramRoad(plan).run();
     framework::Runtime::shutdown();
 
-    const nlohmann::json out = {
+    nlohmann::json out = {
         {"ok", outcome.ok},
         {"error", outcome.error},
         {"loginSeconds", outcome.loginSeconds},
@@ -63,6 +64,8 @@ int main(int argc, char** argv)
         {"longestStallCpuMs", outcome.longestStallCpuMs},
         {"longestStallPreemptions", outcome.longestStallPreemptions},
     };
+    if (plan.resumeJobs > 0)
+        out["answeredYesAtNs"] = outcome.answeredYesAtNs;
     std::ofstream(report) << out.dump(2) << "\n";
     return outcome.ok ? 0 : 1;
 }

@@ -27,6 +27,8 @@ DialogAnswer DialogResponder::respond(const DialogRecord& dialog)
     } else {
         DialogAnswer answer = answers_.front();
         answers_.pop_front();
+        if (const AnswerObserver observer = observer_)
+            observer(dialog, answer);
         return answer;
     }
     reportUnexpected(dialog, reason);

@@ -21,6 +21,7 @@ namespace framework {
 class DialogResponder final {
 public:
     using UnexpectedHandler = std::function<void(const DialogRecord& dialog, const std::string& reason)>;
+    using AnswerObserver = std::function<void(const DialogRecord& dialog, const DialogAnswer& answer)>;
 
     DialogResponder(const DialogResponder&) = delete;
     DialogResponder& operator=(const DialogResponder&) = delete;
@@ -34,6 +35,10 @@ public:
     // Without a handler, an unexpected dialog only writes a warning.
     void setUnexpectedHandler(UnexpectedHandler handler) { unexpected_ = std::move(handler); }
     const UnexpectedHandler& unexpectedHandler() const { return unexpected_; }
+
+    // Hears of every queued answer as it is given, the moment a user would
+    // have pressed its button.
+    void setAnswerObserver(AnswerObserver observer) { observer_ = std::move(observer); }
 
     void queue(const DialogAnswer& answer) { answers_.push_back(answer); }
     std::size_t queuedAnswers() const { return answers_.size(); }
@@ -57,6 +62,7 @@ private:
 
     bool active_ = false;
     UnexpectedHandler unexpected_;
+    AnswerObserver observer_;
     std::deque<DialogAnswer> answers_;
     std::vector<DialogRecord> shown_;
 };

@@ -4,6 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -12,17 +16,16 @@
 namespace standin {
 namespace {
 
-bool writeWhole(const std::filesystem::path& file, const std::string& bytes)
+bool writeFile(const std::filesystem::path& file, const std::string& bytes)
 {
-    // A reader never sees half an object: the bytes go to a temporary file first.
-    const std::filesystem::path temporary = file.string() + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out)
-            return false;
-    }
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+bool moveInto(const std::filesystem::path& temporary, const std::filesystem::path& file)
+{
     std::error_code ec;
     std::filesystem::rename(temporary, file, ec);
     if (ec) {
@@ -32,9 +35,31 @@ bool writeWhole(const std::filesystem::path& file, const std::string& bytes)
     return true;
 }
 
+// A reader never sees half a file: the bytes go to a temporary file first.
+bool writeWhole(const std::filesystem::path& file, const std::string& bytes)
+{
+    const std::filesystem::path temporary = file.string() + ".part";
+    return writeFile(temporary, bytes) && moveInto(temporary, file);
+}
+
+std::string indexEntry(const StoredObject& object)
+{
+    const nlohmann::ordered_json entry = {
+        {"key", object.key}, {"size", object.size}, {"contentType", object.contentType}, {"etag", object.etag}};
+    return "  " + entry.dump();
+}
+
+constexpr std::string_view kIndexEnd = "\n]\n";
+
 } // namespace
 
 ObjectStore::ObjectStore(std::filesystem::path root) : root_(std::move(root)) {}
+
+ObjectStore::~ObjectStore()
+{
+    if (indexFd_ >= 0)
+        ::close(indexFd_);
+}
 
 bool ObjectStore::isStorableKey(const std::string& key)
 {
@@ -63,22 +88,37 @@ std::filesystem::path ObjectStore::pathOf(const std::string& key) const
 StoreResult ObjectStore::put(const std::string& key, const std::string& bytes, const std::string& contentType)
 {
     if (!isStorableKey(key))
-        return {false, "The key is not one this bucket can hold."};
+        return {false, "The key is not one this bucket can hold.", {}};
     const std::filesystem::path file = pathOf(key);
-    std::lock_guard lock(mutex_);
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    if (ec || !writeWhole(file, bytes))
-        return {false, "Cannot write the object."};
+    // The bytes are written beside their place while other puts go on; no key
+    // can end in ".part", so no temporary file is ever taken for an object.
+    const std::filesystem::path temporary =
+        file.string() + "." + std::to_string(nextTemporary_.fetch_add(1)) + ".part";
+    if (ec || !writeFile(temporary, bytes)) {
+        std::filesystem::remove(temporary, ec);
+        return {false, "Cannot write the object.", {}};
+    }
     StoredObject object;
     object.key = key;
     object.contentType = contentType;
     object.size = bytes.size();
     object.etag = StandinCrypto::md5Hex(bytes);
     object.storedAt = std::chrono::system_clock::now();
-    objects_[key] = std::move(object);
-    writeIndexLocked();
-    return {true, {}};
+    const std::string etag = object.etag;
+
+    std::lock_guard lock(mutex_);
+    if (!moveInto(temporary, file))
+        return {false, "Cannot write the object.", {}};
+    const auto [it, added] = objects_.insert_or_assign(key, std::move(object));
+    if (added) {
+        indexOrder_.push_back(key);
+        appendToIndexLocked(it->second);
+    } else {
+        rewriteIndexLocked();
+    }
+    return {true, {}, etag};
 }
 
 std::optional<StoredObject> ObjectStore::find(const std::string& key) const
@@ -109,6 +149,7 @@ std::vector<StoredObject> ObjectStore::list() const
     out.reserve(objects_.size());
     for (const auto& [key, object] : objects_)
         out.push_back(object);
+    std::sort(out.begin(), out.end(), [](const StoredObject& a, const StoredObject& b) { return a.key < b.key; });
     return out;
 }
 
@@ -118,12 +159,38 @@ std::size_t ObjectStore::count() const
     return objects_.size();
 }
 
-void ObjectStore::writeIndexLocked() const
+// Each new object adds its line to the end of the index in place of the
+// file's closing bracket, so the index never costs more as the bucket grows.
+void ObjectStore::appendToIndexLocked(const StoredObject& object)
 {
-    nlohmann::ordered_json index = nlohmann::ordered_json::array();
-    for (const auto& [key, object] : objects_)
-        index.push_back({{"key", key}, {"size", object.size}, {"contentType", object.contentType}, {"etag", object.etag}});
-    writeWhole(root_ / "objects.json", index.dump(2) + "\n");
+    if (indexFd_ < 0 || indexOrder_.size() < 2 || indexBytes_ < kIndexEnd.size()) {
+        rewriteIndexLocked();
+        return;
+    }
+    const std::string text = ",\n" + indexEntry(object) + std::string(kIndexEnd);
+    const auto at = static_cast<off_t>(indexBytes_ - kIndexEnd.size());
+    if (::pwrite(indexFd_, text.data(), text.size(), at) != static_cast<ssize_t>(text.size())) {
+        rewriteIndexLocked();
+        return;
+    }
+    indexBytes_ = static_cast<std::uint64_t>(at) + text.size();
+}
+
+void ObjectStore::rewriteIndexLocked()
+{
+    if (indexFd_ >= 0) {
+        ::close(indexFd_);
+        indexFd_ = -1;
+    }
+    std::string text = indexOrder_.empty() ? "[" : "[\n";
+    for (std::size_t i = 0; i < indexOrder_.size(); ++i)
+        text += (i ? ",\n" : "") + indexEntry(objects_.at(indexOrder_[i]));
+    text += indexOrder_.empty() ? "]\n" : std::string(kIndexEnd);
+    const std::filesystem::path index = root_ / "objects.json";
+    if (!writeWhole(index, text))
+        return;
+    indexFd_ = ::open(index.c_str(), O_RDWR | O_CLOEXEC);
+    indexBytes_ = text.size();
 }
 
 } // namespace standin

@@ -61,7 +61,7 @@ void StandinModel::reset(const ModelSeed& seed)
     categories_ = seed.categories;
     version_ = seed.version;
     issuedNames_.clear();
-    issuedSet_.clear();
+    issuedIndex_.clear();
     registrations_.clear();
     reminders_.clear();
     lastId_ = 1000;
@@ -277,12 +277,12 @@ std::string StandinModel::issueUniqueName()
         const auto random = StandinCrypto::randomBytes(2);
         const unsigned value = (static_cast<unsigned char>(random[0]) << 8) | static_cast<unsigned char>(random[1]);
         name = stem + std::to_string(1000 + value % 9000);
-        if (!issuedSet_.count(name))
+        if (!issuedIndex_.count(name))
             break;
     }
-    while (issuedSet_.count(name))
+    while (issuedIndex_.count(name))
         name += std::to_string(issuedNames_.size() % 10);
-    issuedSet_.insert(name);
+    issuedIndex_.emplace(name, issuedNames_.size());
     issuedNames_.push_back(IssuedName{name, false});
     return name;
 }
@@ -309,10 +309,10 @@ RegistrationResult StandinModel::registerUpload(const Registration& registration
         if (!c || c->eventId != event->id)
             return {false, "image category not found in this event"};
     }
-    const auto issued = std::find_if(issuedNames_.begin(), issuedNames_.end(),
-                                     [&](const IssuedName& n) { return n.name == registration.newName; });
-    if (issued == issuedNames_.end())
+    const auto found = issuedIndex_.find(registration.newName);
+    if (found == issuedIndex_.end())
         return {false, "unknown file name"};
+    IssuedName* const issued = &issuedNames_[found->second];
     if (issued->registered)
         return {false, "this file is registered already"};
     if (!object || object->key != registration.objectKey)

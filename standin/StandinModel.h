@@ -5,8 +5,8 @@
 
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace standin {
@@ -112,7 +112,8 @@ private:
     std::vector<Collection> collections_;
     std::vector<Category> categories_;
     std::vector<IssuedName> issuedNames_;
-    std::set<std::string> issuedSet_;
+    // Where each issued name stands in issuedNames_.
+    std::unordered_map<std::string, std::size_t> issuedIndex_;
     std::vector<Registration> registrations_;
     std::vector<std::string> reminders_;
     VersionRule version_;

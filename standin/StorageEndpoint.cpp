@@ -75,7 +75,7 @@ StorageReply StorageEndpoint::post(const std::vector<FormField>& fields)
 
     StorageReply reply;
     reply.status = 204;
-    reply.headers.emplace_back("ETag", "\"" + StandinCrypto::md5Hex(file.value) + "\"");
+    reply.headers.emplace_back("ETag", "\"" + stored.etag + "\"");
     return reply;
 }
 

@@ -142,7 +142,8 @@ QNetworkReply* sendHttpRequest(QNetworkAccessManager& manager, const HttpRequest
     // would then mix compressed and inflated bytes, and a server could hold a
     // slow reply back in its compressor.
     request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
-    request.setSslConfiguration(spec.tls);
+    if (spec.tls)
+        request.setSslConfiguration(*spec.tls);
     manager.setProxy(spec.proxy);
 
     if (!spec.isPost)

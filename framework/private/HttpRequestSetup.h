@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class QIODevice;
@@ -34,7 +35,9 @@ struct HttpRequestSpec final {
     PostBody body;
     QByteArray contentType;
     QNetworkProxy proxy;
-    QSslConfiguration tls;  // see addQtTlsConfiguration
+    // See addQtTlsConfiguration; none for the other requests, since making
+    // even Qt's default TLS settings costs the interface thread on every request.
+    std::optional<QSslConfiguration> tls;
     // The extra CA file of the settings, for clients outside Qt Network.
     std::string caFile;
 };

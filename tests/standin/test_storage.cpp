@@ -3,6 +3,7 @@
 
 #include "StandinTestSupport.h"
 
+#include "standin/ObjectStore.h"
 #include "standin/RequestPaths.h"
 #include "standin/WebEndpoint.h"
 
@@ -14,7 +15,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <set>
+#include <thread>
 
 using namespace standin;
 using namespace standin::test;
@@ -274,4 +280,57 @@ TEST_F(StorageTest, MalformedBodiesAreRefused)
     ASSERT_TRUE(truncated);
     EXPECT_EQ(truncated->status, 400);
     EXPECT_EQ(server.objects().count(), 0u);
+}
+
+// The index beside the objects stays whole JSON that lists every object once,
+// as it now stands, while puts of new and of stored keys run side by side.
+TEST(ObjectStoreIndex, ListsEveryObjectOnceAsItNowStands)
+{
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "objectstore-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(pattern.data()));
+    const fs::path root = pattern;
+    {
+        ObjectStore store(root);
+        const auto indexed = [&] {
+            std::ifstream in(root / "objects.json");
+            const auto index = nlohmann::json::parse(in, nullptr, false);
+            std::map<std::string, std::uint64_t> sizes;
+            if (!index.is_array())
+                return std::make_pair(false, sizes);
+            for (const auto& entry : index)
+                sizes[entry.at("key").get<std::string>()] += entry.at("size").get<std::uint64_t>();
+            return std::make_pair(index.size() == sizes.size(), sizes);
+        };
+
+        ASSERT_TRUE(store.put("A1/event_1/one.jpg", "1", "image/jpeg").ok);
+        ASSERT_TRUE(store.put("A1/event_1/two.jpg", "22", "image/jpeg").ok);
+        ASSERT_TRUE(store.put("A1/event_1/one.jpg", "333", "image/jpeg").ok);
+        ASSERT_TRUE(store.put("A1/event_2/three.tif", "4444", "image/tiff").ok);
+        EXPECT_EQ(indexed(), std::make_pair(true, std::map<std::string, std::uint64_t>{
+                                                      {"A1/event_1/one.jpg", 3}, {"A1/event_1/two.jpg", 2},
+                                                      {"A1/event_2/three.tif", 4}}));
+
+        std::vector<std::thread> writers;
+        for (int w = 0; w < 6; ++w)
+            writers.emplace_back([&store, w] {
+                for (int i = 0; i < 40; ++i)
+                    store.put("A1/event_3/" + std::to_string(i % 20 == 0 ? 0 : w * 100 + i) + ".jpg",
+                              std::string(static_cast<std::size_t>(1 + i), 'x'), "image/jpeg");
+            });
+        for (auto& writer : writers)
+            writer.join();
+        const auto [whole, sizes] = indexed();
+        EXPECT_TRUE(whole);
+        EXPECT_EQ(sizes.size(), store.count());
+        for (const auto& object : store.list()) {
+            EXPECT_EQ(sizes.count(object.key) ? sizes.at(object.key) : 0, object.size) << object.key;
+            EXPECT_EQ(store.read(object.key)->size(), object.size) << object.key;
+        }
+        std::size_t leftovers = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            leftovers += entry.path().extension() == ".part";
+        EXPECT_EQ(leftovers, 0u);
+    }
+    fs::remove_all(root);
 }
