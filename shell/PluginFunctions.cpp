@@ -5,7 +5,6 @@
 #include "framework/SmoothResizePack.h"
 #include "framework/Text.h"
 #include "framework/Window.h"
-#include "shell/ProgramMain.h"
 
 namespace plugins {
 

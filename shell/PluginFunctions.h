@@ -1,12 +1,25 @@
 #pragma once
 
+#include <any>
 #include <memory>
 #include <string>
 
 namespace framework {
 class OpenDialogPack;
+class PluginFunctionTable;
 class Window;
 }
+
+// The plugin functions the program calls, looked up once at start.
+enum PluginSlot : unsigned {
+    SlotEncodeURLComponent = 0,
+    SlotOpenDialogShowDialog,
+    SlotSmoothResize,
+    PluginSlotCount,
+};
+const framework::PluginFunctionTable& pluginFunctions();
+// Tests put a function of their own into a slot.
+void replacePluginFunction(PluginSlot slot, std::any function);
 
 // The plugin functions the program calls, each through its slot of the table
 // filled at start. The components are built into the framework here, so a

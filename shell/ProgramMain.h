@@ -1,10 +1,6 @@
 #pragma once
 
-#include <any>
-
-namespace framework {
-class PluginFunctionTable;
-}
+#include "shell/PluginFunctions.h"
 
 // The whole life of the program; returns the process exit code.
 int programMain(int argc, char** argv);
@@ -25,14 +21,3 @@ void defaultWindowCallback();
 void openDefaultWindow();
 // Releases the menu bar, the file types and the four window references.
 void releaseGlobals();
-
-// The plugin functions the program calls, looked up once at start.
-enum PluginSlot : unsigned {
-    SlotEncodeURLComponent = 0,
-    SlotOpenDialogShowDialog,
-    SlotSmoothResize,
-    PluginSlotCount,
-};
-const framework::PluginFunctionTable& pluginFunctions();
-// Tests put a function of their own into a slot.
-void replacePluginFunction(PluginSlot slot, std::any function);

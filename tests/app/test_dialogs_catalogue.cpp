@@ -48,7 +48,13 @@ struct CollectionDialog {
     static framework::BevelButton& cancelButton(Dialog& d) { return *d.BevelButtonCancel; }
     static framework::HTTPSocket& client(Dialog& d) { return *d.HTTPSocketAddCol; }
 
-    static int lastId(standin::StandinServer& s, int eventId) { return s.model().collectionsOf(eventId).back().id; }
+    static int idOf(standin::StandinServer& s, int eventId, const std::string& name)
+    {
+        for (const auto& c : s.model().collectionsOf(eventId))
+            if (c.name == name)
+                return c.id;
+        return 0;
+    }
     static std::vector<std::string> storedNames(standin::StandinServer& s, int eventId)
     {
         std::vector<std::string> names;
@@ -95,7 +101,13 @@ struct CategoryDialog {
     static framework::BevelButton& cancelButton(Dialog& d) { return *d.BevelButtonCancel; }
     static framework::HTTPSocket& client(Dialog& d) { return *d.HTTPSocketAddCat; }
 
-    static int lastId(standin::StandinServer& s, int eventId) { return s.model().categoriesOf(eventId).back().id; }
+    static int idOf(standin::StandinServer& s, int eventId, const std::string& name)
+    {
+        for (const auto& c : s.model().categoriesOf(eventId))
+            if (c.name == name)
+                return c.id;
+        return 0;
+    }
     static std::vector<std::string> storedNames(standin::StandinServer& s, int eventId)
     {
         std::vector<std::string> names;
@@ -317,10 +329,11 @@ TYPED_TEST(DialogsCatalogue, TheRowTakesTheNameAtReplyTimeAndOnlyTheLastPressIsA
     rows.push_back("Two");
     EXPECT_EQ(rowTexts(menu), rows) << "one new row, for the last press";
     EXPECT_EQ(menu.ListIndex(), menu.ListCount() - 1);
-    const auto stored = Kind::storedNames(this->service(), 5);
-    ASSERT_GE(stored.size(), 2u);
-    ASSERT_EQ(stored.back(), "Two");
-    EXPECT_EQ(menu.RowTag(menu.ListCount() - 1).toInt(), Kind::lastId(this->service(), 5)) << "the id of \"Two\"";
+    // The abandoned press still reaches the service; which of the two it
+    // stores last depends on the server's threads, so look "Two" up by name.
+    const int two = Kind::idOf(this->service(), 5, "Two");
+    ASSERT_GT(two, 0);
+    EXPECT_EQ(menu.RowTag(menu.ListCount() - 1).toInt(), two) << "the id of \"Two\"";
     EXPECT_TRUE(DialogExpectations::shownMessages().empty());
 }
 
