@@ -16,6 +16,7 @@
 #include "framework/MessageBox.h"
 #include "framework/PopupMenu.h"
 #include "framework/Text.h"
+#include "shell/PluginFunctions.h"
 #include "shell/ServicePaths.h"
 #include "shell/OpenWindows.h"
 #include "shell/WindowLogin.h"
@@ -40,7 +41,7 @@ std::string listReply(int httpStatus, const std::string& content)
 
 std::string eventIdQuery(const framework::PopupMenu& events)
 {
-    return framework::EncodeURLComponent(framework::Str(events.RowTag(events.ListIndex()).toInt()));
+    return plugins::EncodeURLComponent(framework::Str(events.RowTag(events.ListIndex()).toInt()));
 }
 
 } // namespace
