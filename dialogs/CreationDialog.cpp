@@ -2,6 +2,7 @@
 
 #include "dialogs/ChosenEvent.h"
 #include "dialogs/CreationReply.h"
+#include "shell/PluginFunctions.h"
 #include "shell/ServicePaths.h"
 #include "framework/HTTPSocket.h"
 #include "framework/MessageBox.h"
@@ -48,8 +49,8 @@ void CreationDialog::requestInChosenEvent(framework::HTTPSocket& client, std::st
         break;
     }
     // The service names an image category's parameter as it does a collection's.
-    client.Post(ServicePaths::webUrl(std::string(path) + "?col_name=" + framework::EncodeURLComponent(name)
-                                + "&event_id=" + framework::EncodeURLComponent(framework::Str(event.id))));
+    client.Post(ServicePaths::webUrl(std::string(path) + "?col_name=" + plugins::EncodeURLComponent(name)
+                                + "&event_id=" + plugins::EncodeURLComponent(framework::Str(event.id))));
 }
 
 void CreationDialog::fileCreation(const std::string& content, const std::string& name)

@@ -1,6 +1,7 @@
 #include "dialogs/WindowAddEvent.h"
 
 #include "dialogs/DialogForm.h"
+#include "shell/PluginFunctions.h"
 #include "shell/ServicePaths.h"
 #include "framework/BevelButton.h"
 #include "framework/CheckBox.h"
@@ -78,8 +79,8 @@ void WindowAddEvent::BevelButtonAddEvent_Action()
     if (!window || window->accountNo.empty())
         return;
     HTTPSocketAddEvent->Post(ServicePaths::webUrl(std::string(ServicePaths::createNewEventDashboard)
-                                             + "?account=" + framework::EncodeURLComponent(window->accountNo)
-                                             + "&event_name=" + framework::EncodeURLComponent(name)
+                                             + "?account=" + plugins::EncodeURLComponent(window->accountNo)
+                                             + "&event_name=" + plugins::EncodeURLComponent(name)
                                              + "&tempCol=" + (CheckBoxTempEvent->Value() ? "1" : "0")));
 }
 

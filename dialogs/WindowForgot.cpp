@@ -8,6 +8,7 @@
 #include "framework/MessageBox.h"
 #include "framework/Text.h"
 #include "framework/TextField.h"
+#include "shell/PluginFunctions.h"
 #include "shell/ServicePaths.h"
 
 using framework::bindWeak;
@@ -66,7 +67,7 @@ void WindowForgot::BevelButtonGetDetails_Action()
         return;
     }
     HTTPSocketEmail->Post(ServicePaths::webUrl(std::string(ServicePaths::forgotPassword)
-                                          + "?forgotEmail=" + framework::EncodeURLComponent(email)));
+                                          + "?forgotEmail=" + plugins::EncodeURLComponent(email)));
 }
 
 void WindowForgot::HTTPSocketEmail_PageReceived(const std::string&, int, const framework::InternetHeaders&,

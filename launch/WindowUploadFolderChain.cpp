@@ -21,6 +21,7 @@
 #include "jobs/WindowFTPUpload.h"
 #include "launch/LaunchRules.h"
 #include "launch/LaunchSteps.h"
+#include "shell/PluginFunctions.h"
 #include "shell/ServicePaths.h"
 #include "shell/CanvasRadioButton.h"
 #include "shell/OpenWindows.h"
@@ -85,8 +86,8 @@ void requestCreation(WindowUpload& window, const FolderChain& chain)
 {
     (window.*chain.client)
         ->Post(ServicePaths::webUrl(std::string(chain.path) + "?col_name="
-                                  + framework::EncodeURLComponent(window.*chain.currentName) + "&event_id="
-                                  + framework::EncodeURLComponent(framework::Str(window.finaleventId))));
+                                  + plugins::EncodeURLComponent(window.*chain.currentName) + "&event_id="
+                                  + plugins::EncodeURLComponent(framework::Str(window.finaleventId))));
 }
 
 // The images directly inside the folder, in its order; desktop helper files,

@@ -14,6 +14,7 @@
 #include "framework/TextField.h"
 #include "launch/LaunchRules.h"
 #include "launch/LaunchSteps.h"
+#include "shell/PluginFunctions.h"
 #include "shell/ServicePaths.h"
 
 namespace {
@@ -152,8 +153,8 @@ void requestSpace(WindowUpload& window, double totalMB)
     }
     window.spaceTest->Post(ServicePaths::webUrl(std::string(ServicePaths::photographerAjax) + "?flag="
                                               + std::string(kCheckDataUsageFlag) + "&upload_size="
-                                              + framework::EncodeURLComponent(framework::Str(totalMB))
-                                              + "&pg_id=" + framework::EncodeURLComponent(window.accountNo)));
+                                              + plugins::EncodeURLComponent(framework::Str(totalMB))
+                                              + "&pg_id=" + plugins::EncodeURLComponent(window.accountNo)));
 }
 
 } // namespace launch

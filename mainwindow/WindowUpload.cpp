@@ -25,6 +25,7 @@
 #include "framework/Text.h"
 #include "framework/TextField.h"
 #include "framework/Timer.h"
+#include "shell/PluginFunctions.h"
 #include "shell/ServicePaths.h"
 #include "shell/CanvasRadioButton.h"
 #include "shell/MenuBar1.h"
@@ -132,7 +133,7 @@ void WindowUpload::initialize()
     BevelButtonUpload->setEnabled(false);
 
     HTTPSocketVersion->Post(ServicePaths::webUrl(std::string(ServicePaths::versionCheck) + "?check_version="
-                                               + framework::EncodeURLComponent(versionText())));
+                                               + plugins::EncodeURLComponent(versionText())));
 }
 
 void WindowUpload::enableUpload()

@@ -14,6 +14,7 @@
 #include "framework/PopupMenu.h"
 #include "framework/Text.h"
 #include "mainwindow/DialogsForMainWindow.h"
+#include "shell/PluginFunctions.h"
 #include "shell/ServicePaths.h"
 #include "shell/OpenWindows.h"
 
@@ -37,7 +38,7 @@ std::string listReply(int httpStatus, const std::string& content)
 
 std::string eventIdQuery(const framework::PopupMenu& events)
 {
-    return framework::EncodeURLComponent(framework::Str(events.RowTag(events.ListIndex()).toInt()));
+    return plugins::EncodeURLComponent(framework::Str(events.RowTag(events.ListIndex()).toInt()));
 }
 
 } // namespace

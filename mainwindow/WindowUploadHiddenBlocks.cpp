@@ -13,6 +13,7 @@
 #include "framework/Text.h"
 #include "framework/TextField.h"
 #include "mainwindow/DialogsForMainWindow.h"
+#include "shell/PluginFunctions.h"
 #include "shell/ServicePaths.h"
 #include "shell/CanvasRadioButton.h"
 
@@ -156,8 +157,8 @@ void WindowUpload::BevelButtonLogin_Action()
     // This address carries the password: it goes to the client and nowhere else.
     HTTPSocketLogin->Post(ServicePaths::webUrl(std::string(ServicePaths::photographerAjax)
                                              + "?flag=login_check&login_username="
-                                             + framework::EncodeURLComponent(account)
-                                             + "&login_password=" + framework::EncodeURLComponent(password)));
+                                             + plugins::EncodeURLComponent(account)
+                                             + "&login_password=" + plugins::EncodeURLComponent(password)));
 }
 
 void WindowUpload::HTTPSocketLogin_PageReceived(const std::string&, int, const framework::InternetHeaders&,
@@ -174,7 +175,7 @@ void WindowUpload::HTTPSocketLogin_PageReceived(const std::string&, int, const f
         accountNo = TextFieldAcctNo->Text();
         framework::MessageBox::Show("Login successful.");
         HTTPSocketGetEvents->Post(ServicePaths::webUrl(std::string(ServicePaths::getEvents) + "?acct_no="
-                                                     + framework::EncodeURLComponent(TextFieldAcctNo->Text())));
+                                                     + plugins::EncodeURLComponent(TextFieldAcctNo->Text())));
     } else if (framework::Contains(reply, "expire")) {
         loggedIn = false;
         framework::MessageBox::Show(reply);
@@ -199,8 +200,8 @@ void WindowUpload::BevelButtonAddEvent_Action()
     if (!accountNo.empty() && TextFieldAcctNo->Text() != accountNo)
         TextFieldAcctNo->setText(accountNo);
     HTTPSocketAddEvent->Post(ServicePaths::webUrl(std::string(ServicePaths::createNewEvent) + "?account="
-                                                + framework::EncodeURLComponent(TextFieldAcctNo->Text())
-                                                + "&event_name=" + framework::EncodeURLComponent(name)));
+                                                + plugins::EncodeURLComponent(TextFieldAcctNo->Text())
+                                                + "&event_name=" + plugins::EncodeURLComponent(name)));
 }
 
 void WindowUpload::HTTPSocketAddEvent_PageReceived(const std::string&, int, const framework::InternetHeaders&,
@@ -253,8 +254,8 @@ void WindowUpload::BevelButtonAddCollection_Action()
 
     const int eventId = PopupMenuEvents->RowTag(PopupMenuEvents->ListIndex()).toInt();
     HTTPSocketAddCol->Post(ServicePaths::webUrl(std::string(ServicePaths::createNewCol) + "?col_name="
-                                              + framework::EncodeURLComponent(name) + "&event_id="
-                                              + framework::EncodeURLComponent(framework::Str(eventId))));
+                                              + plugins::EncodeURLComponent(name) + "&event_id="
+                                              + plugins::EncodeURLComponent(framework::Str(eventId))));
 }
 
 void WindowUpload::HTTPSocketAddCol_PageReceived(const std::string&, int, const framework::InternetHeaders&,

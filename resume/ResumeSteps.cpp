@@ -1,6 +1,7 @@
 #include "resume/ResumeSteps.h"
 
 #include "framework/Text.h"
+#include "shell/PluginFunctions.h"
 #include "shell/ServicePaths.h"
 #include "mainwindow/WindowUpload.h"
 #include "resume/ResumeCheckState.h"
@@ -17,7 +18,7 @@ namespace {
 std::string lookupUrl(std::string_view path, const char* parameter, std::int32_t id)
 {
     return ServicePaths::webUrl(std::string(path) + "?" + parameter + "="
-                              + framework::EncodeURLComponent(framework::Str(id)));
+                              + plugins::EncodeURLComponent(framework::Str(id)));
 }
 
 } // namespace
@@ -41,8 +42,8 @@ std::string categoryNameUrl(std::int32_t categoryId)
 std::string spaceCheckUrl(double megabytes, const std::string& accountNo)
 {
     return ServicePaths::webUrl(std::string(ServicePaths::photographerAjax) + "?flag=check_data_usage&upload_size="
-                              + framework::EncodeURLComponent(framework::Str(megabytes))
-                              + "&pg_id=" + framework::EncodeURLComponent(accountNo));
+                              + plugins::EncodeURLComponent(framework::Str(megabytes))
+                              + "&pg_id=" + plugins::EncodeURLComponent(accountNo));
 }
 
 ResumeCheckState& checkState(WindowUpload& window)

@@ -21,6 +21,7 @@
 #include "shell/App.h"
 #include "shell/MenuBar1.h"
 #include "shell/OpenWindows.h"
+#include "shell/PluginFunctions.h"
 #include "shell/ProjectPictures.h"
 #include "shell/RememberedLogin.h"
 #include "shell/ServicePaths.h"
@@ -264,8 +265,8 @@ void WindowLogin::LoginNow()
     }
     // The address carries the password: it goes to the client and nowhere else.
     HTTPSocketLogin->Post(ServicePaths::webUrl(ServicePaths::photographerAjax) + "?flag=login_check"
-                          + "&login_username=" + framework::EncodeURLComponent(account)
-                          + "&login_password=" + framework::EncodeURLComponent(password));
+                          + "&login_username=" + plugins::EncodeURLComponent(account)
+                          + "&login_password=" + plugins::EncodeURLComponent(password));
 }
 
 void WindowLogin::HTTPSocketLogin_PageReceived(const std::string&, int, const framework::InternetHeaders&,
@@ -301,7 +302,7 @@ void WindowLogin::handOver()
     upload->signature.clear();
     upload->policy.clear();
     upload->HTTPSocketGetEvents->Post(ServicePaths::webUrl(ServicePaths::getEvents) + "?acct_no="
-                                      + framework::EncodeURLComponent(account));
+                                      + plugins::EncodeURLComponent(account));
     upload->HTTPSocketSignature->Post(ServicePaths::webUrl(ServicePaths::getSignature));
 
     RememberedLogin::update(CheckBoxRemember->Value(), account, password);

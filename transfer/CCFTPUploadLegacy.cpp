@@ -10,6 +10,7 @@
 #include "framework/PostBody.h"
 #include "framework/Random.h"
 #include "framework/Text.h"
+#include "shell/PluginFunctions.h"
 #include "transfer/StorageForm.h"
 
 #include <optional>
@@ -70,11 +71,11 @@ void legacyUpload(CCFTPUpload& job, const std::shared_ptr<framework::HTTPSocket>
         return;
     client->SetPostContent(legacyBody(*file, file->Length()), kLegacyContentType);
     const auto created = file->CreationDate();
-    const std::string date = framework::EncodeURLComponent(created ? dateText(*created) : std::string());
+    const std::string date = plugins::EncodeURLComponent(created ? dateText(*created) : std::string());
     const auto assigned = legacyAssignment(job);
     if (!assigned)
         return;
-    using framework::EncodeURLComponent;
+    using plugins::EncodeURLComponent;
     client->Post(address + "?event_id=" + framework::Str(job.eventId) + "&pg_id=" + EncodeURLComponent(job.accountNo)
                  + "&creation_date=" + date + *assigned);
 }

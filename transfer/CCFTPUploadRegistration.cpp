@@ -9,6 +9,7 @@
 #include "framework/ProgressBar.h"
 #include "framework/Text.h"
 #include "shell/OpenWindows.h"
+#include "shell/PluginFunctions.h"
 #include "transfer/TransferRequests.h"
 #include "shell/ServicePaths.h"
 
@@ -66,7 +67,7 @@ void CCFTPUpload::UpdateTheDataBase(bool favourites, const std::string& accountN
 
     // The creation date and the file name come encoded; every other value is
     // encoded here, once.
-    using framework::EncodeURLComponent;
+    using plugins::EncodeURLComponent;
     const std::string url = ServicePaths::webUrl(std::string(ServicePaths::newUpload)
                                              + "?add_file_size=1&renameRequired=0&uploadSource=" + "desktopMac" + "&"
                                              + "acctNo=" + EncodeURLComponent(accountNumber)

@@ -8,6 +8,7 @@
 #include "framework/Text.h"
 #include "framework/Timer.h"
 #include "shell/OpenWindows.h"
+#include "shell/PluginFunctions.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ void CCFTPUpload::storageReplied(int index, int status, const std::string& conte
     if (pauseUpload)
         return;
     UpdateTheDataBase(favSelected, accountNo, framework::Str(eventId),
-                      framework::EncodeURLComponent(creationDateText(*image)), collectionId, catId,
-                      framework::Str(image->Length()), framework::EncodeURLComponent(image->Name()),
+                      plugins::EncodeURLComponent(creationDateText(*image)), collectionId, catId,
+                      framework::Str(image->Length()), plugins::EncodeURLComponent(image->Name()),
                       channel.uniqueName, index);
 }
 

@@ -271,6 +271,29 @@ TEST_F(ResumeCheckTest, LinesOfVanishedEventsCollectionsAndCategoriesLeaveTheQue
     EXPECT_THAT(openProgressWindows(), IsEmpty());
 }
 
+// The gone id is the one the reply names, whatever id was asked about.
+TEST_F(ResumeCheckTest, AGoneReplyForAnotherIdDropsTheLinesOfTheIdItNames)
+{
+    refuseSpaceCheck();
+    const std::vector<std::string> queue = {
+        line(5, "collection_id", 12, makeImage("5.jpg")),
+        line(12, "collection_id", 40, makeImage("12.jpg")),
+        line(57, "collection_id", -1, makeImage("57.jpg")),
+    };
+    writeQueue(queue);
+    // Events are asked about from the last line up: 57 first.
+    service().injectFault(kEventName, standin::Fault::withStatus(200, "Error-Event no longer exists-5"));
+    DialogExpectations::answer({yes(), DialogAnswer::ok()});
+
+    auto window = logIn();
+    settle(*window);
+
+    EXPECT_THAT(askedIds(kEventName), ElementsAre("57", "12", "5"));
+    EXPECT_THAT(queueLines(), ElementsAre(queue[1], queue[2]));
+    EXPECT_THAT(window->removedEventList, ElementsAre(5));
+    EXPECT_THAT(window->eventIdsNotColsFav, ElementsAre(57));
+}
+
 TEST_F(ResumeCheckTest, WhenNothingIsLeftTheCheckSaysSoAndNamesWhatVanished)
 {
     struct Case {

@@ -175,6 +175,70 @@ TEST_F(ResumeJobsTest, AGoneReplyDropsItsLinesAndEndsItsChain)
     EXPECT_THAT(askedIds(kEventName), ElementsAre("5", "57", "1", "12", "5", "57"));
 }
 
+// The job building reads the ids from the replies: a gone reply drops the
+// lines of the id it names, and an event job goes to the event the reply
+// names, with that event's lines.
+TEST_F(ResumeJobsTest, RepliesThatNameAnotherIdAreTakenAtTheirWord)
+{
+    const std::vector<std::string> queue = {
+        line(5, "collection_id", 12, makeImage("beach.jpg")),
+        line(12, "collection_id", 40, makeImage("forty.jpg")),
+        line(5, "collection_id", -1, makeImage("fav5.jpg")),
+        line(57, "collection_id", -1, makeImage("fav57.jpg")),
+    };
+    writeQueue(queue);
+    DialogExpectations::answer(yes());
+    auto window = logIn();
+    // Asked first: collection 40, and event 57 for the "Favourites" lines.
+    betweenThePasses([&] {
+        service().injectFault(kColName, standin::Fault::withStatus(200, "Error-Collection no longer exists-12"));
+        service().injectFault(kEventName, standin::Fault::withStatus(200, "Wedding-5"));
+    });
+    waitForJobs(*window);
+
+    EXPECT_THAT(askedIds(kColName), ElementsAre("40", "12", "40"));
+    ASSERT_FALSE(jobs().empty());
+    const auto& first = *jobs().front();
+    EXPECT_EQ(first.eventId, 5);
+    EXPECT_EQ(first.eventName, "Wedding");
+    EXPECT_TRUE(first.favSelected);
+    EXPECT_THAT(fileNames(first), ElementsAre("fav5.jpg"));
+    for (const auto& job : jobs())
+        EXPECT_EQ(job->collectionId, 0) << "the collection chain built nothing";
+    // Collection 12's line went with the gone reply; 40's stays for the next login.
+    EXPECT_THAT(queueLines(), ElementsAre(queue[1], queue[3]));
+}
+
+// A job built after the uploads window was closed opens a new one, which
+// takes the main window's signature and policy.
+TEST_F(ResumeJobsTest, AJobAfterTheUploadsWindowClosedOpensANewOneWithTheSignature)
+{
+    writeQueue({
+        line(5, "collection_id", 12, makeImage("beach.jpg")),
+        line(5, "collection_id", 123, makeImage("dunes.jpg")),
+    });
+    DialogExpectations::answer(yes());
+    auto window = logIn();
+    betweenThePasses([&] {
+        service().injectFault(kColName, standin::Fault::delayed(std::chrono::milliseconds(0)));
+        service().injectFault(kColName, standin::Fault::delayed(std::chrono::milliseconds(1500)));
+    });
+    ASSERT_TRUE(pumpUntil([] { return jobs().size() == 1; }, std::chrono::seconds(30)));
+    const auto first = activeFTPUploadWindow;
+    DialogExpectations::answer(yes());
+    ASSERT_TRUE(first->Close());
+    ASSERT_FALSE(activeFTPUploadWindow);
+
+    waitForJobs(*window);
+    ASSERT_TRUE(activeFTPUploadWindow);
+    EXPECT_NE(activeFTPUploadWindow, first);
+    EXPECT_FALSE(window->signature.empty());
+    EXPECT_EQ(activeFTPUploadWindow->signature, window->signature);
+    EXPECT_EQ(activeFTPUploadWindow->policy, window->policy);
+    ASSERT_EQ(jobs().size(), 1u);
+    EXPECT_THAT(fileNames(*jobs().front()), ElementsAre("beach.jpg"));
+}
+
 TEST_F(ResumeJobsTest, RepliesThatNameNothingUsableBuildNoJob)
 {
     const std::string beach = line(5, "collection_id", 12, makeImage("beach.jpg"));

@@ -10,11 +10,13 @@
 #include "framework/Picture.h"
 #include "framework/Seams.h"
 #include "framework/Settings.h"
+#include "framework/Text.h"
 #include "framework/TextField.h"
 #include "framework/Window.h"
 #include "mainwindow/WindowUpload.h"
 #include "shell/MenuBar1.h"
 #include "shell/OpenWindows.h"
+#include "shell/ProgramMain.h"
 #include "shell/RememberedLogin.h"
 #include "shell/StaticTextLink.h"
 #include "shell/WindowLogin.h"
@@ -452,6 +454,25 @@ TEST_F(ShellLogin, ALoginWhileLoggedInSendsNothing)
     testsupport::pressKey(*login->TextFieldAcctNo, Qt::Key_Return, "\r");
     testsupport::pumpFor(std::chrono::milliseconds(100));
     EXPECT_EQ(loginRequests(), 0u);
+}
+
+// The URL-component encoding is a plugin function: the login's values go
+// through the table's slot.
+TEST_F(ShellLogin, TheLoginsValuesAreEncodedThroughThePluginTable)
+{
+    std::vector<std::string> encoded;
+    replacePluginFunction(SlotEncodeURLComponent, std::function<std::string(const std::string&)>(
+                                                      [&](const std::string& text) {
+                                                          encoded.push_back(text);
+                                                          return framework::EncodeURLComponent(text);
+                                                      }));
+    auto login = openLogin();
+    login->TextFieldAcctNo->setText(account);
+    login->TextFieldPassword->setText(password);
+    login->BevelButtonLogin->Push();
+    std::sort(encoded.begin(), encoded.end());
+    EXPECT_EQ(encoded, (std::vector<std::string>{account, password}));
+    ASSERT_TRUE(testsupport::pumpUntil([] { return activeUploadWindow != nullptr; })) << "and still as the service reads them";
 }
 
 TEST_F(ShellLogin, TheHandOverUsesTheFieldsAsTheyAreWhenTheReplyArrives)
