@@ -62,4 +62,15 @@ void HttpConnectionPool::giveBack(std::shared_ptr<HttpConnection> connection)
     }
 }
 
+void closeHttpConnections()
+{
+    {
+        std::lock_guard lock(poolMutex);
+        for (const auto& connection : idleConnections())
+            connection->retire();
+        idleConnections().clear();
+    }
+    HttpConnection::closeAll();
+}
+
 } // namespace framework::detail
