@@ -37,14 +37,14 @@ std::atomic<bool> loopRunning{false};
 // The platform ends the process with exit() from inside the event loop when
 // it loses its display. The exit handlers would then tear down the windows,
 // the application object and the platform in no order that works; instead,
-// once what was asked of the files is on disk and the connections are
-// closed, the process ends here, before any of them runs.
+// once what was asked of the files is on disk, the process ends here, before
+// any of them runs (and before any connection's thread could free its TLS
+// state under them).
 void endFromInsideLoop()
 {
     if (!loopRunning)
         return;
     RewriteQueue::waitUntilWritten();
-    detail::closeHttpConnections();
     std::fflush(nullptr);
     ::_exit(1);
 }
