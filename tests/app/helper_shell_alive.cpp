@@ -8,6 +8,8 @@
 // MODE "exit": the same up to Upload, then ends the process with exit(1)
 // from inside the event loop, as the platform does when its display
 // connection breaks; prints "exiting" first.
+// MODE "quit": the same up to Upload, then quits the program as the menu
+// does while the job's requests are still under way; prints "quitting".
 // Always the demo account's event 1101 and collection 1201.
 
 #include "framework/Application.h"
@@ -113,6 +115,12 @@ void drive(const std::string& mode, int pauseMs, const std::vector<std::string>&
         std::fflush(stdout);
         std::exit(1);
     }
+    if (mode == "quit") {
+        std::printf("quitting\n");
+        std::fflush(stdout);
+        framework::Application::Quit();
+        return;
+    }
     const auto job = activeFTPUploadWindow->groupCCFTPUpload.front();
     waitFor([&] { return job->jobFinished || job->hasStopped(); }, "the upload");
     if (!job->jobFinished)
@@ -127,7 +135,7 @@ void drive(const std::string& mode, int pauseMs, const std::vector<std::string>&
 int main(int argc, char** argv)
 {
     if (argc < 7) {
-        std::fprintf(stderr, "usage: %s upload|exit HOME RESOURCES TIME_SCALE PAUSE_MS IMAGE...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s upload|exit|quit HOME RESOURCES TIME_SCALE PAUSE_MS IMAGE...\n", argv[0]);
         return 2;
     }
     const std::string mode = argv[1];

@@ -201,11 +201,12 @@ TEST_F(ShellAlive, AnExitFromInsideTheEventLoopEndsCleanlyWithTheQueueWritten)
         EXPECT_NE(queue.find(image), std::string::npos) << image << " missing from:\n" << queue;
 }
 
-// Quick start, upload, quit, over and over: no failure at exit.
+// Quick start, upload, quit, over and over, half of them quitting while the
+// job's requests are under way: no failure at exit.
 TEST_F(ShellAlive, QuickStartUploadQuitCyclesNeverFailAtExit)
 {
-    for (int i = 0; i < 12; ++i) {
-        const Run run = runHelper("upload", 0, i);
+    for (int i = 0; i < 16; ++i) {
+        const Run run = runHelper(i % 2 ? "quit" : "upload", 0, i);
         ASSERT_TRUE(run.status) << "run " << i << " did not end\n" << run.output;
         ASSERT_TRUE(WIFEXITED(*run.status) && WEXITSTATUS(*run.status) == 0)
             << "run " << i << ": " << describe(*run.status) << "\n" << run.output;
