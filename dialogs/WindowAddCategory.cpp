@@ -58,6 +58,8 @@ void WindowAddCategory::CreateControls()
     addCancelButton(37, 112);
 
     HTTPSocketAddCat = addControl<framework::HTTPSocket>("HTTPSocketAddCat", dialogs::plainClient());
+    // A creation sent twice creates twice.
+    HTTPSocketAddCat->setResendOnStaleConnection(false);
     HTTPSocketAddCat->PageReceived.connect(bindWeak(me, &WindowAddCategory::HTTPSocketAddCat_PageReceived));
 }
 

@@ -57,6 +57,8 @@ void WindowAddCollection::CreateControls()
         addControl<framework::TextField>("TextFieldCollectionName", dialogs::textField(139, 57, 211, 22));
 
     HTTPSocketAddCol = addControl<framework::HTTPSocket>("HTTPSocketAddCol", dialogs::plainClient());
+    // A creation sent twice creates twice.
+    HTTPSocketAddCol->setResendOnStaleConnection(false);
     HTTPSocketAddCol->PageReceived.connect(bindWeak(me, &WindowAddCollection::HTTPSocketAddCol_PageReceived));
 
     addCancelButton(37, 112);

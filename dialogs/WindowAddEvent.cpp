@@ -52,6 +52,8 @@ void WindowAddEvent::CreateControls()
     TextFieldEventName = addControl<framework::TextField>("TextFieldEventName", dialogs::textField(129, 29, 222, 22));
 
     HTTPSocketAddEvent = addControl<framework::HTTPSocket>("HTTPSocketAddEvent", dialogs::plainClient());
+    // A creation sent twice creates twice.
+    HTTPSocketAddEvent->setResendOnStaleConnection(false);
     HTTPSocketAddEvent->PageReceived.connect(bindWeak(me, &WindowAddEvent::HTTPSocketAddEvent_PageReceived));
 
     addCancelButton(36, 126);

@@ -1,7 +1,6 @@
 #include "framework/HTTPSocket.h"
 
 #include "framework/Seams.h"
-#include "framework/private/HttpBlockingRequest.h"
 #include "framework/private/HttpRequestSetup.h"
 #include "framework/private/HttpSocketPrivate.h"
 
@@ -80,7 +79,9 @@ void HTTPSocket::start(Method method, const std::string& url, const std::string*
         return;
     const HttpClientSettings settings{address_, port_, proxyAddress_, proxyPort_, secure_};
     d_->start(buildHttpRequest(settings, method == Method::Post, url, postBody_, postContentType_), url,
-              downloadPath ? std::optional<std::string>(*downloadPath) : std::nullopt);
+              downloadPath ? std::optional<std::string>(*downloadPath) : std::nullopt,
+              std::chrono::milliseconds(Seams::scaledMilliseconds(timeoutSeconds_ * 1000.0)),
+              resendOnStaleConnection_);
 }
 
 std::string HTTPSocket::Post(const std::string& url, int timeoutSeconds, int overallSeconds)
@@ -89,18 +90,11 @@ std::string HTTPSocket::Post(const std::string& url, int timeoutSeconds, int ove
         return {};
     d_->abandon();
     const HttpClientSettings settings{address_, port_, proxyAddress_, proxyPort_, secure_};
-    HttpRequestBuild build = buildHttpRequest(settings, true, url, postBody_, postContentType_);
-    if (build.errorCode != 0) {
-        errorCode_ = build.errorCode;
-        return {};
-    }
-    addQtTlsConfiguration(build.spec);
     const int idle = timeoutSeconds > 0 ? Seams::scaledMilliseconds(timeoutSeconds * 1000.0) : 0;
     const int overall = overallSeconds > 0 ? Seams::scaledMilliseconds(overallSeconds * 1000.0) : 0;
-    HttpBlockingRequest request(std::move(build.spec));
-    HttpBlockingResult result = request.perform(idle, overall);
-    errorCode_ = result.errorCode;
-    return std::move(result.content);
+    return HttpSocketPrivate::postAndWait(buildHttpRequest(settings, true, url, postBody_, postContentType_),
+                                          std::chrono::milliseconds(idle), std::chrono::milliseconds(overall),
+                                          resendOnStaleConnection_, errorCode_);
 }
 
 void HTTPSocket::Disconnect()

@@ -20,9 +20,21 @@ class HttpSocketPrivate;
 //   reset, name not found, TLS failure);
 // - a new request abandons the one in flight, whose events never fire;
 //   Disconnect, Close, closeControl and destruction abandon it the same way;
-// - asynchronous requests have no time-out of their own; they run off the
-//   interface thread, over kept-alive connections that no two requests
-//   ever use at once, and only their events come back to it;
+// - every request ends with Error(ErrorTimedOut) once it has gone
+//   TimeoutSeconds (60 unless set; the test seams scale it) without progress
+//   (connecting, bytes sent, the reply's head or bytes of its body);
+// - asynchronous requests run off the interface thread, over kept-alive
+//   connections that no two requests ever use at once, and only their
+//   events come back to it; a request that fails on a kept-alive connection
+//   before any answer goes once more on a new one (the server may have
+//   closed the connection while it was idle), unless
+//   setResendOnStaleConnection(false) was called;
+// - a reply other than a download may hold up to 16 MiB; a longer one ends
+//   with Error(ErrorNetwork) and none of it is kept;
+// - a reply body whose end neither its length nor its chunks mark is taken
+//   only when a TLS close_notify ends it; a body that a bare close ends, or
+//   that is shorter than its announced length, ends with
+//   Error(ErrorConnection);
 // - https URLs always verify the certificate chain and the host name against
 //   the system store plus the extra CA of the settings; no TLS error is ever
 //   ignored;
@@ -34,7 +46,7 @@ public:
     // Values of ErrorCode and of the Error event's code.
     enum : int {
         ErrorNone = 0,
-        ErrorTimedOut = -1,        // synchronous Post: no progress within its time-out
+        ErrorTimedOut = -1,        // no progress within the request's time-out
         ErrorNetwork = 100,        // any other failure below HTTP
         ErrorConnection = 102,     // refused, reset or closed before a complete response
         ErrorHostNotFound = 103,
@@ -70,6 +82,15 @@ public:
     // Kept for the design settings; requests never block the thread but the synchronous Post.
     bool Yield() const { return yield_; }
     void setYield(bool yield) { yield_ = yield; }
+    // How long an asynchronous request may go without progress; from the next request on.
+    int TimeoutSeconds() const { return timeoutSeconds_; }
+    void setTimeoutSeconds(int seconds) { timeoutSeconds_ = seconds > 0 ? seconds : 60; }
+    // Whether a request that fails on a kept-alive connection before any
+    // answer may go once more on a new one. Off for requests that create
+    // something: the failed one may have reached the service, and a second
+    // would create it twice.
+    bool ResendOnStaleConnection() const { return resendOnStaleConnection_; }
+    void setResendOnStaleConnection(bool resend) { resendOnStaleConnection_ = resend; }
 
     // The outcome of the last request that ended: 0 for a complete response
     // (any status), ErrorTimedOut, or one of the other codes above.
@@ -91,9 +112,10 @@ public:
     void Get(const std::string& url, const std::string& filePath);
 
     // Posts and waits for the complete response, blocking the calling thread
-    // without running any of its events. Gives up when timeoutSeconds pass
-    // without progress (bytes sent or received, connection state), a time
-    // that the test seams scale; a time-out of 0 or less never gives up.
+    // without running any of its events; over the same connections, with
+    // the same limits and error codes as the asynchronous requests. Gives up
+    // when timeoutSeconds pass without progress (in place of TimeoutSeconds),
+    // a time that the test seams scale; a time-out of 0 or less never gives up.
     // With overallSeconds above 0 it also gives up (as a time-out) once that
     // long has passed in all, however the reply trickles in.
     // Returns the body ("" on failure) and sets ErrorCode. Raises no events.
@@ -130,6 +152,8 @@ private:
     int connectionType_ = 0;
     std::string certificatePassword_;
     bool yield_ = false;
+    int timeoutSeconds_ = 60;
+    bool resendOnStaleConnection_ = true;
 
     PostBody postBody_;
     std::string postContentType_;

@@ -2,11 +2,18 @@
 
 #include "framework/Application.h"
 #include "framework/RewriteQueue.h"
+#include "framework/private/HttpConnectionPool.h"
 #include "framework/private/PluginRegistry.h"
 
 #include <QApplication>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <unistd.h>
 
 namespace framework {
 
@@ -25,10 +32,32 @@ RuntimeState& state()
     return s;
 }
 
+std::atomic<bool> loopRunning{false};
+
+// The platform ends the process with exit() from inside the event loop when
+// it loses its display. The exit handlers would then tear down the windows,
+// the application object and the platform in no order that works; instead,
+// once what was asked of the files is on disk, the process ends here, before
+// any of them runs (and before any connection's thread could free its TLS
+// state under them).
+void endFromInsideLoop()
+{
+    if (!loopRunning)
+        return;
+    RewriteQueue::waitUntilWritten();
+    std::fflush(nullptr);
+    ::_exit(1);
+}
+
 } // namespace
 
 void Runtime::initialize(int& argc, char** argv)
 {
+    // A write to a connection the server has closed (a kept-alive one it
+    // dropped while idle, say) must fail as that request's error, never end
+    // the program: the TLS library writes with plain write(), which raises
+    // SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     if (!QCoreApplication::instance())
         state().app = std::make_unique<QApplication>(argc, argv);
     // The framework decides when the program quits, not Qt's window counting.
@@ -120,13 +149,24 @@ int Runtime::runEventLoop()
 {
     if (Application::isQuitting())
         return 0;
-    return QCoreApplication::exec();
+    static std::once_flag hookInstalled;
+    std::call_once(hookInstalled, [] {
+        // The writer exists before the hook, so it is still there when the hook runs.
+        RewriteQueue::waitUntilWritten();
+        std::atexit(endFromInsideLoop);
+    });
+    loopRunning = true;
+    const int code = QCoreApplication::exec();
+    loopRunning = false;
+    return code;
 }
 
 int Runtime::shutdown()
 {
     // Every change asked of a file is on disk before the program ends.
     RewriteQueue::waitUntilWritten();
+    // No connection's thread outlives the platform or the TLS library.
+    detail::closeHttpConnections();
     state().loaded.clear();
     state().app.reset();
     return 0;

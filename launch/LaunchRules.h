@@ -49,6 +49,9 @@ inline constexpr const char* kFolderFilesWrongType =
     "The following files are neither jpeg or tiff file formats. Please delete them and try again.";
 
 // The space reply and the folder-name chains.
+inline constexpr const char* kNoUploadPermission =
+    "The upload permission from Venmarch Plinthway has not arrived. It has been asked for again: please press "
+    "Upload once more in a moment.";
 inline constexpr const char* kSpaceCheckFailed = "Error while checking plinthway usage.";
 inline constexpr const char* kNotEnoughSpace =
     "Your Venmarch Plinthway account doesn't seem to have enough space to upload these images.";

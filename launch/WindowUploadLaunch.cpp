@@ -7,6 +7,7 @@
 
 #include "framework/Application.h"
 #include "framework/FolderItem.h"
+#include "framework/HTTPSocket.h"
 #include "framework/InternetHeaders.h"
 #include "framework/MessageBox.h"
 #include "framework/PopupMenu.h"
@@ -18,6 +19,7 @@
 #include "launch/LaunchSteps.h"
 #include "shell/OpenWindows.h"
 #include "shell/PluginFunctions.h"
+#include "shell/ServicePaths.h"
 
 namespace {
 
@@ -130,6 +132,13 @@ bool handOver(const std::shared_ptr<CCFTPUpload>& job)
 }
 
 } // namespace launch
+
+void WindowUpload::spaceTest_Error(int code)
+{
+    // Nothing was launched; a new press asks again.
+    if (code == framework::HTTPSocket::ErrorTimedOut)
+        framework::MessageBox::Show(ServicePaths::kNoAnswer);
+}
 
 void WindowUpload::spaceTest_PageReceived(const std::string&, int, const framework::InternetHeaders&,
                                           const std::string& content)

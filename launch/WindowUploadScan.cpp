@@ -6,6 +6,7 @@
 
 #include "framework/Application.h"
 #include "framework/FolderItem.h"
+#include "framework/HTTPSecureSocket.h"
 #include "framework/HTTPSocket.h"
 #include "framework/Listbox.h"
 #include "framework/MessageBox.h"
@@ -96,6 +97,14 @@ void WindowUpload::BevelButtonUpload_Action()
         buildCatsfromFolder = true;
     finalColId = rowTagOfSelection(*PopupMenuCollection);
     finalCatId = rowTagOfSelection(*PopupMenuGroup);
+
+    // Jobs sent without the storage policy and signature are refused image
+    // after image; they are asked for again instead.
+    if (policy.empty() || signature.empty()) {
+        HTTPSocketSignature->Post(ServicePaths::webUrl(ServicePaths::getSignature));
+        framework::MessageBox::Show(launch::kNoUploadPermission);
+        return;
+    }
 
     if (buildCollectionsfromFolder || buildCatsfromFolder) {
         launch::checkFolderNameUpload(*this);

@@ -255,6 +255,8 @@ public:
     // Catalogue lists.
     void HTTPSocketGetEvents_PageReceived(const std::string& url, int httpStatus,
                                           const framework::InternetHeaders& headers, const std::string& content);
+    // The event menu keeps its built-in rows and stays usable; the user hears why it is empty.
+    void HTTPSocketGetEvents_Error(int code);
     void HTTPSocketGetCols_PageReceived(const std::string& url, int httpStatus,
                                         const framework::InternetHeaders& headers, const std::string& content);
 
@@ -267,6 +269,7 @@ public:
     // Storage-space check of a new upload (launch/).
     void spaceTest_PageReceived(const std::string& url, int httpStatus,
                                 const framework::InternetHeaders& headers, const std::string& content);
+    void spaceTest_Error(int code);
 
     // Catalogue: events and the "New" buttons.
     void BevelButtonAddNewEvent_Action();

@@ -55,6 +55,12 @@ void WindowUpload::fillFromListReply(framework::PopupMenu& menu, const std::stri
     }
 }
 
+void WindowUpload::HTTPSocketGetEvents_Error(int code)
+{
+    if (code == framework::HTTPSocket::ErrorTimedOut)
+        framework::MessageBox::Show(ServicePaths::kNoAnswer);
+}
+
 void WindowUpload::HTTPSocketGetEvents_PageReceived(const std::string&, int httpStatus,
                                                     const framework::InternetHeaders&, const std::string& content)
 {

@@ -345,14 +345,20 @@ void WindowUpload::CreateControls1()
     HTTPSocketLogin->PageReceived.connect(bindWeak(me, &WindowUpload::HTTPSocketLogin_PageReceived));
     HTTPSocketGetEvents = addControl<framework::HTTPSocket>("HTTPSocketGetEvents", plainClient());
     HTTPSocketGetEvents->PageReceived.connect(bindWeak(me, &WindowUpload::HTTPSocketGetEvents_PageReceived));
+    HTTPSocketGetEvents->Error.connect(bindWeak(me, &WindowUpload::HTTPSocketGetEvents_Error));
     HTTPSocketGetCols = addControl<framework::HTTPSocket>("HTTPSocketGetCols", plainClient());
     HTTPSocketGetCols->PageReceived.connect(bindWeak(me, &WindowUpload::HTTPSocketGetCols_PageReceived));
     HTTPSocketAddEvent = addControl<framework::HTTPSocket>("HTTPSocketAddEvent", plainClient());
+    // A creation sent twice creates twice (the folder-name chains send theirs here too).
+    HTTPSocketAddEvent->setResendOnStaleConnection(false);
     HTTPSocketAddEvent->PageReceived.connect(bindWeak(me, &WindowUpload::HTTPSocketAddEvent_PageReceived));
     HTTPSocketAddCol = addControl<framework::HTTPSocket>("HTTPSocketAddCol", plainClient());
+    // A creation sent twice creates twice (the folder-name chains send theirs here too).
+    HTTPSocketAddCol->setResendOnStaleConnection(false);
     HTTPSocketAddCol->PageReceived.connect(bindWeak(me, &WindowUpload::HTTPSocketAddCol_PageReceived));
     spaceTest = addControl<framework::HTTPSocket>("spaceTest", plainClient());
     spaceTest->PageReceived.connect(bindWeak(me, &WindowUpload::spaceTest_PageReceived));
+    spaceTest->Error.connect(bindWeak(me, &WindowUpload::spaceTest_Error));
 
     BevelButtonAddNewEvent = addControl<framework::BevelButton>("BevelButtonAddNewEvent",
                                                                 bevelButton(393, 110, 60, 22, "New", true, true));
@@ -416,6 +422,8 @@ void WindowUpload::CreateControls2()
     const auto me = self();
 
     HTTPSocketAddCat = addControl<framework::HTTPSocket>("HTTPSocketAddCat", plainClient());
+    // A creation sent twice creates twice (the folder-name chains send theirs here too).
+    HTTPSocketAddCat->setResendOnStaleConnection(false);
     HTTPSocketAddCat->PageReceived.connect(bindWeak(me, &WindowUpload::HTTPSocketAddCat_PageReceived));
     HTTPSocketCatName = addControl<framework::HTTPSocket>("HTTPSocketCatName", plainClient());
     HTTPSocketCatName->PageReceived.connect(bindWeak(me, &WindowUpload::HTTPSocketCatName_PageReceived));

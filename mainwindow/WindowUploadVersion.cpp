@@ -138,11 +138,14 @@ void WindowUpload::DownloadSocket_DownloadComplete(const std::string&, int httpS
         return;
 
     // The archive is about to be opened and its contents run: only a whole
-    // answer of 200 counts as the installer.
+    // answer of 200 counts as the installer: its announced length all
+    // arrived, or its chunks came to their end.
     bool complete = httpStatus == 200 && installer->Exists() && !installer->IsLink() && installer->Length() > 0;
     const std::string announced = headers.value("Content-Length");
     if (complete && !announced.empty())
         complete = static_cast<std::uint64_t>(framework::ValInt64(announced)) == installer->Length();
+    else if (complete)
+        complete = framework::Contains(headers.value("Transfer-Encoding"), "chunked");
     if (!complete) {
         installerDownloadFailed();
         return;

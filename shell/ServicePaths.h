@@ -9,6 +9,11 @@
 // settings.
 namespace ServicePaths {
 
+// Shown when a request to the service got no answer within its time-out and
+// nothing else would tell the user.
+inline constexpr const char* kNoAnswer =
+    "Venmarch Plinthway did not answer. Please check your internet connection and try again.";
+
 // The service's web endpoint.
 inline constexpr std::string_view photographerAjax = "/gallery/photographer/ajax";
 inline constexpr std::string_view versionCheck = "/gallery/account_check/check_plinthwayuploader_version";

@@ -152,6 +152,7 @@ void WindowLogin::CreateControls()
 
     HTTPSocketLogin = addControl<framework::HTTPSocket>("HTTPSocketLogin");
     HTTPSocketLogin->PageReceived.connect(bindWeak(self, &WindowLogin::HTTPSocketLogin_PageReceived));
+    HTTPSocketLogin->Error.connect(bindWeak(self, &WindowLogin::HTTPSocketLogin_Error));
 
     StaticTextVersion = addControl<framework::Label>("StaticTextVersion", {
         {"TextSize", 10}, {"TextFont", font}, {"Left", 246}, {"Top", 74}, {"Width", 132}, {"Height", 24},
@@ -267,6 +268,13 @@ void WindowLogin::LoginNow()
     HTTPSocketLogin->Post(ServicePaths::webUrl(ServicePaths::photographerAjax) + "?flag=login_check"
                           + "&login_username=" + plugins::EncodeURLComponent(account)
                           + "&login_password=" + plugins::EncodeURLComponent(password));
+}
+
+void WindowLogin::HTTPSocketLogin_Error(int code)
+{
+    // The window stays as it was; the user may press Login again.
+    if (code == framework::HTTPSocket::ErrorTimedOut)
+        framework::MessageBox::Show(ServicePaths::kNoAnswer);
 }
 
 void WindowLogin::HTTPSocketLogin_PageReceived(const std::string&, int, const framework::InternetHeaders&,

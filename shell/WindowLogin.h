@@ -65,6 +65,7 @@ public:
     void CanvasLogo_MouseEnter(int x, int y);
     void HTTPSocketLogin_PageReceived(const std::string& url, int httpStatus, const framework::InternetHeaders& headers,
                                       const std::string& content);
+    void HTTPSocketLogin_Error(int code);
     void StaticTextVersion_Open();
 
     void Event_Open() override;

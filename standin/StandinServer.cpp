@@ -302,6 +302,7 @@ StartResult StandinServer::Impl::start()
         server->set_payload_max_length(64 * 1024 * 1024);
         // As many requests on one connection as a common web server allows.
         server->set_keep_alive_max_count(100);
+        server->set_keep_alive_timeout(std::max(options.keepAliveSeconds, 1));
         // A reply goes out as headers and then body; held back until the
         // client acknowledges the headers, every small reply would wait for
         // the client's delayed acknowledgement (some 40 ms).

@@ -30,6 +30,8 @@ struct StandinOptions {
     std::string secretKey;  // empty: a random one
     std::size_t installerImageBytes = 256 * 1024;
     std::size_t threads = 24;  // per listener; faults that hold a connection each take one
+    // How long a kept-alive connection may stay idle before the server closes it.
+    int keepAliveSeconds = 5;
 };
 
 struct StartResult {

@@ -40,6 +40,8 @@ Options:
                        the uploader's own default); the secret key is made at
                        start and never leaves the stand-in
   --reply-delay MS     delay every reply by MS milliseconds
+  --keep-alive S       close a kept-alive connection after S seconds idle
+                       (default 5, as a common web server does)
   --env-file FILE      once listening, write the "export" lines below to FILE
   --help               show this text
 
@@ -125,6 +127,14 @@ int main(int argc, char** argv)
             if (!(v = value()))
                 return 2;
             replyDelay = std::strtol(v->c_str(), nullptr, 10);
+        } else if (arg == "--keep-alive") {
+            if (!(v = value()))
+                return 2;
+            options.keepAliveSeconds = static_cast<int>(std::strtol(v->c_str(), nullptr, 10));
+            if (options.keepAliveSeconds < 1) {
+                std::cerr << "plinthway-standin: not a number of seconds: " << *v << "\n";
+                return 2;
+            }
         } else if (arg == "--env-file") {
             if (!(v = value()))
                 return 2;

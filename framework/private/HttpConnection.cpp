@@ -6,18 +6,16 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
+#include <atomic>
+#include <list>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 namespace framework::detail {
 namespace {
 
-// Asynchronous requests have no time-out of their own: the callers keep
-// their own watch and abandon what takes too long.
-constexpr time_t kNoTimeOutSeconds = 7 * 24 * 3600;
-constexpr time_t kConnectSeconds = 120;
+// Until a request sets its own.
+constexpr time_t kDefaultSeconds = 60;
 
 // The system's certificates plus those of the extra CA file.
 X509_STORE* trustedStore(const std::string& caFile)
@@ -30,83 +28,100 @@ X509_STORE* trustedStore(const std::string& caFile)
     return store;
 }
 
-// The connections' threads still running. They are detached, so that nothing
-// on the interface thread ever waits for a connection to give up; at the end
-// of the program they are cut off and waited for (briefly) before the network
-// library's globals go away.
-class LiveThreads final {
+// Whether the TLS connection of this thread's request has read the peer's
+// close_notify: the only sign that a reply ended by a close is whole.
+thread_local bool tlsCloseNotifyRead = false;
+
+void noteTlsEvent(const SSL*, int where, int value)
+{
+    if ((where & SSL_CB_READ_ALERT) == SSL_CB_READ_ALERT && (value & 0xff) == SSL_AD_CLOSE_NOTIFY)
+        tlsCloseNotifyRead = true;
+}
+
+// Every thread the connections run on, owned here: a thread that has ended
+// is joined when the next one starts, and closeAll cuts every connection off
+// and joins every thread, so that none of them still frees TLS state while
+// the program tears down the platform or the TLS library.
+class ConnectionThreads final {
 public:
-    static LiveThreads& instance()
+    static ConnectionThreads& instance()
     {
         // OpenSSL's clean-up at exit must come after this registry's own.
         static const bool sslReady = OPENSSL_init_ssl(0, nullptr) == 1;
-        static LiveThreads live;
+        static ConnectionThreads threads;
         (void)sslReady;
-        return live;
+        return threads;
     }
 
-    void enter(const std::weak_ptr<HttpConnection>& connection)
-    {
-        std::lock_guard lock(mutex_);
-        ++count_;
-        std::erase_if(connections_, [](const auto& c) { return c.expired(); });
-        connections_.push_back(connection);
-    }
-
-    void leave()
-    {
-        std::lock_guard lock(mutex_);
-        --count_;
-        changed_.notify_all();
-    }
-
-    // Runs body on a detached thread counted here, `tracked` being the
-    // connection it serves, if any; false when no thread could start. What
-    // body holds is let go before the thread counts as ended.
+    // Runs body on a thread of its own, `tracked` being the connection it
+    // serves, if any; false when no thread could start. What body holds is
+    // let go before the thread counts as ended.
     bool spawn(const std::weak_ptr<HttpConnection>& tracked, std::function<void()> body)
     {
-        enter(tracked);
+        std::lock_guard lock(mutex_);
+        reapEnded();
+        auto ended = std::make_shared<std::atomic<bool>>(false);
         try {
-            std::thread([body = std::move(body)]() mutable {
+            std::thread thread([body = std::move(body), ended]() mutable {
                 body();
                 body = nullptr;
-                LiveThreads::instance().leave();
-            }).detach();
+                *ended = true;
+            });
+            running_.push_back(Running{std::move(thread), std::move(ended), tracked});
             return true;
         } catch (const std::system_error&) {
-            leave();
             return false;
         }
     }
 
-    ~LiveThreads()
+    void closeAll()
     {
-        std::vector<std::shared_ptr<HttpConnection>> running;
-        {
-            std::lock_guard lock(mutex_);
-            for (const auto& weak : connections_)
-                if (auto connection = weak.lock())
-                    running.push_back(std::move(connection));
-        }
-        for (auto& connection : running) {
-            connection->retire();
-            try {
-                std::thread([connection] { connection->stop(); }).detach();
-            } catch (const std::system_error&) {
+        for (;;) {
+            std::list<Running> running;
+            {
+                std::lock_guard lock(mutex_);
+                running.swap(running_);
             }
+            if (running.empty())
+                return;
+            for (auto& r : running)
+                if (const auto connection = r.connection.lock())
+                    connection->retire();
+            // Cuts what is under way; waits while a connection is still being made.
+            for (auto& r : running)
+                if (const auto connection = r.connection.lock())
+                    connection->stop();
+            for (auto& r : running)
+                if (r.thread.joinable())
+                    r.thread.join();
         }
-        running.clear();
-        std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, std::chrono::seconds(2), [this] { return count_ == 0; });
     }
 
+    ~ConnectionThreads() { closeAll(); }
+
 private:
-    LiveThreads() = default;
+    struct Running final {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> ended;
+        std::weak_ptr<HttpConnection> connection;
+    };
+
+    ConnectionThreads() = default;
+
+    void reapEnded()
+    {
+        for (auto it = running_.begin(); it != running_.end();) {
+            if (*it->ended) {
+                it->thread.join();
+                it = running_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
 
     std::mutex mutex_;
-    std::condition_variable changed_;
-    int count_ = 0;
-    std::vector<std::weak_ptr<HttpConnection>> connections_;
+    std::list<Running> running_;
 };
 
 } // namespace
@@ -141,7 +156,7 @@ bool HttpConnection::execute(std::function<void()> task)
     std::lock_guard lock(tasksMutex_);
     if (!threadStarted_) {
         // The client closes on this thread too, off the interface thread.
-        if (!LiveThreads::instance().spawn(weak_from_this(), [self = shared_from_this()] { self->serve(); }))
+        if (!ConnectionThreads::instance().spawn(weak_from_this(), [self = shared_from_this()] { self->serve(); }))
             return false;
         threadStarted_ = true;
     }
@@ -178,7 +193,7 @@ void HttpConnection::cut()
     retire();
     // Stopping waits while the client is still connecting, so it happens on
     // a thread of its own.
-    LiveThreads::instance().spawn({}, [self = shared_from_this()] { self->stop(); });
+    ConnectionThreads::instance().spawn({}, [self = shared_from_this()] { self->stop(); });
 }
 
 httplib::ClientImpl* HttpConnection::client()
@@ -200,8 +215,10 @@ httplib::ClientImpl* HttpConnection::client()
                 tls->set_ca_cert_store(store);
             tls->set_ca_cert_path(target_.caFile);
         }
-        if (SSL_CTX* context = tls->ssl_context())
+        if (SSL_CTX* context = tls->ssl_context()) {
             SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
+            SSL_CTX_set_info_callback(context, noteTlsEvent);
+        }
         client_ = std::move(tls);
     } else {
         client_ = std::make_unique<httplib::ClientImpl>(target_.host, target_.port);
@@ -212,12 +229,39 @@ httplib::ClientImpl* HttpConnection::client()
     client_->set_tcp_nodelay(true);
     client_->set_follow_location(false);
     client_->set_decompress(false);
-    client_->set_connection_timeout(kConnectSeconds, 0);
-    client_->set_read_timeout(kNoTimeOutSeconds, 0);
-    client_->set_write_timeout(kNoTimeOutSeconds, 0);
+    client_->set_connection_timeout(kDefaultSeconds, 0);
+    client_->set_read_timeout(kDefaultSeconds, 0);
+    client_->set_write_timeout(kDefaultSeconds, 0);
     if (!target_.proxyHost.empty())
         client_->set_proxy(target_.proxyHost, target_.proxyPort);
     return client_.get();
+}
+
+void HttpConnection::setTimeout(std::chrono::milliseconds timeout)
+{
+    const auto seconds = static_cast<time_t>(timeout.count() / 1000);
+    const auto micro = static_cast<time_t>((timeout.count() % 1000) * 1000);
+    std::lock_guard lock(clientMutex_);
+    if (!client_)
+        return;
+    client_->set_connection_timeout(seconds, micro);
+    client_->set_read_timeout(seconds, micro);
+    client_->set_write_timeout(seconds, micro);
+}
+
+void HttpConnection::forgetCloseNotify()
+{
+    tlsCloseNotifyRead = false;
+}
+
+bool HttpConnection::closeNotifyRead()
+{
+    return tlsCloseNotifyRead;
+}
+
+void HttpConnection::closeAll()
+{
+    ConnectionThreads::instance().closeAll();
 }
 
 void HttpConnection::stop()

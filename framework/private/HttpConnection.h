@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <ctime>
@@ -63,8 +64,19 @@ public:
     bool hasServed() const { return served_; }
     void noteServed() { served_ = true; }
     // Shuts the client down for good. Blocks while it is still connecting,
-    // so never on the interface thread.
+    // so never on the interface thread but at the end of the program.
     void stop();
+    // On the connection's thread, before a request: how long it may go
+    // without progress while connecting, sending or waiting for the reply.
+    void setTimeout(std::chrono::milliseconds timeout);
+    // On the connection's thread: whether the peer's TLS close_notify was
+    // read since forgetCloseNotify.
+    static void forgetCloseNotify();
+    static bool closeNotifyRead();
+
+    // Retires and cuts off every connection and joins every thread they run
+    // on; blocks while a connection is still being made.
+    static void closeAll();
 
 private:
     struct FileStamp final {

@@ -14,8 +14,8 @@ std::mutex poolMutex;
 
 std::deque<std::shared_ptr<HttpConnection>>& idleConnections()
 {
-    // Never destroyed: at the end of the program the connections' threads
-    // are cut off on their own, and nothing here may outlive them.
+    // Never destroyed: closeHttpConnections empties it at the end of the
+    // program, and a late request may still come through here after that.
     static auto* idle = new std::deque<std::shared_ptr<HttpConnection>>();
     return *idle;
 }
@@ -60,6 +60,17 @@ void HttpConnectionPool::giveBack(std::shared_ptr<HttpConnection> connection)
         (*oldest)->retire();
         idle.erase(oldest);
     }
+}
+
+void closeHttpConnections()
+{
+    {
+        std::lock_guard lock(poolMutex);
+        for (const auto& connection : idleConnections())
+            connection->retire();
+        idleConnections().clear();
+    }
+    HttpConnection::closeAll();
 }
 
 } // namespace framework::detail

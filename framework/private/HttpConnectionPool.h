@@ -23,4 +23,9 @@ public:
     static void giveBack(std::shared_ptr<HttpConnection> connection);
 };
 
+// At the end of the program: closes the idle connections, cuts off those in
+// use and joins every connection's thread. Requests made afterwards open
+// new connections.
+void closeHttpConnections();
+
 } // namespace framework::detail

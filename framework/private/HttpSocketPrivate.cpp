@@ -25,22 +25,41 @@ detail::HttpTarget targetOf(const HttpRequestSpec& spec)
     target.tls = spec.url.scheme() == QStringLiteral("https");
     target.host = spec.url.host(QUrl::FullyEncoded).toStdString();
     target.port = spec.url.port(target.tls ? 443 : 80);
-    if (spec.proxy.type() != QNetworkProxy::NoProxy) {
-        target.proxyHost = spec.proxy.hostName().toStdString();
-        target.proxyPort = spec.proxy.port();
-    }
+    target.proxyHost = spec.proxyHost;
+    target.proxyPort = spec.proxyPort;
     if (target.tls)
         target.caFile = spec.caFile;
     return target;
 }
 
-// The request line's target: path and query, as Qt Network would send them.
+// The request line's target: path and query, as encoded in the URL.
 std::string requestTarget(const QUrl& url)
 {
     const QByteArray encoded = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
     if (encoded.isEmpty())
         return "/";
     return encoded.startsWith('/') ? encoded.toStdString() : "/" + encoded.toStdString();
+}
+
+// Opens what the request sends and where its reply goes; not 0 when it cannot be sent.
+int prepareJob(const HttpRequestBuild& build, const std::optional<std::string>& downloadPath,
+               detail::HttpTransferJob& job)
+{
+    if (build.errorCode != 0)
+        return build.errorCode;
+    job.isPost = build.spec.isPost;
+    job.target = requestTarget(build.spec.url);
+    if (build.spec.isPost) {
+        if (!job.body.open(build.spec.body))
+            return HTTPSocket::ErrorLocalFile;
+        job.contentType = postContentType(build.spec, job.body.size()).toStdString();
+    }
+    if (downloadPath) {
+        job.downloadFd = createDownloadFile(*downloadPath);
+        if (job.downloadFd < 0)
+            return HTTPSocket::ErrorLocalFile;
+    }
+    return 0;
 }
 
 } // namespace
@@ -55,32 +74,56 @@ HttpSocketPrivate::~HttpSocketPrivate()
     abandon();
 }
 
-void HttpSocketPrivate::start(HttpRequestBuild build, std::string url, std::optional<std::string> downloadPath)
+std::string HttpSocketPrivate::postAndWait(HttpRequestBuild build, std::chrono::milliseconds idle,
+                                           std::chrono::milliseconds overall, bool resendOnStaleConnection,
+                                           int& errorCode)
+{
+    detail::HttpTransferJob job;
+    if (const int code = prepareJob(build, std::nullopt, job); code != 0) {
+        errorCode = code;
+        return {};
+    }
+    // Never giving up is waiting a week.
+    job.timeout = idle.count() > 0 ? idle : std::chrono::milliseconds(std::chrono::hours(24 * 7));
+    job.resendOnStaleConnection = resendOnStaleConnection;
+    auto connection = detail::HttpConnectionPool::take(targetOf(build.spec));
+    const auto transfer = detail::HttpTransfer::start(nullptr, connection, std::move(job), {});
+    const auto deadline = overall.count() > 0 ? std::chrono::steady_clock::now() + overall
+                                              : std::chrono::steady_clock::time_point::max();
+    auto ended = transfer->waitUntil(deadline);
+    if (!ended) {
+        transfer->cancel();
+        // A response that completed while the time-out struck still counts.
+        ended = transfer->waitUntil(std::chrono::steady_clock::now());
+        if (!ended || !ended->first.complete) {
+            errorCode = HTTPSocket::ErrorTimedOut;
+            return {};
+        }
+        connection.reset();
+    }
+    if (!ended->first.complete) {
+        errorCode = ended->first.errorCode;
+        return {};
+    }
+    detail::HttpConnectionPool::giveBack(std::move(connection));
+    errorCode = HTTPSocket::ErrorNone;
+    return std::move(ended->second);
+}
+
+void HttpSocketPrivate::start(HttpRequestBuild build, std::string url, std::optional<std::string> downloadPath,
+                              std::chrono::milliseconds timeout, bool resendOnStaleConnection)
 {
     abandon();
     busy_ = true;
     url_ = std::move(url);
-    if (build.errorCode != 0) {
-        failLater(build.errorCode);
+    detail::HttpTransferJob job;
+    if (const int code = prepareJob(build, downloadPath, job); code != 0) {
+        failLater(code);
         return;
     }
-
-    detail::HttpTransferJob job;
-    job.isPost = build.spec.isPost;
-    job.target = requestTarget(build.spec.url);
-    if (build.spec.isPost) {
-        if (!job.body.open(build.spec.body)) {
-            failLater(HTTPSocket::ErrorLocalFile);
-            return;
-        }
-        job.contentType = postContentType(build.spec, job.body.size()).toStdString();
-    }
+    job.timeout = timeout;
+    job.resendOnStaleConnection = resendOnStaleConnection;
     if (downloadPath) {
-        job.downloadFd = createDownloadFile(*downloadPath);
-        if (job.downloadFd < 0) {
-            failLater(HTTPSocket::ErrorLocalFile);
-            return;
-        }
         isDownload_ = true;
         downloadPath_ = *downloadPath;
     }
@@ -107,7 +150,7 @@ void HttpSocketPrivate::start(HttpRequestBuild build, std::string url, std::opti
         if (generation == generation_)
             finish(outcome);
     };
-    transfer_ = detail::HttpTransfer::start(*this, connection_, std::move(job), std::move(events));
+    transfer_ = detail::HttpTransfer::start(this, connection_, std::move(job), std::move(events));
 }
 
 void HttpSocketPrivate::abandon()

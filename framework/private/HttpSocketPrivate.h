@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@ class HTTPSocket;
 namespace detail {
 class HttpConnection;
 class HttpTransfer;
+struct HttpTransferJob;
 struct HttpTransferOutcome;
 } // namespace detail
 
@@ -33,7 +35,14 @@ public:
     explicit HttpSocketPrivate(HTTPSocket& owner);
     ~HttpSocketPrivate() override;
 
-    void start(HttpRequestBuild build, std::string url, std::optional<std::string> downloadPath);
+    // timeout: how long the request may go without progress.
+    void start(HttpRequestBuild build, std::string url, std::optional<std::string> downloadPath,
+               std::chrono::milliseconds timeout, bool resendOnStaleConnection);
+    // Sends the post and waits for its end on the calling thread: gives up
+    // after idle without progress, or once overall has passed (when not 0).
+    // Sets errorCode; returns the body.
+    static std::string postAndWait(HttpRequestBuild build, std::chrono::milliseconds idle,
+                                   std::chrono::milliseconds overall, bool resendOnStaleConnection, int& errorCode);
     // Drops the request in flight; none of its events fires afterwards.
     void abandon();
     bool isBusy() const { return busy_; }

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cerrno>
 #include <utility>
@@ -58,6 +59,13 @@ std::int64_t announcedLength(const httplib::Response& response)
     return std::stoll(text);
 }
 
+bool isChunked(const httplib::Response& response)
+{
+    std::string coding = response.get_header_value("Transfer-Encoding");
+    std::transform(coding.begin(), coding.end(), coding.begin(), [](unsigned char c) { return std::tolower(c); });
+    return coding.find("chunked") != std::string::npos;
+}
+
 // Replies up to this long are held back and reported with their end.
 constexpr std::int64_t kShortReply = 16 * 1024;
 
@@ -76,17 +84,30 @@ HttpTransfer::~HttpTransfer()
         ::close(job_.downloadFd);
 }
 
-std::shared_ptr<HttpTransfer> HttpTransfer::start(QObject& receiver, std::shared_ptr<HttpConnection> connection,
+std::shared_ptr<HttpTransfer> HttpTransfer::start(QObject* receiver, std::shared_ptr<HttpConnection> connection,
                                                   HttpTransferJob job, Events events)
 {
     auto transfer = std::make_shared<HttpTransfer>(connection, std::move(job), std::move(events));
-    transfer->receiver_ = &receiver;
+    transfer->receiver_ = receiver;
     if (!connection->execute([transfer] { transfer->run(); })) {
         HttpTransferOutcome outcome;
         outcome.errorCode = HTTPSocket::ErrorNetwork;
+        {
+            std::lock_guard lock(transfer->mutex_);
+            transfer->outcome_ = outcome;
+        }
         transfer->post([outcome](HttpTransfer& t) { t.events_.finished(outcome); });
     }
     return transfer;
+}
+
+std::optional<std::pair<HttpTransferOutcome, std::string>> HttpTransfer::waitUntil(
+    std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock lock(mutex_);
+    if (!ended_.wait_until(lock, deadline, [this] { return outcome_.has_value(); }))
+        return std::nullopt;
+    return std::make_pair(*outcome_, std::exchange(receivedPending_, {}));
 }
 
 void HttpTransfer::cancel()
@@ -123,6 +144,11 @@ void HttpTransfer::run()
         outcome = {};
         outcome.errorCode = HTTPSocket::ErrorLocalFile;
     }
+    {
+        std::lock_guard lock(mutex_);
+        outcome_ = outcome;
+    }
+    ended_.notify_all();
     if (cancelled_)
         return;
     post([outcome = std::move(outcome)](HttpTransfer& t) {
@@ -145,6 +171,7 @@ HttpTransferOutcome HttpTransfer::perform()
         outcome.errorCode = HTTPSocket::ErrorNetwork;
         return outcome;
     }
+    connection_->setTimeout(job_.timeout);
 
     httplib::Request request;
     request.method = job_.isPost ? "POST" : "GET";
@@ -156,6 +183,7 @@ HttpTransferOutcome HttpTransfer::perform()
         request.headers.emplace("Content-Type", job_.contentType);
 
     bool localFileFailed = false;
+    bool tooLong = false;
     const std::uint64_t length = job_.body.size();
     if (job_.isPost && length > 0) {
         request.content_length_ = static_cast<std::size_t>(length);
@@ -176,27 +204,44 @@ HttpTransferOutcome HttpTransfer::perform()
         };
     }
     bool answered = false;
-    request.response_handler = [this, &answered](const httplib::Response& response) {
+    // A body that only the closing of the connection ends: neither a
+    // length nor chunks say where it stops.
+    bool endsByClose = false;
+    request.response_handler = [this, &answered, &endsByClose, &tooLong](const httplib::Response& response) {
         answered = true;
+        lastProgress_ = std::chrono::steady_clock::now();
         if (cancelled_)
             return false;
         const std::int64_t announced = announcedLength(response);
+        const bool hasLength = !response.get_header_value("Content-Length").empty();
+        endsByClose = !hasLength && !isChunked(response)
+                      && response.status >= 200 && response.status != 204 && response.status != 304;
+        if (job_.downloadFd < 0 && announced > kHttpReplyLimit) {
+            tooLong = true;
+            return false;
+        }
         {
             std::lock_guard lock(mutex_);
             receivedTotal_ = announced;
             // A short reply arrives whole at once: its events wait for its
             // end and reach the interface together.
-            holdingReply_ = announced <= kShortReply && !response.get_header_value("Content-Length").empty();
+            holdingReply_ = announced <= kShortReply && hasLength;
             if (holdingReply_)
                 return true;
         }
         noteConnected();
         return true;
     };
-    request.content_receiver = [this, &localFileFailed](const char* data, std::size_t size, std::uint64_t,
-                                                        std::uint64_t) {
+    request.content_receiver = [this, &localFileFailed, &tooLong](const char* data, std::size_t size,
+                                                                  std::uint64_t, std::uint64_t) {
         if (cancelled_)
             return false;
+        lastProgress_ = std::chrono::steady_clock::now();
+        receivedOnThread_ += static_cast<std::int64_t>(size);
+        if (job_.downloadFd < 0 && receivedOnThread_ > kHttpReplyLimit) {
+            tooLong = true;
+            return false;
+        }
         if (job_.downloadFd >= 0 && !writeDownload(data, size)) {
             localFileFailed = true;
             return false;
@@ -207,30 +252,53 @@ HttpTransferOutcome HttpTransfer::perform()
 
     httplib::Response response;
     httplib::Error error = httplib::Error::Success;
+    const auto timedOut = [this] {
+        // The library reports a time-out as a failed read or write; what
+        // tells it apart is the time since the request last got anywhere.
+        return std::chrono::steady_clock::now() - lastProgress_ >= job_.timeout - job_.timeout / 20;
+    };
+    const auto send = [&] {
+        response = httplib::Response();
+        error = httplib::Error::Success;
+        answered = false;
+        endsByClose = false;
+        lastProgress_ = std::chrono::steady_clock::now();
+        HttpConnection::forgetCloseNotify();
+        return client->send(request, response, error);
+    };
     // A kept-alive connection may have been closed by the server while it
     // was idle, which shows only when the request fails on it before any
     // answer: then, and only then, the request goes once more, on a new
-    // connection (the failed one is closed by now).
+    // connection (the failed one is closed by now), unless the client said
+    // that its requests must never go twice.
     const bool reused = connection_->hasServed();
-    bool ok = client->send(request, response, error);
-    if (!ok && reused && !answered && !localFileFailed && !cancelled_
-        && (error == httplib::Error::Read || error == httplib::Error::Write)) {
-        response = httplib::Response();
-        error = httplib::Error::Success;
-        ok = client->send(request, response, error);
-    }
-    if (ok)
+    bool ok = send();
+    if (!ok && reused && job_.resendOnStaleConnection && !answered && !localFileFailed && !cancelled_
+        && (error == httplib::Error::Read || error == httplib::Error::Write) && !timedOut())
+        ok = send();
+    // A reply that the closing of the connection ends is whole only when the
+    // server said so with TLS's close_notify; a bare close may have cut it.
+    const bool cutOff = ok && endsByClose && !(connection_->target().tls && HttpConnection::closeNotifyRead());
+    if (ok && !cutOff) {
         connection_->noteServed();
-    if (ok) {
         outcome.complete = true;
         outcome.status = response.status;
         for (const auto& [name, value] : response.headers)
             outcome.headers.append(name, value);
+    } else if (localFileFailed) {
+        outcome.errorCode = HTTPSocket::ErrorLocalFile;
+    } else if (tooLong) {
+        outcome.errorCode = HTTPSocket::ErrorNetwork;
+    } else if (cutOff) {
+        outcome.errorCode = HTTPSocket::ErrorConnection;
+    } else if ((error == httplib::Error::Read || error == httplib::Error::Write
+                || error == httplib::Error::ConnectionTimeout || error == httplib::Error::Connection)
+               && timedOut()) {
+        outcome.errorCode = HTTPSocket::ErrorTimedOut;
     } else {
-        outcome.errorCode = localFileFailed ? HTTPSocket::ErrorLocalFile
-                                            : errorCodeFor(error, connection_->target().proxyHost.empty()
-                                                                       ? connection_->target().host
-                                                                       : connection_->target().proxyHost);
+        outcome.errorCode = errorCodeFor(error, connection_->target().proxyHost.empty()
+                                                    ? connection_->target().host
+                                                    : connection_->target().proxyHost);
     }
     return outcome;
 }
@@ -262,6 +330,7 @@ void HttpTransfer::noteConnected()
 
 void HttpTransfer::noteSent(std::int64_t sent)
 {
+    lastProgress_ = std::chrono::steady_clock::now();
     // A large body goes out in thousands of pieces: the interface hears of
     // them some forty times a second, and always of the last one.
     constexpr auto kSentInterval = std::chrono::milliseconds(25);

@@ -8,8 +8,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 
 class QObject;
 
@@ -24,7 +27,17 @@ struct HttpTransferJob final {
     std::string contentType;  // none when empty
     HttpBodyReader body;
     int downloadFd = -1;      // the response body goes into this file, which the transfer closes
+    // How long the request may go without progress (connecting, sending,
+    // waiting, reading) before it ends as timed out.
+    std::chrono::milliseconds timeout{60000};
+    // Whether a request that fails on a kept-alive connection before any
+    // answer goes once more on a new one.
+    bool resendOnStaleConnection = true;
 };
+
+// A reply to keep in memory may be this long; a longer one ends the
+// request as a failure. Downloads into a file have no bound.
+inline constexpr std::int64_t kHttpReplyLimit = 16 * 1024 * 1024;
 
 struct HttpTransferOutcome final {
     bool complete = false;    // a whole HTTP response came, whatever its status
@@ -46,9 +59,15 @@ public:
     };
 
     // Starts the request. The events run on the receiver's thread, never
-    // inside this call.
-    static std::shared_ptr<HttpTransfer> start(QObject& receiver, std::shared_ptr<HttpConnection> connection,
+    // inside this call. Without a receiver no event runs: the caller waits
+    // with waitUntil.
+    static std::shared_ptr<HttpTransfer> start(QObject* receiver, std::shared_ptr<HttpConnection> connection,
                                                HttpTransferJob job, Events events);
+
+    // For a transfer without a receiver: waits until the request has ended
+    // or the deadline has passed (then nothing). The body of a reply that is
+    // not a download comes with the outcome.
+    std::optional<std::pair<HttpTransferOutcome, std::string>> waitUntil(std::chrono::steady_clock::time_point deadline);
 
     // On the receiver's thread: none of the events runs any more, and a
     // request under way is cut off with its connection, which is retired.
@@ -89,6 +108,13 @@ private:
     std::string receivedPending_;
     std::int64_t receivedSoFar_ = 0;
     std::int64_t receivedTotal_ = 0;
+    // The request's thread only.
+    std::int64_t receivedOnThread_ = 0;
+    std::chrono::steady_clock::time_point lastProgress_{};
+
+    // For waitUntil.
+    std::condition_variable ended_;
+    std::optional<HttpTransferOutcome> outcome_;
 };
 
 } // namespace framework::detail

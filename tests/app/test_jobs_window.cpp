@@ -17,6 +17,8 @@
 #include "jobs/WindowFTPUpload.h"
 #include "shell/MenuBar1.h"
 #include "shell/OpenWindows.h"
+#include "standin/FaultPlan.h"
+#include "standin/RequestPaths.h"
 #include "support/DialogExpectations.h"
 #include "support/JobsFixture.h"
 #include "support/Pump.h"
@@ -323,7 +325,10 @@ TEST_F(JobsWindow, ATimeOutCountsFromTheChannelsLastProgress)
     framework::Seams::instance().timeScale = 0.01;
     // The storage post hangs as a slow line would.
     server().injectFault(kStorage, standin::Fault::noAnswer(std::chrono::milliseconds(4000)), 1);
-    const auto job = startJob(images(1));
+    const auto job = listJob(images(1));
+    // The held post must outlast the channel's time-out, not end by the request's own.
+    job->HTTPSocketUploadImage()->setTimeoutSeconds(3600);
+    job->initialize();
     ASSERT_TRUE(pumpUntil([&] { return job->channel(0).stage == UploadChannel::Stage::Storing; }));
     // Bytes keep going out for twice the time-out: no restart.
     for (int i = 0; i < 25; ++i) {
@@ -385,4 +390,14 @@ TEST_F(JobsWindow, AJobWithoutAMainWindowFetchesItsOwnPolicy)
         EXPECT_EQ(job->policy, c.policy);
         EXPECT_EQ(job->signature, c.signature);
     }
+}
+
+TEST_F(JobsWindow, AJobsOwnSignatureRequestTheServiceNeverAnswersEndsAtItsTimeOut)
+{
+    server().injectFault(std::string(standin::paths::kGetSignature), standin::Fault::noAnswer(), 1);
+    const auto job = listJob(images(1));
+    ASSERT_TRUE(job->HTTPSocketSignature());
+    ASSERT_TRUE(job->HTTPSocketSignature()->isBusy());
+    ASSERT_TRUE(pumpUntil([&] { return !job->HTTPSocketSignature()->isBusy(); }));
+    EXPECT_EQ(job->HTTPSocketSignature()->ErrorCode(), framework::HTTPSocket::ErrorTimedOut);
 }

@@ -13,7 +13,10 @@
 #include "framework/PopupMenu.h"
 #include "framework/Text.h"
 #include "framework/TextField.h"
+#include "launch/LaunchRules.h"
 #include "mainwindow/WindowUpload.h"
+#include "shell/ServicePaths.h"
+#include "standin/FaultPlan.h"
 #include "standin/RequestPaths.h"
 #include "standin/StandinServer.h"
 
@@ -341,3 +344,31 @@ TEST_F(Upload, ASecondPressBeforeTheAnswerReplacesTheFirst)
 }
 
 } // namespace
+
+TEST_F(Upload, ASpaceCheckTheServiceNeverAnswersSaysSoAndLaunchesNothing)
+{
+    ASSERT_TRUE(drop({makeFile("one.jpg", kMiB)}));
+    service().injectFault(std::string(standin::paths::kPhotographerAjax), standin::Fault::noAnswer(), 1);
+    pressExpecting({});
+    ASSERT_TRUE(spaceRequestOut());
+    expectAnswerMessage(ServicePaths::kNoAnswer);
+    EXPECT_FALSE(window().spaceTest->isBusy());
+    EXPECT_TRUE(jobs().empty());
+}
+
+TEST_F(Upload, NoUploadStartsWithoutThePolicyAndSignatureWhichAreAskedForAgain)
+{
+    ASSERT_TRUE(drop({makeFile("one.jpg", kMiB)}));
+    for (auto missing : {&WindowUpload::policy, &WindowUpload::signature}) {
+        window().*missing = std::string();
+        const auto asked = requestCount(standin::paths::kGetSignature);
+        pressExpecting({launch::kNoUploadPermission});
+        EXPECT_FALSE(spaceRequestOut());
+        EXPECT_TRUE(jobs().empty());
+        ASSERT_TRUE(pumpUntil([&] { return !window().policy.empty() && !window().signature.empty(); }));
+        EXPECT_EQ(requestCount(standin::paths::kGetSignature), asked + 1);
+    }
+    // With both back, the press goes on to the space check.
+    pressExpecting({});
+    EXPECT_TRUE(spaceRequestOut());
+}

@@ -17,6 +17,7 @@
 #include "jobs/WindowFTPUpload.h"
 #include "mainwindow/WindowUpload.h"
 #include "shell/OpenWindows.h"
+#include "shell/ServicePaths.h"
 #include "shell/WindowLogin.h"
 #include "standin/RequestPaths.h"
 #include "standin/StandinServer.h"
@@ -251,4 +252,19 @@ TEST_F(CatalogueTest, WhileUploadsRunAChangeOfChoiceStartsWithAnEmptyList)
     // Closing the main window now leaves the login command to the uploads window.
     EXPECT_TRUE(window->Close());
     EXPECT_FALSE(window->FileLoginToVenmarchPlinthway()->isAvailable());
+}
+
+TEST_F(CatalogueTest, AnEventListTheServiceNeverAnswersSaysSoAndLeavesTheMenuUsable)
+{
+    service().injectFault(std::string(standin::paths::kGetEvents), standin::Fault::noAnswer(), 1);
+    DialogExpectations::answer(DialogAnswer::ok());
+    auto window = logIn();
+    ASSERT_TRUE(testsupport::pumpUntil([] { return !DialogExpectations::shown().empty(); }));
+    EXPECT_EQ(DialogExpectations::shownMessages(), std::vector<std::string>{ServicePaths::kNoAnswer});
+    EXPECT_FALSE(window->HTTPSocketGetEvents->isBusy());
+    EXPECT_TRUE(window->PopupMenuEvents->Enabled());
+
+    // Asked again, the list comes.
+    window->HTTPSocketGetEvents->Post(service().webUrl() + "/gallery/event_handler/get_events?acct_no=1001");
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return window->PopupMenuEvents->ListCount() == 3; }));
 }

@@ -551,3 +551,18 @@ TEST(QueueLineTest, ReadsLinesAndTellsWhichIdTheyBelongTo)
 }
 
 } // namespace
+
+TEST_F(ResumeCheckTest, ALookUpTheServiceNeverAnswersClosesTheProgressWindowAtItsTimeOut)
+{
+    writeQueue({line(5, "collection_id", 12, makeImage("a.jpg"))});
+    service().injectFault(kEventName, standin::Fault::noAnswer(), 1);
+    auto window = loggedInWindow();
+
+    DialogExpectations::answer(yes());
+    window->DetectIncompleteUploads();
+    ASSERT_EQ(openProgressWindows().size(), 1u);
+    // No reply ever comes: the request's own time-out ends the chain.
+    ASSERT_TRUE(pumpUntil([] { return activeProgressWindow == nullptr; }));
+    EXPECT_THAT(openProgressWindows(), IsEmpty());
+    EXPECT_FALSE(window->HTTPSocketEventName->isBusy());
+}

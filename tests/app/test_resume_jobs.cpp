@@ -77,6 +77,11 @@ protected:
     // service between the two passes; runs `change` once the check is asked.
     void betweenThePasses(const std::function<void()>& change)
     {
+        // The replies held here last longer, at this time scale, than a
+        // request waits by default.
+        for (const auto& control : activeUploadWindow->controls())
+            if (const auto socket = std::dynamic_pointer_cast<framework::HTTPSocket>(control))
+                socket->setTimeoutSeconds(3600);
         service().injectFault(kAjax, standin::Fault::delayed(std::chrono::milliseconds(1500)));
         ASSERT_TRUE(pumpUntil([&] { return requestCount(kAjax) == 1; }));
         change();

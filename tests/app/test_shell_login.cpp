@@ -14,14 +14,17 @@
 #include "framework/TextField.h"
 #include "framework/Window.h"
 #include "mainwindow/WindowUpload.h"
+#include "framework/HTTPSocket.h"
 #include "shell/MenuBar1.h"
 #include "shell/OpenWindows.h"
 #include "shell/ProgramMain.h"
 #include "shell/RememberedLogin.h"
+#include "shell/ServicePaths.h"
 #include "shell/StaticTextLink.h"
 #include "shell/WindowLogin.h"
 #include "framework/InternetHeaders.h"
 #include "standin/RequestPaths.h"
+#include "standin/FaultPlan.h"
 #include "standin/StandinServer.h"
 #include "standin/WebEndpoint.h"
 #include "support/DialogExpectations.h"
@@ -495,4 +498,21 @@ TEST_F(ShellLogin, TheHandOverUsesTheFieldsAsTheyAreWhenTheReplyArrives)
               (standin::NamedValues{{"acct_no", " " + account + " "}}));
     EXPECT_EQ(readFile(workingFolder() / "rememberMe.txt"), " " + account + " \n");
     EXPECT_EQ(storedPassword(account), password) << "kept under the trimmed account";
+}
+
+TEST_F(ShellLogin, ALoginTheServiceNeverAnswersSaysSoAndTheWindowStays)
+{
+    framework::Seams::instance().timeScale = 0.01;
+    standin()->injectFault(loginPath, standin::Fault::noAnswer(), 1);
+    auto login = openLogin();
+    login->TextFieldAcctNo->setText(account);
+    login->TextFieldPassword->setText(password);
+    DialogExpectations::answer(framework::DialogAnswer::ok());
+    login->BevelButtonLogin->Push();
+    EXPECT_EQ(awaitMessage(), std::vector<std::string>{ServicePaths::kNoAnswer});
+    EXPECT_FALSE(login->HTTPSocketLogin->isBusy());
+    EXPECT_EQ(activeLoginWindow, login);
+    EXPECT_TRUE(login->Visible());
+    EXPECT_FALSE(login->loggedIn);
+    EXPECT_EQ(loginRequests(), 1u);
 }

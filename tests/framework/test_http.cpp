@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <openssl/pem.h>
+#include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
 #include <arpa/inet.h>
@@ -201,6 +202,33 @@ public:
                 return true;
             });
         });
+        // Sends `length` bytes, announced or (at 0) in chunks, for the reply cap.
+        server_->Post(R"(/long/(\d+)/(\d))", [](const httplib::Request& request, httplib::Response& response) {
+            const std::size_t length = std::stoul(request.matches[1]);
+            const auto provide = [length](std::size_t offset, httplib::DataSink& sink) {
+                static const std::string block(256 * 1024, 'z');
+                if (offset >= length) {
+                    sink.done();
+                    return true;
+                }
+                sink.write(block.data(), std::min(block.size(), length - offset));
+                return true;
+            };
+            if (request.matches[2] == "1")
+                response.set_content_provider(length, "text/plain", [provide](std::size_t offset, std::size_t,
+                                                                              httplib::DataSink& sink) {
+                    return provide(offset, sink);
+                });
+            else
+                response.set_chunked_content_provider("text/plain", provide);
+        });
+        server_->Get(R"(/long/(\d+)/(\d))", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_content(std::string(std::stoul(request.matches[1]), 'z'), "application/zip");
+        });
+        server_->set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
+            ++requests_;
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
         port_ = server_->bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_->listen_after_bind(); });
         // stop() before the accept loop runs would leave that loop blocked for good.
@@ -229,6 +257,8 @@ public:
     }
 
     int targetHits() const { return targetHits_; }
+    // Requests that reached the server's routing, whatever their path.
+    int requests() const { return requests_; }
     int port() const { return port_; }
 
     Gate gate;
@@ -238,7 +268,23 @@ private:
     int port_ = 0;
     std::thread thread_;
     std::atomic<int> targetHits_{0};
+    std::atomic<int> requests_{0};
 };
+
+// A socket listening on a free loopback port, which goes into `port`.
+int loopbackListener(int& port)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener, 16);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    return listener;
+}
 
 // Records requests as they arrived on the wire, before any HTTP library could
 // parse a multipart body or reformat a header. Answers "ok" and closes.
@@ -246,15 +292,7 @@ class RawEchoServer final {
 public:
     RawEchoServer()
     {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(listener_, 16);
-        socklen_t length = sizeof address;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
+        listener_ = loopbackListener(port_);
         thread_ = std::thread([this] { serve(); });
     }
     ~RawEchoServer()
@@ -954,6 +992,7 @@ TEST_F(HttpSocketTest, TlsVerifiesTheServerAgainstTheConfiguredCa)
         {"CA from the setting", true, "good", false, "https", false, true},
         {"CA from the setting, synchronous", true, "good", false, "https", true, true},
         {"certificate for another host", true, "elsewhere", false, "https", false, false},
+        {"certificate for another host, synchronous", true, "elsewhere", false, "https", true, false},
         {"secure client sends an http URL over TLS", true, "good", true, "http", false, true},
         {"secure client still verifies", false, "good", true, "http", false, false},
     };
@@ -979,11 +1018,15 @@ TEST_F(HttpSocketTest, TlsVerifiesTheServerAgainstTheConfiguredCa)
             const std::string content = socket->Post(url, 30);
             EXPECT_EQ(content, c.succeeds ? "body of 200" : "");
             EXPECT_EQ(socket->ErrorCode(), c.succeeds ? 0 : HTTPSocket::ErrorSecureConnection);
-            continue;
+        } else {
+            socket->Post(url);
+            ASSERT_TRUE(pumpUntil([&] { return events.outcomes() > 0; }));
+            pumpFor(50ms);
         }
-        socket->Post(url);
-        ASSERT_TRUE(pumpUntil([&] { return events.outcomes() > 0; }));
-        pumpFor(50ms);
+        // A connection that fails its check carries no byte of the request.
+        EXPECT_EQ(server->requests(), c.succeeds ? 1 : 0);
+        if (c.synchronous)
+            continue;
         if (c.succeeds) {
             ASSERT_EQ(events.pages.size(), 1u);
             EXPECT_EQ(events.pages.front().status, 200);
@@ -1137,6 +1180,250 @@ TEST_F(HttpSocketTest, ACaFileRewrittenInPlaceIsReadAgain)
         EXPECT_EQ(events.pages.size(), succeeds ? 1u : 0u);
         EXPECT_EQ(events.errors, succeeds ? std::vector<int>{} : std::vector<int>{HTTPSocket::ErrorSecureConnection});
     }
+    unsetenv("PLINTHWAY_CA_FILE");
+    framework::Settings::reload();
+}
+
+TEST_F(HttpSocketTest, ARequestWithoutProgressForItsTimeOutEndsAsTimedOut)
+{
+    framework::Seams::instance().timeScale = 0.01;
+    struct Case {
+        const char* name;
+        const char* path;
+        int timeoutSeconds;
+        bool timesOut;
+    };
+    // 100 s at this scale is one second; the trickle's gaps are 50 ms.
+    const Case cases[] = {
+        {"no answer within the default time-out", "/hold", 0, true},
+        {"no answer within a time-out of its own", "/hold", 20, true},
+        {"steady progress slower in all than the time-out", "/trickle", 20, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server = std::make_unique<LocalServer>(std::make_unique<httplib::Server>());
+        HTTPSocket socket;
+        if (c.timeoutSeconds > 0)
+            socket.setTimeoutSeconds(c.timeoutSeconds);
+        Recorder events;
+        events.attach(socket);
+        const auto started = std::chrono::steady_clock::now();
+        socket.Post(server->url(c.path));
+        ASSERT_TRUE(pumpUntil([&] { return events.outcomes() > 0; }, 20s));
+        const auto waited = std::chrono::steady_clock::now() - started;
+        if (c.timesOut) {
+            EXPECT_TRUE(events.pages.empty());
+            EXPECT_EQ(events.errors, std::vector<int>{HTTPSocket::ErrorTimedOut});
+            EXPECT_EQ(socket.ErrorCode(), HTTPSocket::ErrorTimedOut);
+            const auto expected = std::chrono::milliseconds((c.timeoutSeconds > 0 ? c.timeoutSeconds : 60) * 10);
+            EXPECT_GE(waited, expected * 9 / 10);
+        } else {
+            EXPECT_EQ(events.pages.size(), 1u);
+            EXPECT_TRUE(events.errors.empty());
+        }
+        EXPECT_FALSE(socket.isBusy());
+    }
+}
+
+TEST_F(HttpSocketTest, AReplyLongerThanTheCapEndsAsAFailureAndADownloadHasNone)
+{
+    constexpr std::size_t kCap = 16 * 1024 * 1024;
+    struct Case {
+        const char* name;
+        std::size_t length;
+        bool announced;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"announced, at the cap", kCap, true, false},
+        {"announced, one byte over", kCap + 1, true, true},
+        {"in chunks, one byte over", kCap + 1, false, true},
+    };
+    for (const auto& c : cases) {
+        for (const bool synchronous : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (synchronous ? ", synchronous" : ""));
+            const std::string url = server->url("/long/" + std::to_string(c.length) + (c.announced ? "/1" : "/0"));
+            HTTPSocket socket;
+            Recorder events;
+            events.attach(socket);
+            std::string content;
+            if (synchronous) {
+                content = socket.Post(url, 30);
+            } else {
+                socket.Post(url);
+                ASSERT_TRUE(pumpUntil([&] { return events.outcomes() > 0; }));
+                if (!events.pages.empty())
+                    content = events.pages.front().content;
+            }
+            EXPECT_EQ(socket.ErrorCode(), c.fails ? HTTPSocket::ErrorNetwork : 0);
+            EXPECT_EQ(content.size(), c.fails ? 0u : c.length);
+            if (!synchronous) {
+                EXPECT_EQ(events.errors.size(), c.fails ? 1u : 0u);
+            }
+        }
+    }
+
+    // The installer goes to a file, however long it is.
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("installer.zip").toStdString();
+    HTTPSocket socket;
+    Recorder events;
+    events.attach(socket);
+    socket.Get(server->url("/long/" + std::to_string(kCap + 1) + "/1"), path);
+    ASSERT_TRUE(pumpUntil([&] { return events.outcomes() > 0; }));
+    ASSERT_EQ(events.downloads.size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(path), kCap + 1);
+}
+
+// Answers each connection once with a fixed reply, then ends it with a TLS
+// close_notify or a bare close of the socket (plain: always a bare close).
+class OneReplyServer final {
+public:
+    OneReplyServer(const TestCertificates* tls, std::string reply, bool closeNotify)
+        : reply_(std::move(reply))
+        , closeNotify_(closeNotify)
+    {
+        if (tls) {
+            context_ = SSL_CTX_new(TLS_server_method());
+            SSL_CTX_use_certificate_file(context_, tls->certFile("good").c_str(), SSL_FILETYPE_PEM);
+            SSL_CTX_use_PrivateKey_file(context_, tls->keyFile("good").c_str(), SSL_FILETYPE_PEM);
+        }
+        listener_ = loopbackListener(port_);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~OneReplyServer()
+    {
+        stopping_ = true;
+        thread_.join();
+        ::close(listener_);
+        if (context_)
+            SSL_CTX_free(context_);
+    }
+    std::string url() const
+    {
+        return std::string(context_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + "/x?p=" + kSecret;
+    }
+
+private:
+    void serve()
+    {
+        while (!stopping_) {
+            pollfd waiting{listener_, POLLIN, 0};
+            if (::poll(&waiting, 1, 20) <= 0)
+                continue;
+            const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection < 0)
+                continue;
+            SSL* ssl = nullptr;
+            if (context_) {
+                ssl = SSL_new(context_);
+                SSL_set_fd(ssl, connection);
+                if (SSL_accept(ssl) != 1) {
+                    SSL_free(ssl);
+                    ::close(connection);
+                    continue;
+                }
+            }
+            std::string head;
+            char buffer[4096];
+            while (head.find("\r\n\r\n") == std::string::npos) {
+                const int got = ssl ? SSL_read(ssl, buffer, sizeof buffer)
+                                    : static_cast<int>(::recv(connection, buffer, sizeof buffer, 0));
+                if (got <= 0)
+                    break;
+                head.append(buffer, static_cast<std::size_t>(got));
+            }
+            if (ssl) {
+                SSL_write(ssl, reply_.data(), static_cast<int>(reply_.size()));
+                if (closeNotify_)
+                    SSL_shutdown(ssl);
+                SSL_free(ssl);
+            } else {
+                ::send(connection, reply_.data(), reply_.size(), MSG_NOSIGNAL);
+            }
+            ::close(connection);
+        }
+    }
+
+    std::string reply_;
+    bool closeNotify_ = false;
+    SSL_CTX* context_ = nullptr;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
+TEST_F(HttpSocketTest, AReplyCutOffByABareCloseIsAFailure)
+{
+    const TestCertificates certificates;
+    setenv("PLINTHWAY_CA_FILE", certificates.caFile().c_str(), 1);
+    framework::Settings::reload();
+    const std::string noLength = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nbody until the close";
+    const std::string shortLength = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\nshort";
+    struct Case {
+        const char* name;
+        bool tls;
+        const std::string* reply;
+        bool closeNotify;
+        bool complete;
+    };
+    const Case cases[] = {
+        {"TLS, no length, close_notify", true, &noLength, true, true},
+        {"TLS, no length, bare close", true, &noLength, false, false},
+        {"TLS, short length, close_notify", true, &shortLength, true, false},
+        {"plain, no length, bare close", false, &noLength, false, false},
+        {"plain, short length", false, &shortLength, false, false},
+    };
+    for (const auto& c : cases) {
+        OneReplyServer oneReply(c.tls ? &certificates : nullptr, *c.reply, c.closeNotify);
+        for (const bool synchronous : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (synchronous ? ", synchronous" : ""));
+            HTTPSocket socket;
+            Recorder events;
+            events.attach(socket);
+            std::string content;
+            if (synchronous) {
+                content = socket.Post(oneReply.url(), 30);
+            } else {
+                socket.Post(oneReply.url());
+                ASSERT_TRUE(pumpUntil([&] { return events.outcomes() > 0; }));
+                if (!events.pages.empty())
+                    content = events.pages.front().content;
+                EXPECT_EQ(events.errors, c.complete ? std::vector<int>{} : std::vector<int>{HTTPSocket::ErrorConnection});
+            }
+            EXPECT_EQ(socket.ErrorCode(), c.complete ? 0 : HTTPSocket::ErrorConnection);
+            EXPECT_EQ(content, c.complete ? "body until the close" : "");
+        }
+    }
+    unsetenv("PLINTHWAY_CA_FILE");
+    framework::Settings::reload();
+}
+
+TEST_F(HttpSocketTest, AClientThatForbidsResendsGetsTheErrorOfAStaleConnection)
+{
+    // Over TLS the server's close of an idle connection shows only when the
+    // next request fails on it.
+    const TestCertificates certificates;
+    setenv("PLINTHWAY_CA_FILE", certificates.caFile().c_str(), 1);
+    framework::Settings::reload();
+    auto listener = std::make_unique<httplib::SSLServer>(certificates.certFile("good").c_str(),
+                                                         certificates.keyFile("good").c_str());
+    listener->set_keep_alive_timeout(1);
+    server = std::make_unique<LocalServer>(std::move(listener));
+    HTTPSocket socket;
+    EXPECT_TRUE(socket.ResendOnStaleConnection());
+    socket.setResendOnStaleConnection(false);
+    Recorder events;
+    events.attach(socket);
+    socket.Post(server->url("/fast", "https"));
+    ASSERT_TRUE(pumpUntil([&] { return events.outcomes() == 1; }));
+    pumpFor(1500ms);
+    socket.Post(server->url("/fast", "https"));
+    ASSERT_TRUE(pumpUntil([&] { return events.outcomes() == 2; }));
+    EXPECT_EQ(events.pages.size(), 1u);
+    EXPECT_EQ(events.errors, std::vector<int>{HTTPSocket::ErrorConnection});
+    EXPECT_EQ(server->requests(), 1) << "the failed request went out only once";
     unsetenv("PLINTHWAY_CA_FILE");
     framework::Settings::reload();
 }
