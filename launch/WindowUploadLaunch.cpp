@@ -82,12 +82,14 @@ void launchJob(WindowUpload& window, JobKind kind)
     if (!launch::handOver(job))
         return;
 
+    // The layout and the resize run other events: a job that completes then
+    // may already have started this one.
     if (how.startBeforeResize) {
-        job->initialize();
+        WindowFTPUpload::startHandedOver(*job);
         window.ResizeTheUploadWindow();
     } else {
         window.ResizeTheUploadWindow();
-        job->initialize();
+        WindowFTPUpload::startHandedOver(*job);
     }
     if (activeFTPUploadWindow)
         activeFTPUploadWindow->Show();
@@ -140,12 +142,8 @@ void WindowUpload::spaceTest_PageReceived(const std::string&, int, const framewo
             framework::MessageBox::Show(launch::kSpaceCheckFailed);
             return;
         }
-        if (totalSizeToUpload > 0) {
-            const std::string& eol = framework::EndOfLine();
-            framework::MessageBox::Show(std::string(launch::kNotEnoughSpace) + eol + eol + "You are trying to upload "
-                                        + framework::Format(totalSizeToUpload, "#.##")
-                                        + "MB but you seem to have only " + reply + "MB of space available.");
-        }
+        if (totalSizeToUpload > 0)
+            framework::MessageBox::Show(launch::notEnoughSpaceMessage(totalSizeToUpload, reply));
         return;
     }
 

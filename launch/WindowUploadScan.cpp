@@ -35,6 +35,8 @@ void classify(WindowUpload& window, const framework::FolderItem& file)
         window.invalidFormat.push_back(file.Name());
     if (launch::hasBadCharacter(file))
         window.badCharFound = true;
+    if (launch::hasLineBreak(file))
+        window.lineBreakFound = true;
 }
 
 } // namespace
@@ -107,6 +109,7 @@ void WindowUpload::BevelButtonUpload_Action()
     totalSizeToUpload = 0;
     badCharFound = false;
     badCharFoundInFolderName = false;
+    lineBreakFound = false;
     for (int row = 0; row < ListBoxPath->ListCount(); ++row) {
         traverseFolderForImages(framework::folderItemFromPath(ListBoxPath->Cell(row, kPathColumn)));
         framework::Application::YieldToNextThread();
@@ -118,6 +121,10 @@ void WindowUpload::BevelButtonUpload_Action()
     }
     if (badCharFound) {
         framework::MessageBox::Show(launch::kBadFileName);
+        return;
+    }
+    if (lineBreakFound) {
+        framework::MessageBox::Show(launch::kLineBreakInName);
         return;
     }
     if (!fileSizegreater.empty())

@@ -55,6 +55,8 @@ public:
     std::vector<std::shared_ptr<framework::FolderItem>> allImages;
     bool badCharFound = false;
     bool badCharFoundInFolderName = false;
+    // A listed file or folder whose path holds a line break.
+    bool lineBreakFound = false;
     std::string buildCategoryName;
     bool buildCatsfromFolder = false;
     std::string buildCollectionName;
