@@ -6,6 +6,7 @@
 #include "support/LaunchFixture.h"
 #include "support/Pump.h"
 
+#include "framework/BevelButton.h"
 #include "framework/DialogAnswer.h"
 #include "framework/FolderItem.h"
 #include "framework/HTTPSocket.h"
@@ -328,6 +329,26 @@ TEST_F(Upload, AnswersOtherThanTrueShowTheirMessage)
         pressExpecting({});
         expectAnswerMessage(c.message);
     }
+}
+
+// Thousands of rows are checked in slices while the window keeps answering; a
+// press meanwhile ends the checks of the one before.
+TEST_F(Upload, APressWhileThePreviousOnesChecksRunReplacesThem)
+{
+    chooseEvent("A & B");
+    std::vector<std::string> files;
+    for (int i = 0; i < 3000; ++i)
+        files.push_back(makeFile("Many/img" + std::to_string(i) + ".jpg", 1024));
+    ASSERT_TRUE(drop(files));
+    leaveRoom(1);
+
+    window().BevelButtonUpload->Action();
+    EXPECT_TRUE(window().uploadScanRunning);
+    pressExpecting({});
+    expectAnswerMessage(notEnoughSpace("2.93", "1"));
+    waitFor([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(spaceRequests().size(), 1u);
+    EXPECT_EQ(DialogExpectations::shown().size(), 1u);
 }
 
 TEST_F(Upload, ASecondPressBeforeTheAnswerReplacesTheFirst)
