@@ -81,6 +81,11 @@ void Application::DoEvents(int milliseconds)
     loop.exec();
 }
 
+void Application::CallLater(std::function<void()> work)
+{
+    QTimer::singleShot(0, QCoreApplication::instance(), std::move(work));
+}
+
 void Application::YieldToNextThread()
 {
     QThread::yieldCurrentThread();

@@ -44,6 +44,9 @@ public:
     static void DoEvents(int milliseconds = 0);
     // Gives other threads a turn.
     static void YieldToNextThread();
+    // Runs `work` from the event loop, after the events already waiting:
+    // long work goes on in slices while the windows keep answering.
+    static void CallLater(std::function<void()> work);
     // Closes every window (each may not veto: the application is quitting)
     // and ends the event loop.
     static void Quit();

@@ -10,13 +10,19 @@
 
 #include <algorithm>
 #include <functional>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 namespace {
+
+using Result = UploadQueueFile::Result;
 
 constexpr const char* kEventKey = "event_id=";
 constexpr const char* kCollectionKey = "<sp>collection_id=";
 constexpr const char* kCategoryKey = "<sp>cat_id=";
-constexpr const char* kPathKey = "<sp>imagePath=";
+constexpr std::string_view kPathKey = "<sp>imagePath=";
 
 std::vector<std::string> linesOf(const std::string& text)
 {
@@ -25,11 +31,14 @@ std::vector<std::string> linesOf(const std::string& text)
     return lines;
 }
 
-UploadQueueFile::Result failed(const framework::RewriteResult& rewrite)
+Result resultOf(const framework::RewriteResult& rewrite)
 {
     if (rewrite.ok())
         return {};
-    return {UploadQueueFile::Result::Status::Failed, rewrite.message};
+    // The file went between the look-up and the rewrite: nothing to change.
+    if (rewrite.status == framework::RewriteResult::Status::TargetMissing)
+        return {Result::Status::Unchanged, {}};
+    return {Result::Status::Failed, rewrite.message};
 }
 
 // A whole decimal number with an optional minus sign, and nothing else.
@@ -47,19 +56,113 @@ std::optional<std::int32_t> wholeNumber(const std::string& text)
     return static_cast<std::int32_t>(value);
 }
 
-UploadQueueFile::Result rewrite(const std::function<std::string(const std::string&)>& change)
+char asciiLower(char c)
 {
-    const auto file = UploadQueueFile::queueFile();
-    const auto twin = UploadQueueFile::twinFile();
-    return failed(framework::rewriteFile(file->AbsolutePath(), twin->AbsolutePath(), change, QueueFiles::fileMode));
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
+
+// Where the queue file and its twin are, or why there is nothing to change.
+// Every operation looks the place up here, once.
+struct Place final {
+    std::optional<Result> notThere;
+    std::string queuePath;
+    std::string twinPath;
+};
+
+// The queue file as it stands now; a missing Documents folder, working
+// folder or queue file (or a folder in its place) is the reason there is
+// nothing to change.
+Place existingQueue()
+{
+    Place place;
+    const auto documents = framework::StandardFolder::Documents();
+    if (!documents || !documents->Exists()) {
+        place.notThere = Result{Result::Status::NoDocumentsFolder, {}};
+        return place;
+    }
+    const auto dir = UploadQueueFile::folder();
+    if (!dir || !dir->Exists() || !dir->Directory()) {
+        place.notThere = Result{Result::Status::NoFolder, {}};
+        return place;
+    }
+    const framework::FolderItem file(dir->AbsolutePath() + "/" + QueueFiles::queueName);
+    if (!file.Exists() || file.Directory()) {
+        place.notThere = Result{Result::Status::Unchanged, {}};
+        return place;
+    }
+    place.queuePath = file.AbsolutePath();
+    place.twinPath = dir->AbsolutePath() + "/" + QueueFiles::queueTwinName;
+    return place;
+}
+
+Result rewriteExisting(const Place& place, const framework::RewriteQueue::Change& change)
+{
+    if (place.notThere)
+        return *place.notThere;
+    return resultOf(framework::rewriteFile(place.queuePath, place.twinPath, change, QueueFiles::fileMode));
+}
+
+// Each of `gone` takes the last line equal to it, in one pass over the
+// file however many lines go: a job that lists an image twice wrote the
+// later line itself, and removing the last k copies of a line is what k
+// removals one after the other leave.
+std::string withoutLastEqual(const std::string& current, const std::vector<std::string>& gone)
+{
+    if (gone.empty())
+        return current;
+    std::unordered_map<std::string_view, std::size_t> toRemove;
+    for (const auto& line : gone)
+        ++toRemove[line];
+    std::vector<std::string> lines = linesOf(current);
+    std::vector<bool> keep(lines.size(), true);
+    for (std::size_t i = lines.size(); i-- > 0;) {
+        const auto it = toRemove.find(lines[i]);
+        if (it != toRemove.end() && it->second > 0) {
+            --it->second;
+            keep[i] = false;
+        }
+    }
+    std::vector<std::string> out;
+    out.reserve(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (keep[i])
+            out.push_back(std::move(lines[i]));
+    return framework::JoinLines(out);
+}
+
+// The removals asked for while the writer is busy: they wait in one batch
+// and go out in the batch's one rewrite.
+struct RemovalBatch final {
+    std::string queuePath;
+    std::vector<std::string> lines;
+    std::vector<std::function<void(const Result&)>> dones;
+    // Once the writer has read the batch, later removals start a new one.
+    bool taken = false;
+};
+
+std::mutex batchMutex;
+std::shared_ptr<RemovalBatch> openBatch;
 
 } // namespace
 
 std::string UploadQueueFile::line(std::int32_t eventId, Group group, std::int32_t id, const std::string& imagePath)
 {
     return kEventKey + framework::Str(eventId) + (group == Group::Category ? kCategoryKey : kCollectionKey)
-           + framework::Str(id) + kPathKey + imagePath;
+           + framework::Str(id) + std::string(kPathKey) + imagePath;
+}
+
+std::size_t UploadQueueFile::imagePathStart(std::string_view line)
+{
+    if (line.size() < kPathKey.size())
+        return std::string_view::npos;
+    for (std::size_t at = 0; at + kPathKey.size() <= line.size(); ++at) {
+        std::size_t i = 0;
+        while (i < kPathKey.size() && asciiLower(line[at + i]) == asciiLower(kPathKey[i]))
+            ++i;
+        if (i == kPathKey.size())
+            return at + kPathKey.size();
+    }
+    return std::string_view::npos;
 }
 
 std::optional<UploadQueueFile::Entry> UploadQueueFile::parse(const std::string& line)
@@ -67,9 +170,12 @@ std::optional<UploadQueueFile::Entry> UploadQueueFile::parse(const std::string& 
     if (line.rfind(kEventKey, 0) != 0)
         return std::nullopt;
     const std::size_t idsFrom = std::char_traits<char>::length(kEventKey);
+    const std::size_t pathFrom = imagePathStart(line);
+    if (pathFrom == std::string::npos || line.compare(pathFrom - kPathKey.size(), kPathKey.size(), kPathKey) != 0)
+        return std::nullopt;
+    const std::size_t path = pathFrom - kPathKey.size();
     const std::size_t middle = line.find("<sp>", idsFrom);
-    const std::size_t path = line.find(kPathKey, idsFrom);
-    if (middle == std::string::npos || path == std::string::npos || middle >= path)
+    if (middle == std::string::npos || middle >= path)
         return std::nullopt;
     Entry entry;
     const auto eventId = wholeNumber(line.substr(idsFrom, middle - idsFrom));
@@ -85,7 +191,7 @@ std::optional<UploadQueueFile::Entry> UploadQueueFile::parse(const std::string& 
         return std::nullopt;
     }
     const auto id = wholeNumber(idText);
-    entry.imagePath = line.substr(path + std::char_traits<char>::length(kPathKey));
+    entry.imagePath = line.substr(pathFrom);
     if (!eventId || !id || entry.imagePath.empty())
         return std::nullopt;
     entry.eventId = *eventId;
@@ -131,96 +237,93 @@ UploadQueueFile::Result UploadQueueFile::merge(const std::vector<std::string>& n
         framework::RewriteOptions options;
         options.twinPath = twinFile()->AbsolutePath();
         options.mode = QueueFiles::fileMode;
-        return failed(framework::rewriteFile(file->AbsolutePath(), framework::JoinLines(newLines), options));
+        return resultOf(framework::rewriteFile(file->AbsolutePath(), framework::JoinLines(newLines), options));
     }
     if (file->Directory() || newLines.empty())
         return {Result::Status::Unchanged, {}};
-    return rewrite([&newLines](const std::string& current) {
-        const std::vector<std::string> old = linesOf(current);
-        std::vector<std::string> out = old;
+    return rewriteExisting(existingQueue(), [&newLines](const std::string& current) {
+        std::vector<std::string> out = linesOf(current);
+        // Only the old lines are searched: a line given twice is added twice.
+        const std::unordered_set<std::string> old(out.begin(), out.end());
         for (const auto& candidate : newLines)
-            if (std::find(old.begin(), old.end(), candidate) == old.end())
+            if (old.count(candidate) == 0)
                 out.push_back(candidate);
         return framework::JoinLines(out);
     });
 }
 
-namespace {
-
-// Where a removal writes: the queue file and its twin; or why it writes
-// nothing. The Documents folder is looked up once.
-struct RemovalPlace final {
-    std::optional<UploadQueueFile::Result> notWritten;
-    std::string queuePath;
-    std::string twinPath;
-};
-
-RemovalPlace removalPlace()
-{
-    using Result = UploadQueueFile::Result;
-    RemovalPlace place;
-    const auto documents = framework::StandardFolder::Documents();
-    if (!documents || !documents->Exists()) {
-        place.notWritten = Result{Result::Status::NoDocumentsFolder, {}};
-        return place;
-    }
-    const auto dir = QueueFiles::workingFolder();
-    if (!dir || !dir->Exists() || !dir->Directory()) {
-        place.notWritten = Result{Result::Status::NoFolder, {}};
-        return place;
-    }
-    const framework::FolderItem file(dir->AbsolutePath() + "/" + QueueFiles::queueName);
-    if (!file.Exists() || file.Directory()) {
-        place.notWritten = Result{Result::Status::Unchanged, {}};
-        return place;
-    }
-    place.queuePath = file.AbsolutePath();
-    place.twinPath = dir->AbsolutePath() + "/" + QueueFiles::queueTwinName;
-    return place;
-}
-
-std::function<std::string(const std::string&)> withoutLastLine(std::string gone)
-{
-    return [gone = std::move(gone)](const std::string& current) {
-        std::vector<std::string> lines = linesOf(current);
-        // The last of equal lines goes: a job that lists an image twice
-        // wrote the later line itself.
-        const auto it = std::find(lines.rbegin(), lines.rend(), gone);
-        if (it != lines.rend())
-            lines.erase(std::next(it).base());
-        return framework::JoinLines(lines);
-    };
-}
-
-} // namespace
-
 UploadQueueFile::Result UploadQueueFile::remove(const std::string& gone)
 {
-    const RemovalPlace place = removalPlace();
-    if (place.notWritten)
-        return *place.notWritten;
-    return failed(framework::rewriteFile(place.queuePath, place.twinPath, withoutLastLine(gone), QueueFiles::fileMode));
+    return removeLines({gone});
 }
 
 void UploadQueueFile::removeLater(const std::string& gone, std::function<void(const Result&)> done)
 {
-    RemovalPlace place = removalPlace();
-    if (place.notWritten) {
-        // Even an answer that needs no writing comes after the ones before it.
+    Place place = existingQueue();
+    if (place.notThere) {
+        {
+            // What comes after this answer must not overtake it in a batch.
+            std::lock_guard lock(batchMutex);
+            openBatch = nullptr;
+        }
         framework::RewriteQueue::submit(
-            {}, {}, 0, nullptr,
-            [done = std::move(done), result = *place.notWritten](const framework::RewriteResult&) {
+            {}, {}, 0, nullptr, [done = std::move(done), result = *place.notThere](const framework::RewriteResult&) {
                 if (done)
                     done(result);
             });
         return;
     }
-    framework::RewriteQueue::submit(std::move(place.queuePath), std::move(place.twinPath), QueueFiles::fileMode,
-                                    withoutLastLine(gone),
-                                    [done = std::move(done)](const framework::RewriteResult& rewrite) {
-                                        if (done)
-                                            done(failed(rewrite));
-                                    });
+
+    std::shared_ptr<RemovalBatch> batch;
+    {
+        std::lock_guard lock(batchMutex);
+        if (openBatch && !openBatch->taken && openBatch->queuePath == place.queuePath) {
+            openBatch->lines.push_back(gone);
+            openBatch->dones.push_back(std::move(done));
+            return;
+        }
+        batch = std::make_shared<RemovalBatch>();
+        batch->queuePath = place.queuePath;
+        batch->lines.push_back(gone);
+        batch->dones.push_back(std::move(done));
+        openBatch = batch;
+    }
+    framework::RewriteQueue::submit(
+        std::move(place.queuePath), std::move(place.twinPath), QueueFiles::fileMode,
+        [batch](const std::string& current) {
+            std::vector<std::string> lines;
+            {
+                std::lock_guard lock(batchMutex);
+                batch->taken = true;
+                lines = batch->lines;
+            }
+            return withoutLastEqual(current, lines);
+        },
+        [batch](const framework::RewriteResult& rewrite) {
+            std::vector<std::function<void(const Result&)>> dones;
+            {
+                // A rewrite that failed before it read the file never took
+                // the batch; what joined it meanwhile shares the outcome.
+                std::lock_guard lock(batchMutex);
+                batch->taken = true;
+                dones = std::move(batch->dones);
+            }
+            const Result result = resultOf(rewrite);
+            for (const auto& done : dones)
+                if (done)
+                    done(result);
+        });
+}
+
+UploadQueueFile::Result UploadQueueFile::removeLines(const std::vector<std::string>& gone)
+{
+    return rewriteExisting(existingQueue(),
+                           [&gone](const std::string& current) { return withoutLastEqual(current, gone); });
+}
+
+UploadQueueFile::Result UploadQueueFile::clear()
+{
+    return rewriteExisting(existingQueue(), [](const std::string&) { return std::string(); });
 }
 
 std::vector<std::string> UploadQueueFile::lines()
@@ -232,5 +335,9 @@ std::vector<std::string> UploadQueueFile::lines()
     const auto stream = file->OpenAsTextFile();
     if (!stream)
         return {};
-    return linesOf(stream->ReadAll());
+    std::vector<std::string> out = linesOf(stream->ReadAll());
+    out.erase(std::remove_if(out.begin(), out.end(),
+                             [](const std::string& line) { return framework::Trim(line).empty(); }),
+              out.end());
+    return out;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace framework {
@@ -16,10 +17,13 @@ class FolderItem;
 // image of a started job that the service has not registered yet, so that
 // unfinished jobs can be resumed after the next login.
 //
-// Every change is one atomic rewrite through "incompleteUploads_temp.txt"
-// that applies the change to the file's content as it is at that moment, so
-// no writer ever replaces another's lines with an older copy. Lines and
-// paths compare byte for byte; readers take LF, CRLF and CR line ends.
+// This class is the file's one owner: every writer (a starting job, a
+// registration, the resume, Clear Queue) and every reader goes through the
+// operations below, which find the file in one place. Every change is one
+// atomic rewrite through "incompleteUploads_temp.txt" that applies the
+// change to the file's content as it is at that moment, so no writer ever
+// replaces another's lines with an older copy. Lines and paths compare byte
+// for byte; readers take LF, CRLF and CR line ends.
 class UploadQueueFile final {
 public:
     UploadQueueFile() = delete;
@@ -41,7 +45,7 @@ public:
     struct [[nodiscard]] Result final {
         enum class Status {
             Written,
-            Unchanged,          // nothing to write, or the queue's place is taken by a folder
+            Unchanged,          // nothing to write: no lines, no queue file, or a folder in its place
             NoDocumentsFolder,  // the platform names no Documents folder (or, for a removal, it is missing)
             NoFolder,           // "VNMPlinthwayUploads" is missing and cannot be made
             Failed,             // the rewrite failed; the file keeps its old content
@@ -54,6 +58,10 @@ public:
     // "event_id=12<sp>cat_id=5<sp>imagePath=/home/me/x.jpg"
     static std::string line(std::int32_t eventId, Group group, std::int32_t id, const std::string& imagePath);
     static std::optional<Entry> parse(const std::string& line);
+    // Where a line's image path begins: just after its first "<sp>imagePath="
+    // (any letter case), so that a path holding "<sp>" stays whole; npos
+    // when the line has no such field.
+    static std::size_t imagePathStart(std::string_view line);
     // A path with a line break in it cannot be written as one line.
     static bool fitsOnOneLine(const std::string& imagePath);
 
@@ -62,19 +70,28 @@ public:
     static std::shared_ptr<framework::FolderItem> queueFile();
     static std::shared_ptr<framework::FolderItem> twinFile();
 
-    // Adds, after the lines already there, each of `lines` that the file
-    // does not hold yet (a line given twice is added twice). Makes the folder
-    // (mode 0700) and the file (0600) when they are missing; a missing file
-    // is made even for no lines.
+    // A starting job: adds, after the lines already there, each of `lines`
+    // that the file does not hold yet (a line given twice is added twice).
+    // Makes the folder (mode 0700) and the file (0600) when they are missing;
+    // a missing file is made even for no lines.
     static Result merge(const std::vector<std::string>& lines);
-    // Removes the last line equal to `line`; never makes the folder or the file.
+    // A registered image: removes the last line equal to `line`; never makes
+    // the folder or the file.
     static Result remove(const std::string& line);
     // The same removal, written on the background writer (framework/
-    // RewriteQueue.h) so that the caller never waits for the disk. `done`
-    // gets the outcome later, from the event loop; the checks that need no
-    // writing answer at once, still through `done`.
+    // RewriteQueue.h) so that the caller never waits for the disk. Removals
+    // that wait for the writer go out together in one rewrite. `done` gets
+    // the outcome later, from the event loop, once the line is out of the
+    // file; the checks that need no writing answer at once, still through
+    // `done`.
     static void removeLater(const std::string& line, std::function<void(const Result&)> done);
-    // The lines in the file once every removal asked for is written; none
-    // when it is missing or unreadable.
+    // The resume's drops: each of `lines` takes the last equal line out of
+    // the file as it is now, so that what other writers did since the
+    // resume read the file stays as they left it. Never makes the file.
+    static Result removeLines(const std::vector<std::string>& lines);
+    // Clear Queue: empties an existing queue file; never makes one.
+    static Result clear();
+    // The lines in the file once every removal asked for is written, blank
+    // ones left out; none when it is missing or unreadable.
     static std::vector<std::string> lines();
 };

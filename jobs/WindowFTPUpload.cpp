@@ -127,6 +127,12 @@ void WindowFTPUpload::appendCCFTPUploadToWindow()
     Refresh();
 }
 
+void WindowFTPUpload::startHandedOver(CCFTPUpload& job)
+{
+    if (!job.isInitialized)
+        job.initialize();
+}
+
 void WindowFTPUpload::UploadProgressCanvas_Paint(framework::Graphics&, const std::vector<framework::Rect>&)
 {
 }

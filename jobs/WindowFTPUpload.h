@@ -28,7 +28,7 @@ class CCFTPUpload;
 //      and signature into it;
 //   2. make the job with std::make_shared<CCFTPUpload>() and fill it;
 //   3. append it to groupCCFTPUpload and call appendCCFTPUploadToWindow();
-//   4. call the job's initialize(), except for the waiting jobs of the
+//   4. call startHandedOver(job), except for the waiting jobs of the
 //      folder-name mode;
 //   5. Show() the window.
 // The window then owns its jobs; the creator may drop its references.
@@ -72,6 +72,10 @@ public:
 
     // Lays the newest job of groupCCFTPUpload out as the last row.
     void appendCCFTPUploadToWindow();
+    // Starts a job just handed over, unless it has started already: laying
+    // its row out runs other events, and a job that completes meanwhile
+    // starts the first waiting job of the window, which may be this one.
+    static void startHandedOver(CCFTPUpload& job);
 
 protected:
     void Layout() override;

@@ -6,6 +6,8 @@
 #include "shell/UploadFileTypes.h"
 
 #include <array>
+#include <filesystem>
+#include <system_error>
 #include <limits>
 
 namespace launch {
@@ -17,9 +19,12 @@ bool isSkippedName(std::string_view name)
 
 bool hasBadCharacter(const framework::FolderItem& item)
 {
-    const std::string& path = item.AbsolutePath();
-    return item.Name().find('/') != std::string::npos || path.find('\n') != std::string::npos
-        || path.find('\r') != std::string::npos;
+    return item.Name().find('/') != std::string::npos;
+}
+
+bool hasLineBreak(const framework::FolderItem& item)
+{
+    return item.AbsolutePath().find_first_of("\r\n") != std::string::npos;
 }
 
 std::string fileTypeName(const framework::FolderItem& item)
@@ -46,6 +51,51 @@ bool isImageTypeName(std::string_view typeName)
         if (framework::Equals(typeName, type))
             return true;
     return false;
+}
+
+bool isUploadableImage(const framework::FolderItem& item)
+{
+    std::error_code error;
+    // Not followed: a link in an image's place is not the image.
+    const auto kind = std::filesystem::symlink_status(item.AbsolutePath(), error).type();
+    if (error || kind != std::filesystem::file_type::regular)
+        return false;
+    return item.Length() <= kMaxImageBytes && isImageTypeName(fileTypeName(item));
+}
+
+namespace {
+
+// A plain decimal of sensible length: what the service answers as its free
+// space in megabytes.
+bool isSpaceFigure(std::string_view text)
+{
+    constexpr std::size_t kLongestFigure = 20;
+    if (text.empty() || text.size() > kLongestFigure)
+        return false;
+    std::size_t i = text[0] == '-' ? 1 : 0;
+    bool digits = false;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        if (text[i] >= '0' && text[i] <= '9')
+            digits = true;
+        else if (text[i] == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits;
+}
+
+} // namespace
+
+std::string notEnoughSpaceMessage(double totalMB, std::string_view trimmedReply)
+{
+    const std::string& eol = framework::EndOfLine();
+    const std::string head = std::string(kNotEnoughSpace) + eol + eol + "You are trying to upload "
+                             + framework::Format(totalMB, "#.##") + "MB";
+    if (isSpaceFigure(trimmedReply))
+        return head + " but you seem to have only " + std::string(trimmedReply) + "MB of space available.";
+    return head + " but the service's answer about the space available could not be read.";
 }
 
 double megabytes(std::uint64_t bytes)

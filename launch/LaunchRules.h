@@ -35,6 +35,9 @@ inline constexpr const char* kBadFolderName =
     "One or more folders have an invalid character (/) in their name. Please rename and try again!";
 inline constexpr const char* kBadFileName =
     "One or more files have an invalid character (/) in their name. Please rename and try again!";
+inline constexpr const char* kLineBreakInName =
+    "One or more files or folders have a line break in their name, which the upload queue cannot hold. Please "
+    "rename them and try again!";
 inline constexpr const char* kIgnoredTooLarge =
     "The following files have been ignored as they are greater than 28MB in size.";
 inline constexpr const char* kIgnoredWrongType =
@@ -61,15 +64,24 @@ inline constexpr const char* kCollectionNotCreated = "Error creating New Collect
 // Desktop helper files that folders carry; never uploaded.
 bool isSkippedName(std::string_view name);
 
-// A name the program refuses to upload under: a "/" in the item's name, or a
-// line break anywhere in its path, which could not be written as one line of
-// the upload queue.
+// A name the program refuses to upload under: a "/" in the item's name.
 bool hasBadCharacter(const framework::FolderItem& item);
+// A line break anywhere in the item's path, which could not be written as
+// one line of the upload queue.
+bool hasLineBreak(const framework::FolderItem& item);
 
 // The name of the project file type whose extensions match the file's
 // extension ("jpeg" for photo.JPG), empty when none does.
 std::string fileTypeName(const framework::FolderItem& item);
 bool isImageTypeName(std::string_view typeName);
+// What the scan of the Upload button takes, tested on the item as it is now:
+// a regular file, not a link, of an image type, within the size limit.
+bool isUploadableImage(const framework::FolderItem& item);
+
+// The space reply that is neither "true" nor an error: the photographer
+// sees the service's free space when the reply is a number, and otherwise
+// that the answer could not be read, never the reply itself.
+std::string notEnoughSpaceMessage(double totalMB, std::string_view trimmedReply);
 
 double megabytes(std::uint64_t bytes);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 
 class CCFTPUpload;
@@ -9,6 +11,16 @@ class WindowUpload;
 // The steps of a new upload that more than one of the main window's launch
 // handlers take.
 namespace launch {
+
+// Runs step(0) to step(count - 1), a few milliseconds of them at a time on
+// the event loop so that the windows keep answering, then done(). The first
+// slice runs at once. Ends without done() once stillWanted() is false.
+void inSlices(std::size_t count, std::function<void(std::size_t)> step, std::function<void()> done,
+              std::function<bool()> stillWanted);
+
+// Whether what a press of Upload started is still wanted: its window is
+// open and no later press has replaced it.
+std::function<bool()> pressStillWanted(WindowUpload& window);
 
 // The folder-name branch of the Upload button: checks the listed folders and
 // asks for room for them.

@@ -83,6 +83,8 @@ bool scanFolderItems(WindowUpload& window, const framework::FolderItem& folder)
             window.invalidFormat.push_back(item->Name());
         if (launch::hasBadCharacter(*item))
             window.badCharFound = true;
+        if (launch::hasLineBreak(*item))
+            window.lineBreakFound = true;
     }
     return true;
 }
@@ -108,6 +110,8 @@ const char* verdict(const WindowUpload& window, const FolderModeTexts& texts, co
         return launch::kBadFolderName;
     if (window.badCharFound)
         return launch::kBadFileName;
+    if (window.lineBreakFound)
+        return launch::kLineBreakInName;
     if (scan.looseItem)
         return texts.looseItem;
     if (scan.nestedFolder)
@@ -129,6 +133,7 @@ void checkFolderNameUpload(WindowUpload& window)
     window.badCharFound = false;
     window.imagesToImport.clear();
     window.badCharFoundInFolderName = false;
+    window.lineBreakFound = false;
     // The folders that passed, by path, each once: the chain makes one image
     // category (or collection) and one job for each of them.
     window.FolderNames.clear();
@@ -152,6 +157,8 @@ void checkFolderNameUpload(WindowUpload& window)
             continue;
         if (hasBadCharacter(*folder))
             window.badCharFoundInFolderName = true;
+        if (hasLineBreak(*folder))
+            window.lineBreakFound = true;
         if (!scanFolderItems(window, *folder))
             scan.nestedFolder = true;
         window.FolderNames.push_back(folder->AbsolutePath());

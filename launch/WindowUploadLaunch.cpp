@@ -43,25 +43,10 @@ constexpr JobLaunch launchOf(JobKind kind)
     return {false, false};
 }
 
-// The images as they are now: one that has gone since the scan would stop its
-// channel for good, so it is left out here.
-std::vector<std::shared_ptr<framework::FolderItem>> imagesStillThere(const WindowUpload& window)
-{
-    std::vector<std::shared_ptr<framework::FolderItem>> files;
-    for (const auto& path : window.imagesToImport) {
-        auto image = framework::folderItemFromPath(path);
-        if (image && image->Exists() && !image->Directory())
-            files.push_back(std::move(image));
-        framework::Application::YieldToNextThread();
-    }
-    return files;
-}
-
-void launchJob(WindowUpload& window, JobKind kind)
+void launchWith(WindowUpload& window, JobKind kind, std::vector<std::shared_ptr<framework::FolderItem>> files)
 {
     if (window.PopupMenuEvents->ListIndex() == -1 || window.PopupMenuCollection->ListIndex() == -1)
         return;
-    auto files = imagesStillThere(window);
     if (files.empty()) {
         framework::MessageBox::Show(launch::kNoValidFiles);
         return;
@@ -84,17 +69,44 @@ void launchJob(WindowUpload& window, JobKind kind)
     if (!launch::handOver(job))
         return;
 
+    // The layout and the resize run other events: a job that completes then
+    // may already have started this one.
     if (how.startBeforeResize) {
-        job->initialize();
+        WindowFTPUpload::startHandedOver(*job);
         window.ResizeTheUploadWindow();
     } else {
         window.ResizeTheUploadWindow();
-        job->initialize();
+        WindowFTPUpload::startHandedOver(*job);
     }
     if (activeFTPUploadWindow)
         activeFTPUploadWindow->Show();
     window.PopupMenuEvents->setListIndex(0);
     window.PopupMenuCollection->setListIndex(0);
+}
+
+// The images as they are now, checked in slices: one that has gone since the
+// scan would stop its channel for good, so it is left out.
+void launchJob(WindowUpload& window, JobKind kind)
+{
+    if (window.PopupMenuEvents->ListIndex() == -1 || window.PopupMenuCollection->ListIndex() == -1)
+        return;
+    auto paths = std::make_shared<std::vector<std::string>>(window.imagesToImport);
+    auto files = std::make_shared<std::vector<std::shared_ptr<framework::FolderItem>>>();
+    files->reserve(paths->size());
+    const std::weak_ptr<WindowUpload> weak = std::static_pointer_cast<WindowUpload>(window.shared_from_this());
+    launch::inSlices(
+        paths->size(),
+        [paths, files](std::size_t i) {
+            auto image = framework::folderItemFromPath((*paths)[i]);
+            if (image && image->Exists() && !image->Directory())
+                files->push_back(std::move(image));
+            framework::Application::YieldToNextThread();
+        },
+        [weak, kind, files] {
+            if (const auto owner = weak.lock())
+                launchWith(*owner, kind, std::move(*files));
+        },
+        launch::pressStillWanted(window));
 }
 
 } // namespace
@@ -149,12 +161,8 @@ void WindowUpload::spaceTest_PageReceived(const std::string&, int, const framewo
             framework::MessageBox::Show(launch::kSpaceCheckFailed);
             return;
         }
-        if (totalSizeToUpload > 0) {
-            const std::string& eol = framework::EndOfLine();
-            framework::MessageBox::Show(std::string(launch::kNotEnoughSpace) + eol + eol + "You are trying to upload "
-                                        + framework::Format(totalSizeToUpload, "#.##")
-                                        + "MB but you seem to have only " + reply + "MB of space available.");
-        }
+        if (totalSizeToUpload > 0)
+            framework::MessageBox::Show(launch::notEnoughSpaceMessage(totalSizeToUpload, reply));
         return;
     }
 

@@ -5,6 +5,7 @@
 #include "mainwindow/WindowUpload.h"
 
 #include "framework/Application.h"
+#include "framework/Clock.h"
 #include "framework/FolderItem.h"
 #include "framework/HTTPSecureSocket.h"
 #include "framework/HTTPSocket.h"
@@ -17,6 +18,10 @@
 #include "launch/LaunchSteps.h"
 #include "shell/PluginFunctions.h"
 #include "shell/ServicePaths.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -37,7 +42,11 @@ void classify(WindowUpload& window, const framework::FolderItem& file)
         window.invalidFormat.push_back(file.Name());
     if (launch::hasBadCharacter(file))
         window.badCharFound = true;
+    if (launch::hasLineBreak(file))
+        window.lineBreakFound = true;
 }
+
+void scanned(WindowUpload& window);
 
 } // namespace
 
@@ -76,6 +85,8 @@ void WindowUpload::BevelButtonUpload_Action()
     // two presses never launch two sets of jobs; a folder-name chain still
     // under way ends here, since the press is about to change its choice.
     spaceTest->Disconnect();
+    ++uploadPress;
+    uploadScanRunning = false;
     launch::endFolderChains(*this);
     finalColId = 0;
     finaleventId = 0;
@@ -117,39 +128,125 @@ void WindowUpload::BevelButtonUpload_Action()
     totalSizeToUpload = 0;
     badCharFound = false;
     badCharFoundInFolderName = false;
-    for (int row = 0; row < ListBoxPath->ListCount(); ++row) {
-        traverseFolderForImages(framework::folderItemFromPath(ListBoxPath->Cell(row, kPathColumn)));
-        framework::Application::YieldToNextThread();
-    }
+    lineBreakFound = false;
+    // Thousands of rows are checked in slices; the rest of the press follows
+    // once they are.
+    std::vector<std::string> rows;
+    rows.reserve(static_cast<std::size_t>(ListBoxPath->ListCount()));
+    for (int row = 0; row < ListBoxPath->ListCount(); ++row)
+        rows.push_back(ListBoxPath->Cell(row, kPathColumn));
+    uploadScanRunning = true;
+    const std::weak_ptr<WindowUpload> weak = self();
+    const auto wanted = launch::pressStillWanted(*this);
+    const std::size_t count = rows.size();
+    launch::inSlices(
+        count,
+        [weak, rows = std::move(rows)](std::size_t i) {
+            if (const auto window = weak.lock())
+                window->traverseFolderForImages(framework::folderItemFromPath(rows[i]));
+            framework::Application::YieldToNextThread();
+        },
+        [weak] {
+            if (const auto window = weak.lock())
+                scanned(*window);
+        },
+        wanted);
+}
 
-    if (badCharFoundInFolderName) {
-        framework::MessageBox::Show(launch::kBadFolderName);
+namespace {
+
+// The rest of a press in the plain mode, once every row is checked.
+void scanned(WindowUpload& window)
+{
+    const auto wanted = launch::pressStillWanted(window);
+    if (window.badCharFoundInFolderName || window.badCharFound || window.lineBreakFound) {
+        window.uploadScanRunning = false;
+        framework::MessageBox::Show(window.badCharFoundInFolderName ? launch::kBadFolderName
+                                    : window.badCharFound         ? launch::kBadFileName
+                                                                  : launch::kLineBreakInName);
         return;
     }
-    if (badCharFound) {
-        framework::MessageBox::Show(launch::kBadFileName);
+    if (!window.fileSizegreater.empty())
+        framework::MessageBox::Show(launch::messageWithNames(launch::kIgnoredTooLarge, window.fileSizegreater));
+    if (!window.invalidFormat.empty())
+        framework::MessageBox::Show(launch::messageWithNames(launch::kIgnoredWrongType, window.invalidFormat));
+    // The messages run other events: a press meanwhile starts afresh.
+    if (!wanted())
         return;
-    }
-    if (!fileSizegreater.empty())
-        framework::MessageBox::Show(launch::messageWithNames(launch::kIgnoredTooLarge, fileSizegreater));
-    if (!invalidFormat.empty())
-        framework::MessageBox::Show(launch::messageWithNames(launch::kIgnoredWrongType, invalidFormat));
-    if (imagesToImport.empty()) {
+    if (window.imagesToImport.empty()) {
+        window.uploadScanRunning = false;
         framework::MessageBox::Show(launch::kNoValidFiles);
         return;
     }
 
-    double total = 0.0;
-    for (const auto& path : imagesToImport) {
-        const auto image = framework::folderItemFromPath(path);
-        if (image && image->Exists() && !image->Directory())
-            total += launch::megabytes(image->Length());
-        framework::Application::YieldToNextThread();
-    }
-    launch::requestSpace(*this, total);
+    auto total = std::make_shared<double>(0.0);
+    const std::weak_ptr<WindowUpload> weak =
+        std::static_pointer_cast<WindowUpload>(window.shared_from_this());
+    launch::inSlices(
+        window.imagesToImport.size(),
+        [weak, total](std::size_t i) {
+            const auto owner = weak.lock();
+            if (!owner || i >= owner->imagesToImport.size())
+                return;
+            const auto image = framework::folderItemFromPath(owner->imagesToImport[i]);
+            if (image && image->Exists() && !image->Directory())
+                *total += launch::megabytes(image->Length());
+            framework::Application::YieldToNextThread();
+        },
+        [weak, total] {
+            if (const auto owner = weak.lock()) {
+                owner->uploadScanRunning = false;
+                launch::requestSpace(*owner, *total);
+            }
+        },
+        wanted);
 }
 
+} // namespace
+
 namespace launch {
+
+void inSlices(std::size_t count, std::function<void(std::size_t)> step, std::function<void()> done,
+              std::function<bool()> stillWanted)
+{
+    // Long enough to get through hundreds of files, short enough that a
+    // window never waits for a frame.
+    constexpr double kSliceMicroseconds = 8000;
+    struct Run {
+        std::size_t next = 0;
+        std::size_t count = 0;
+        std::function<void(std::size_t)> step;
+        std::function<void()> done;
+        std::function<bool()> stillWanted;
+    };
+    auto run = std::make_shared<Run>(Run{0, count, std::move(step), std::move(done), std::move(stillWanted)});
+    auto slice = std::make_shared<std::function<void()>>();
+    *slice = [run, weakSlice = std::weak_ptr<std::function<void()>>(slice)] {
+        if (run->stillWanted && !run->stillWanted())
+            return;
+        const double until = framework::Microseconds() + kSliceMicroseconds;
+        while (run->next < run->count && framework::Microseconds() < until)
+            run->step(run->next++);
+        if (run->next < run->count) {
+            if (const auto again = weakSlice.lock())
+                framework::Application::CallLater([again] { (*again)(); });
+            return;
+        }
+        if (run->done)
+            run->done();
+    };
+    (*slice)();
+}
+
+std::function<bool()> pressStillWanted(WindowUpload& window)
+{
+    const std::weak_ptr<WindowUpload> weak = std::static_pointer_cast<WindowUpload>(window.shared_from_this());
+    const std::uint64_t press = window.uploadPress;
+    return [weak, press] {
+        const auto owner = weak.lock();
+        return owner && owner->isOpen() && owner->uploadPress == press;
+    };
+}
 
 void requestSpace(WindowUpload& window, double totalMB)
 {

@@ -55,6 +55,13 @@ public:
     std::vector<std::shared_ptr<framework::FolderItem>> allImages;
     bool badCharFound = false;
     bool badCharFoundInFolderName = false;
+    // A listed file or folder whose path holds a line break.
+    bool lineBreakFound = false;
+    // Counts the presses of Upload: the checks of a press go on in slices,
+    // and a later press ends those of an earlier one.
+    std::uint64_t uploadPress = 0;
+    // The checks of the last press are still running.
+    bool uploadScanRunning = false;
     std::string buildCategoryName;
     bool buildCatsfromFolder = false;
     std::string buildCollectionName;

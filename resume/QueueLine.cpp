@@ -2,6 +2,8 @@
 
 #include "framework/FolderItem.h"
 #include "framework/Text.h"
+#include "jobs/UploadQueueFile.h"
+#include "launch/LaunchRules.h"
 
 #include <vector>
 
@@ -44,9 +46,20 @@ std::string_view keyText(QueueLine::Key key)
 QueueLine QueueLine::read(std::string_view line)
 {
     QueueLine out;
-    const std::vector<std::string> fields = framework::Split(line, kFieldSeparator);
-    if (fields.size() < 3)
+    // The image path is everything after the line's first "<sp>imagePath=",
+    // so a path that itself holds "<sp>" stays whole; only the ids before it
+    // are fields.
+    const std::size_t pathStart = UploadQueueFile::imagePathStart(line);
+    const std::string_view ids = pathStart == std::string_view::npos ? line : line.substr(0, pathStart);
+    std::vector<std::string> fields = framework::Split(ids, kFieldSeparator);
+    if (pathStart != std::string_view::npos) {
+        if (fields.size() < 3)
+            return out;
+        fields.resize(2);
+        fields.push_back("imagePath=" + std::string(line.substr(pathStart)));
+    } else if (fields.size() < 3) {
         return out;
+    }
     out.usable = true;
 
     const IdValue event = valueOf(fields[0]);
@@ -85,7 +98,9 @@ std::shared_ptr<framework::FolderItem> QueueLine::existingImage() const
     if (imagePath.empty())
         return nullptr;
     auto item = framework::folderItemFromPath(imagePath);
-    if (!item || !item->Exists() || item->Directory())
+    // The queue names what the scan once took; the file there now must pass
+    // the scan's rules again, or anything put in its place would be sent.
+    if (!item || !launch::isUploadableImage(*item))
         return nullptr;
     return item;
 }

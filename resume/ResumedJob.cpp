@@ -39,7 +39,7 @@ void startResumedJob(WindowUpload& window, const ResumedJob& resumed)
         return;
     uploads->groupCCFTPUpload.push_back(job);
     uploads->appendCCFTPUploadToWindow();
-    job->initialize();
+    WindowFTPUpload::startHandedOver(*job);
     uploads->Show();
 }
 

@@ -3,24 +3,20 @@
 
 #include "mainwindow/WindowUpload.h"
 
-#include "framework/AtomicRewrite.h"
 #include "framework/FolderItem.h"
 #include "framework/HTTPSocket.h"
 #include "framework/Label.h"
 #include "framework/MessageBox.h"
 #include "framework/MessageDialog.h"
 #include "framework/ProgressWheel.h"
-#include "framework/RewriteQueue.h"
-#include "framework/StandardFolder.h"
 #include "framework/Text.h"
-#include "framework/TextInputStream.h"
 #include "framework/Window.h"
+#include "jobs/UploadQueueFile.h"
 #include "resume/QueueLine.h"
 #include "resume/ResumeCheckState.h"
 #include "resume/ResumeSteps.h"
 #include "resume/WindowProgress.h"
 #include "shell/OpenWindows.h"
-#include "shell/QueueFiles.h"
 
 #include <algorithm>
 #include <set>
@@ -74,30 +70,13 @@ void showProgressWindow()
         window->Show();
 }
 
-// Each dropped line takes the last equal line of the file with it. Lines
-// compare exactly but for blanks at their ends, which the check's reading of
-// the file trims from its first and last line.
-std::string withoutLines(const std::string& current, const std::vector<std::string>& dropped)
-{
-    std::vector<std::string> lines = framework::SplitLines(current);
-    for (const std::string& gone : dropped) {
-        const std::string key = framework::Trim(gone);
-        const auto it = std::find_if(lines.rbegin(), lines.rend(),
-                                     [&key](const std::string& line) { return framework::Trim(line) == key; });
-        if (it != lines.rend())
-            lines.erase(std::next(it).base());
-    }
-    return framework::JoinLines(lines);
-}
-
 } // namespace
 
 void WindowUpload::DetectIncompleteUploads()
 {
-    const auto documents = framework::StandardFolder::Documents();
-    if (!documents)
+    // Without a Documents folder the state is left as it is.
+    if (!UploadQueueFile::folder())
         return;
-    const auto folder = QueueFiles::workingFolder();
 
     resume::clearResumeLists(*this);
     resume::checkState(*this) = {};
@@ -108,20 +87,9 @@ void WindowUpload::DetectIncompleteUploads()
         if (*client)
             (*client)->Disconnect();
 
-    if (!folder || !folder->Exists() || !folder->Directory())
-        return;
-    // Removals of the jobs still on their way to the disk come first.
-    framework::RewriteQueue::waitUntilWritten();
-    const auto queue = folder->Child(QueueFiles::queueName);
-    if (!queue || !queue->Exists() || queue->Directory())
-        return;
-
-    std::string text;
-    if (const auto stream = queue->OpenAsTextFile()) {
-        text = framework::Trim(stream->ReadAll());
-        stream->Close();
-    }
-    tempStrAr = framework::SplitLines(text);
+    // The lines exactly as the file holds them, so that a drop takes out
+    // the very line it names; removals still on their way to the disk first.
+    tempStrAr = UploadQueueFile::lines();
     if (tempStrAr.empty())
         return;
 
@@ -180,31 +148,14 @@ void WindowUpload::DetectIncompleteUploads()
 
 void WindowUpload::UpdateFile()
 {
-    updatingFile = true;
     auto& dropped = resume::checkState(*this).droppedLines;
-
-    const auto folder = QueueFiles::workingFolder();
-    const auto queue = folder && folder->Exists() && folder->Directory() ? folder->Child(QueueFiles::queueName)
-                                                                         : nullptr;
-    if (!queue || !queue->Exists() || queue->Directory()) {
-        // No queue, nothing to take lines out of.
-        dropped.clear();
-        updatingFile = false;
+    if (dropped.empty())
         return;
-    }
-    if (dropped.empty()) {
-        updatingFile = false;
-        return;
-    }
-
-    const auto twin = folder->Child(QueueFiles::queueTwinName);
-    const std::vector<std::string> gone = dropped;
-    const auto result = framework::rewriteFile(
-        queue->AbsolutePath(), twin->AbsolutePath(),
-        [&gone](const std::string& current) { return withoutLines(current, gone); }, QueueFiles::fileMode);
+    updatingFile = true;
+    const auto result = UploadQueueFile::removeLines(dropped);
     updatingFile = false;
-
-    if (result.ok() || result.status == framework::RewriteResult::Status::TargetMissing) {
+    if (result.status != UploadQueueFile::Result::Status::Failed) {
+        // Written, or no queue to take lines out of.
         dropped.clear();
         return;
     }

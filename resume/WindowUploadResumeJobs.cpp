@@ -9,10 +9,12 @@
 #include "framework/InternetHeaders.h"
 #include "framework/MessageBox.h"
 #include "framework/Text.h"
+#include "launch/LaunchRules.h"
 #include "resume/QueueLine.h"
 #include "resume/ResumeSteps.h"
 #include "resume/ResumedJob.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,10 +23,6 @@
 #include <vector>
 
 namespace {
-
-constexpr const char* kUsageError = "Error while checking plinthway usage.";
-constexpr const char* kNotEnoughSpace =
-    "Your Venmarch Plinthway account doesn't seem to have enough space to upload these images.";
 
 // One chain of the second pass.
 struct JobChain {
@@ -105,12 +103,10 @@ void nextId(WindowUpload& window, const JobChain& chain)
     counter = 0;
 }
 
-// Any reply with "Error" in it ends the chain; one that says the id is gone
-// takes that id's lines out of the queue as well.
+// A reply that says the id is gone ends the chain and takes that id's lines
+// out of the queue.
 void failureReply(WindowUpload& window, const JobChain& chain, const std::string& content)
 {
-    if (!framework::Contains(content, chain.goneText))
-        return;
     const std::vector<std::string> fields = framework::Split(framework::Trim(content), "-");
     if (fields.size() < 3)
         return;
@@ -147,24 +143,38 @@ struct CollectionReply {
     std::int32_t eventId = 0;
 };
 
-// "name-id-event name-event id". The service escapes no "-" inside the
-// names; such a name is found again around the id that was asked about, and
-// the event id is the last field.
-std::optional<CollectionReply> readCollectionReply(const std::vector<std::string>& fields, std::int32_t asked)
+bool isWholeNumber(const std::string& text)
+{
+    const std::size_t from = !text.empty() && text[0] == '-' ? 1 : 0;
+    return text.size() > from && text.size() - from <= 10
+           && std::all_of(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(),
+                          [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "name-id-event name-event id", read from the end: the service escapes no
+// "-" and no word inside the names, so the event id is the last field and
+// the id asked about the nearest one before the event's name. Such a reply
+// is a found reply whatever the names hold ("Error" too).
+std::optional<CollectionReply> foundCollectionReply(const std::vector<std::string>& fields, std::int32_t asked)
+{
+    if (fields.size() < 4 || !isWholeNumber(fields.back()))
+        return std::nullopt;
+    const std::size_t last = fields.size() - 1;
+    for (std::size_t idAt = last - 1; idAt-- > 1;)
+        if (fields[idAt] == framework::Str(asked))
+            return CollectionReply{joined(fields, 0, idAt), asked, joined(fields, idAt + 1, last),
+                                   framework::ValInt32(fields[last])};
+    return std::nullopt;
+}
+
+// A reply that does not name the id asked about is read by position, the
+// event id still the last field.
+std::optional<CollectionReply> readCollectionReply(const std::vector<std::string>& fields)
 {
     if (fields.size() < 4)
         return std::nullopt;
-    std::size_t idAt = 1;
-    std::size_t last = 3;
-    if (fields.size() > 4) {
-        last = fields.size() - 1;
-        for (std::size_t i = 1; i + 1 < last; ++i)
-            if (fields[i] == framework::Str(asked)) {
-                idAt = i;
-                break;
-            }
-    }
-    return CollectionReply{joined(fields, 0, idAt), framework::ValInt32(fields[idAt]), joined(fields, idAt + 1, last),
+    const std::size_t last = fields.size() > 4 ? fields.size() - 1 : 3;
+    return CollectionReply{fields[0], framework::ValInt32(fields[1]), joined(fields, 2, last),
                            framework::ValInt32(fields[last])};
 }
 
@@ -175,12 +185,19 @@ void collectionReply(WindowUpload& window, const JobChain& chain, const std::str
     const auto asked = askedId(window, chain);
     if (!asked)
         return;
-    if (framework::Contains(content, "Error")) {
+    if (framework::Contains(content, chain.goneText)) {
         failureReply(window, chain, content);
         return;
     }
+    const std::vector<std::string> fields = framework::Split(framework::Trim(content), "-");
+    auto found = foundCollectionReply(fields, *asked);
+    // Any other reply with "Error" in it is the service's failure: the chain ends.
+    if (!found && framework::Contains(content, "Error"))
+        return;
+    if (!found)
+        found = readCollectionReply(fields);
 
-    if (const auto found = readCollectionReply(framework::Split(framework::Trim(content), "-"), *asked)) {
+    if (found) {
         ResumedJob job;
         job.eventId = found->eventId;
         job.eventName = found->eventName;
@@ -201,14 +218,20 @@ void collectionReply(WindowUpload& window, const JobChain& chain, const std::str
 
 void eventReply(WindowUpload& window, const JobChain& chain, const std::string& content)
 {
-    if (content.empty() || !askedId(window, chain))
+    const auto asked = askedId(window, chain);
+    if (content.empty() || !asked)
         return;
-    if (framework::Contains(content, "Error")) {
+    if (framework::Contains(content, chain.goneText)) {
         failureReply(window, chain, content);
         return;
     }
 
     const std::vector<std::string> fields = framework::Split(framework::Trim(content), "-");
+    // "name-id": the id asked about as the last field makes a found reply,
+    // whatever the name holds; any other reply with "Error" in it ends the chain.
+    const bool found = fields.size() >= 2 && fields.back() == framework::Str(*asked);
+    if (!found && framework::Contains(content, "Error"))
+        return;
     if (fields.size() >= 2) {
         // "name-id": a "-" inside the name leaves the id the last field.
         ResumedJob job;
@@ -239,13 +262,11 @@ void WindowUpload::spaceTestResume_PageReceived(const std::string&, int, const f
         return;
     }
     if (framework::Contains(content, "Error")) {
-        framework::MessageBox::Show(kUsageError);
+        framework::MessageBox::Show(launch::kSpaceCheckFailed);
         return;
     }
     if (totalResumeFileSizeToUpload > 0)
-        framework::MessageBox::Show(kNotEnoughSpace + framework::EndOfLine() + framework::EndOfLine()
-                                    + "You are trying to upload " + framework::Format(totalResumeFileSizeToUpload, "#.##")
-                                    + "MB but you seem to have only " + reply + "MB of space available.");
+        framework::MessageBox::Show(launch::notEnoughSpaceMessage(totalResumeFileSizeToUpload, reply));
 }
 
 void WindowUpload::HTTPSocketColName1_PageReceived(const std::string&, int, const framework::InternetHeaders&,

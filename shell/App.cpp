@@ -1,11 +1,9 @@
 #include "shell/App.h"
 
-#include "framework/AtomicRewrite.h"
-#include "framework/FolderItem.h"
 #include "framework/MessageBox.h"
 #include "framework/Window.h"
+#include "jobs/UploadQueueFile.h"
 #include "shell/OpenWindows.h"
-#include "shell/QueueFiles.h"
 #include "shell/WindowLogin.h"
 
 App::App() = default;
@@ -36,22 +34,9 @@ void App::ClearFile()
         return;
     }
 
-    auto folder = QueueFiles::workingFolder();
-    if (!folder || !folder->Exists() || !folder->Directory())
-        return;
-    auto queue = folder->Child(QueueFiles::queueName);
-    if (!queue || !queue->Exists() || queue->Directory())
-        return;
-    auto twin = folder->Child(QueueFiles::queueTwinName);
-    if (!twin)
-        return;
-
-    framework::RewriteOptions options;
-    options.twinPath = twin->AbsolutePath();
-    options.mode = QueueFiles::fileMode;
-    const auto result = framework::rewriteFile(queue->AbsolutePath(), std::string(), options);
-    if (result.ok())
+    const auto result = UploadQueueFile::clear();
+    if (result.status == UploadQueueFile::Result::Status::Written)
         framework::MessageBox::Show("Queue successfully cleared.");
-    else
+    else if (result.status == UploadQueueFile::Result::Status::Failed)
         framework::MessageBox::Show("The queue could not be cleared; it is unchanged. " + result.message);
 }

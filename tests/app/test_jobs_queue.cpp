@@ -14,6 +14,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using testsupport::JobsFixture;
@@ -161,6 +162,30 @@ TEST_F(JobsQueue, AnImageListedTwiceHasTwoLinesAndEachRemovalTakesTheLaterOne)
     EXPECT_EQ(readFile(queuePath()), "");
     ASSERT_TRUE(UploadQueueFile::remove("A").ok());
     EXPECT_EQ(readFile(queuePath()), "");
+}
+
+// Removals asked for while the writer is busy share one rewrite: each still
+// takes the last equal line, and each hears of it, in the order asked.
+TEST_F(JobsQueue, RemovalsThatWaitForTheWriterGoOutTogether)
+{
+    std::filesystem::create_directories(documents() / "VNMPlinthwayUploads");
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+        text += "L" + std::to_string(i) + "\n";
+    writeFile(queuePath(), text + "A\nB\nA\nC\n");
+    std::vector<std::string> heard;
+    for (const char* line : {"A", "L7", "A", "B", "not there", "L1999"})
+        UploadQueueFile::removeLater(line, [&heard, line](const UploadQueueFile::Result& result) {
+            EXPECT_TRUE(result.ok()) << line << ": " << result.message;
+            heard.push_back(line);
+        });
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return heard.size() == 6; }));
+    EXPECT_EQ(heard, (std::vector<std::string>{"A", "L7", "A", "B", "not there", "L1999"}));
+    const auto lines = queueLines();
+    ASSERT_EQ(lines.size(), 1999u);
+    EXPECT_EQ(lines.back(), "C");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "L7"), 0);
+    EXPECT_EQ(modeOf(queuePath()), 0600);
 }
 
 TEST_F(JobsQueue, RemovalNeverMakesTheFolderOrTheFile)

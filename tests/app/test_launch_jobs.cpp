@@ -4,6 +4,7 @@
 // per folder, run one after another.
 
 #include "support/DialogExpectations.h"
+#include "support/HandOverProbe.h"
 #include "support/LaunchFixture.h"
 
 #include "framework/DialogAnswer.h"
@@ -163,6 +164,31 @@ TEST_F(Launch, TwoPressesBeforeTheAnswerLaunchOneJob)
     EXPECT_EQ(jobs().size(), 1u);
     EXPECT_EQ(service().model().registrations().size(), 2u);
     EXPECT_TRUE(waitFor([&] { return jobsFinished(); }));
+}
+
+// Laying the new job's row out runs other events; a job that completes then
+// starts the window's first waiting job, which is the new one.
+TEST_F(Launch, AJobCompletingWhileTheNewRowIsLaidOutDoesNotStartItTwice)
+{
+    const auto finishing = testsupport::listIdleStartedJob();
+    // The new job's channels have asked for their first unique names.
+    testsupport::HandOverProbe probe(finishing,
+                                     [this] { return requestCount(standin::paths::kGetUniqueFileName) >= 3; });
+    chooseEvent("A & B");
+    chooseCategory("Select an image category");
+    const std::vector<std::string> images = {makeFile("one.jpg", 2000), makeFile("two.jpg", 2000),
+                                             makeFile("three.jpg", 2000), makeFile("four.jpg", 2000)};
+    ASSERT_TRUE(drop(images));
+
+    pressUpload();
+    ASSERT_TRUE(waitFor([&] { return jobsFinished() && jobs().size() == 2; }, kUploadDeadline));
+    ASSERT_TRUE(probe.fired());
+    waitFor([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_TRUE(finishing->jobFinished);
+    EXPECT_EQ(service().model().registrations().size(), images.size());
+    EXPECT_EQ(service().objects().count(), images.size());
+    EXPECT_EQ(requestCount(standin::paths::kGetUniqueFileName), images.size());
+    EXPECT_TRUE(queueLines().empty());
 }
 
 TEST_F(Launch, FolderNamesMakeOneCategoryAndOneJobPerFolderRunOneAfterAnother)

@@ -6,6 +6,7 @@
 #include "support/LaunchFixture.h"
 #include "support/Pump.h"
 
+#include "framework/BevelButton.h"
 #include "framework/DialogAnswer.h"
 #include "framework/FolderItem.h"
 #include "framework/HTTPSocket.h"
@@ -31,6 +32,9 @@ constexpr std::uint64_t kMiB = 1024 * 1024;
 constexpr std::uint64_t kLimit = 28 * kMiB;
 
 const std::string kEol = framework::EndOfLine();
+// A line break is refused for what it is, not as a "/".
+const std::string kLineBreak = "One or more files or folders have a line break in their name, which the upload queue "
+                               "cannot hold. Please rename them and try again!";
 
 class Upload : public testsupport::LaunchFixture {
 protected:
@@ -70,6 +74,14 @@ protected:
         return "Your Venmarch Plinthway account doesn't seem to have enough space to upload these images." + kEol
             + kEol + "You are trying to upload " + upload + "MB but you seem to have only " + room
             + "MB of space available.";
+    }
+
+    // The same message when the reply names no amount the photographer could read.
+    static std::string unreadableSpace(const std::string& upload)
+    {
+        return "Your Venmarch Plinthway account doesn't seem to have enough space to upload these images." + kEol
+            + kEol + "You are trying to upload " + upload
+            + "MB but the service's answer about the space available could not be read.";
     }
 
     void useFolderNames() { chooseCategory("Build Image Categories from Folder Names"); }
@@ -157,13 +169,13 @@ TEST_F(Upload, PlainModeRefusals)
              t.makeFile("line\nbreak/bad\nname.jpg");
              return std::vector<std::string>{t.desktop().string() + "/line\nbreak"};
          },
-         {"One or more folders have an invalid character (/) in their name. Please rename and try again!"}},
+         {kLineBreak}},
         {"a file name with a line break",
          [](Upload& t) {
              return std::vector<std::string>{t.makeFile("fine.jpg"), t.makeFile("two\nlines.jpg"),
                                              t.makeSparseFile("huge.jpg", 40 * kMiB)};
          },
-         {"One or more files have an invalid character (/) in their name. Please rename and try again!"}},
+         {kLineBreak}},
         {"only empty images",
          [](Upload& t) { return std::vector<std::string>{t.makeFile("empty.jpg", 0)}; },
          {"Error determining size of files being uploaded."}},
@@ -207,12 +219,8 @@ TEST_F(Upload, FolderNameModeRefusesEveryFaultWithOneMessage)
         {"files over the limit, by name", {"c4/A/"}, sizes + kEol + kEol + "a.jpg,b.jpg"},
         {"a large file of another type counts as large", {"c5/A/"}, sizes + kEol + kEol + "big.psd"},
         {"a file of another type", {"c6/A/"}, types + kEol + kEol + "small.psd,x"},
-        {"a file name with a line break",
-         {"c7/A/"},
-         "One or more files have an invalid character (/) in their name. Please rename and try again!"},
-        {"a folder name with a line break",
-         {"c8/Line\nBreak/"},
-         "One or more folders have an invalid character (/) in their name. Please rename and try again!"},
+        {"a file name with a line break", {"c7/A/"}, kLineBreak},
+        {"a folder name with a line break", {"c8/Line\nBreak/"}, kLineBreak},
         {"only empty folders and helper files", {"c9/A/", "c9/B/"}, "Error determining size of files being uploaded."},
     };
     makeFile("c1/A/a.jpg");
@@ -311,8 +319,12 @@ TEST_F(Upload, AnswersOtherThanTrueShowTheirMessage)
     const std::vector<Case> cases = {
         {"Database error: try later", "Error while checking plinthway usage."},
         {"  12 \r\n", notEnoughSpace("20.25", "12")},
-        {"", notEnoughSpace("20.25", "")},
-        {"<html>full</html>", notEnoughSpace("20.25", "<html>full</html>")},
+        {"0.75", notEnoughSpace("20.25", "0.75")},
+        // Never the reply itself: empty, a proxy's page, bytes, or a figure no one could read.
+        {"", unreadableSpace("20.25")},
+        {"<html>full</html>", unreadableSpace("20.25")},
+        {std::string("12\x01\xff", 4), unreadableSpace("20.25")},
+        {std::string(100000, '7'), unreadableSpace("20.25")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
@@ -320,6 +332,26 @@ TEST_F(Upload, AnswersOtherThanTrueShowTheirMessage)
         pressExpecting({});
         expectAnswerMessage(c.message);
     }
+}
+
+// Thousands of rows are checked in slices while the window keeps answering; a
+// press meanwhile ends the checks of the one before.
+TEST_F(Upload, APressWhileThePreviousOnesChecksRunReplacesThem)
+{
+    chooseEvent("A & B");
+    std::vector<std::string> files;
+    for (int i = 0; i < 3000; ++i)
+        files.push_back(makeFile("Many/img" + std::to_string(i) + ".jpg", 1024));
+    ASSERT_TRUE(drop(files));
+    leaveRoom(1);
+
+    window().BevelButtonUpload->Action();
+    EXPECT_TRUE(window().uploadScanRunning);
+    pressExpecting({});
+    expectAnswerMessage(notEnoughSpace("2.93", "1"));
+    waitFor([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(spaceRequests().size(), 1u);
+    EXPECT_EQ(DialogExpectations::shown().size(), 1u);
 }
 
 TEST_F(Upload, ASecondPressBeforeTheAnswerReplacesTheFirst)

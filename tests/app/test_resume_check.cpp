@@ -23,6 +23,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -209,6 +211,60 @@ TEST_F(ResumeCheckTest, YesOffersToDropTheLinesOfMissingImages)
     }
 }
 
+// What the queue names is taken only if the file there now passes the scan's
+// rules; anything else is offered as not found, never sent.
+TEST_F(ResumeCheckTest, QueuedPathsMustPassTheScansRulesAgain)
+{
+    const std::string good = makeImage("good.jpg");
+    const std::string link = (home() / "Images" / "link.jpg").string();
+    std::filesystem::create_symlink(good, link);
+    const std::string large = makeImage("large.jpg");
+    std::filesystem::resize_file(large, 28 * 1024 * 1024 + 1);
+    const std::string limit = makeImage("limit.tif");
+    std::filesystem::resize_file(limit, 28 * 1024 * 1024);
+    const std::string text = makeImage("notes.txt");
+    const std::string pipe = (home() / "Images" / "pipe.jpg").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::vector<std::string> queue = {
+        line(5, "collection_id", 12, good), line(5, "collection_id", 12, link), line(5, "collection_id", 12, large),
+        line(5, "cat_id", 9, limit),        line(5, "collection_id", 12, text), line(5, "collection_id", 12, pipe),
+    };
+    writeQueue(queue);
+    service().injectFault(kEventName, standin::Fault::noAnswer());
+    DialogExpectations::answer({yes(), no()});
+
+    auto window = loggedInWindow();
+    window->DetectIncompleteUploads();
+
+    EXPECT_THAT(window->missingFiles, ElementsAre(pipe, text, large, link));
+    EXPECT_THAT(window->colIdArray, ElementsAre(12));
+    EXPECT_THAT(window->catIdArray, ElementsAre(9));
+    EXPECT_EQ(queueLines(), queue);
+}
+
+// The image path is all that follows the first "<sp>imagePath=": a file name
+// may hold "<sp>" in any letter case.
+TEST_F(ResumeCheckTest, APathHoldingTheFieldMarkerIsReadWhole)
+{
+    const std::string marked = makeImage("a<sp>b.jpg");
+    const std::string keyed = makeImage("c<SP>imagePath=d.jpg");
+    // What the cut path would name exists too, and must not be taken for it.
+    makeImage("a");
+    const std::vector<std::string> queue = {line(5, "collection_id", 12, marked), line(5, "cat_id", 9, keyed),
+                                            line(5, "collection_id", 12, missingImage("x<Sp>gone.jpg"))};
+    writeQueue(queue);
+    service().injectFault(kEventName, standin::Fault::noAnswer());
+    DialogExpectations::answer({yes(), yes()});
+
+    auto window = loggedInWindow();
+    window->DetectIncompleteUploads();
+
+    EXPECT_THAT(window->missingFiles, ElementsAre(missingImage("x<Sp>gone.jpg")));
+    EXPECT_THAT(queueLines(), ElementsAre(queue[0], queue[1]));
+    EXPECT_THAT(window->colIdArray, ElementsAre(12));
+    EXPECT_THAT(window->catIdArray, ElementsAre(9));
+}
+
 TEST_F(ResumeCheckTest, WhenEveryImageIsMissingTheirLinesGoAndNothingElseHappens)
 {
     writeQueue({line(5, "collection_id", 12, missingImage("a.jpg")), line(5, "cat_id", 9, missingImage("b.jpg"))});
@@ -365,7 +421,9 @@ TEST_F(ResumeCheckTest, TheSpaceReplyExplainsWhyTheResumeStops)
     };
     const Case cases[] = {
         {" 12.5\n", notEnough + "1.5MB but you seem to have only 12.5MB of space available."},
-        {"", notEnough + "1.5MB but you seem to have only MB of space available."},
+        // Never the reply itself where it names no amount.
+        {"", notEnough + "1.5MB but the service's answer about the space available could not be read."},
+        {"<html>Proxy: full</html>", notEnough + "1.5MB but the service's answer about the space available could not be read."},
         {"<b>error</b> in the usage query", kUsageError},
     };
     const std::vector<std::string> queue = {line(5, "collection_id", 12, makeImage("big.jpg", 1536 * 1024))};
@@ -384,7 +442,7 @@ TEST_F(ResumeCheckTest, TheSpaceReplyExplainsWhyTheResumeStops)
         EXPECT_EQ(queueLines(), queue);
         EXPECT_THAT(window->colIdArray, ElementsAre(12));
     }
-    EXPECT_EQ(requestCount(kColName), 3u);
+    EXPECT_EQ(requestCount(kColName), 4u);
 }
 
 TEST_F(ResumeCheckTest, RewritesKeepWhatOtherWritersDidMeanwhile)
@@ -533,7 +591,11 @@ TEST(QueueLineTest, ReadsLinesAndTellsWhichIdTheyBelongTo)
     EXPECT_FALSE(plain.isCategory);
     EXPECT_EQ(plain.imagePath, "/a/b=c.jpg");
 
-    EXPECT_EQ(QueueLine::read("event_id=5<sp>cat_id=9<sp>imagePath=/x<sp>y.jpg").imagePath, "/x");
+    // All after the first "<sp>imagePath=", whatever the path holds.
+    EXPECT_EQ(QueueLine::read("event_id=5<sp>cat_id=9<sp>imagePath=/x<sp>y.jpg").imagePath, "/x<sp>y.jpg");
+    EXPECT_EQ(QueueLine::read("event_id=5<sp>cat_id=9<SP>imagePath=/x<SP>imagePath=y.jpg").imagePath,
+              "/x<SP>imagePath=y.jpg");
+    EXPECT_TRUE(QueueLine::read("event_id=5<sp>cat_id=9<SP>imagePath=/x<SP>imagePath=y.jpg").isCategory);
     EXPECT_TRUE(QueueLine::read("event_id=5<sp>CAT_ID=9<sp>imagePath=/x.jpg").isCategory);
     EXPECT_FALSE(QueueLine::read("event_id=5<sp>collection_id=9<sp>imagePath=/cat_id/x.jpg").isCategory);
     EXPECT_FALSE(QueueLine::read("event_id=5<sp>collection_id=9").usable);

@@ -13,8 +13,10 @@
 #include "standin/FaultPlan.h"
 #include "standin/ModelRecords.h"
 #include "standin/RequestLog.h"
+#include "standin/RequestPaths.h"
 #include "standin/StandinServer.h"
 #include "support/DialogExpectations.h"
+#include "support/HandOverProbe.h"
 #include "support/Pump.h"
 #include "support/ResumeFixture.h"
 
@@ -290,6 +292,71 @@ TEST_F(ResumeJobsTest, ARunningJobRemovingItsLinesIsNotUndoneByTheResumesRewrite
 
     EXPECT_THAT(queueLines(), IsEmpty());
     EXPECT_EQ(jobs().size(), 1u);
+}
+
+// Laying a resumed job's row out runs other events; a job that completes
+// then starts the window's first waiting job, which is the resumed one.
+TEST_F(ResumeJobsTest, AJobCompletingWhileAResumedRowIsLaidOutDoesNotStartItTwice)
+{
+    writeQueue({
+        line(5, "collection_id", 12, makeImage("beach1.jpg")),
+        line(5, "collection_id", 12, makeImage("beach2.jpg")),
+        line(5, "collection_id", 12, makeImage("beach3.jpg")),
+        line(5, "collection_id", 12, makeImage("beach4.jpg")),
+    });
+    DialogExpectations::answer(yes());
+    auto window = logIn();
+    std::shared_ptr<CCFTPUpload> finishing;
+    betweenThePasses([&] { finishing = testsupport::listIdleStartedJob(); });
+    // The new job's channels have asked for their first unique names.
+    testsupport::HandOverProbe probe(finishing,
+                                     [this] { return requestCount(standin::paths::kGetUniqueFileName) >= 3; });
+    waitForJobs(*window);
+
+    ASSERT_TRUE(probe.fired());
+    testsupport::pumpFor(std::chrono::milliseconds(300));
+    ASSERT_EQ(jobs().size(), 2u);
+    EXPECT_TRUE(finishing->jobFinished);
+    EXPECT_THAT(registered(service()), UnorderedElementsAre("beach1.jpg 5 12 0 -", "beach2.jpg 5 12 0 -",
+                                                            "beach3.jpg 5 12 0 -", "beach4.jpg 5 12 0 -"));
+    EXPECT_EQ(requestCount(standin::paths::kGetUniqueFileName), 4u);
+    EXPECT_THAT(queueLines(), IsEmpty());
+}
+
+// Names may hold "-" and any word, "Error" among them: a reply that names the
+// ids asked about is a found reply; a failure of the service still ends the chain.
+TEST_F(ResumeJobsTest, NamesHoldingErrorAreResumedAndAFailureStillEndsTheChain)
+{
+    const std::string dunes = line(5, "collection_id", 123, makeImage("dunes.jpg"));
+    writeQueue({
+        dunes,
+        line(5, "collection_id", 12, makeImage("beach.jpg")),
+        line(57, "collection_id", -1, makeImage("fav.jpg")),
+        line(12, "cat_id", 90, makeImage("party.jpg")),
+    });
+    DialogExpectations::answer(yes());
+    auto window = logIn();
+    // Collections in walk order: 12, then 123.
+    betweenThePasses([&] {
+        service().injectFault(kColName, standin::Fault::withStatus(200, " Terror Shots-12-Error-Prone Wedding-5\n"));
+        // Names the id asked about nowhere: the service's own failure.
+        service().injectFault(kColName, standin::Fault::withStatus(200, "Database Error-7-try-9"));
+        service().injectFault(kEventName, standin::Fault::withStatus(200, "Mirror-Lake ERROR-57"));
+        service().injectFault(kCatName, standin::Fault::withStatus(200, "Party-90-Error 500-12"));
+    });
+    waitForJobs(*window);
+
+    std::vector<std::string> described;
+    for (const auto& job : jobs())
+        described.push_back(std::to_string(job->eventId) + " " + job->eventName + " " + std::to_string(job->collectionId)
+                            + " " + job->collectionName + " " + std::to_string(job->catId) + " " + job->categoryName);
+    EXPECT_THAT(described, UnorderedElementsAre("5 Error-Prone Wedding 12 Terror Shots 0 ",
+                                                "57 Mirror-Lake ERROR 0 Favourites 0 ",
+                                                "12 Error 500 0  90 Party"));
+    EXPECT_THAT(registered(service()),
+                UnorderedElementsAre("beach.jpg 5 12 0 -", "fav.jpg 57 0 0 fav", "party.jpg 12 0 90 -"));
+    // The collections' chain ended at the failure; its line waits for the next login.
+    EXPECT_THAT(queueLines(), ElementsAre(dunes));
 }
 
 } // namespace

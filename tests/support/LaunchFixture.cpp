@@ -142,6 +142,8 @@ void LaunchFixture::addRow(const std::string& path)
 void LaunchFixture::pressUpload()
 {
     window_->BevelButtonUpload->Action();
+    // Its checks go on in slices; what they end in has happened on return.
+    ASSERT_TRUE(pumpUntil([this] { return !window_->uploadScanRunning; }));
 }
 
 bool LaunchFixture::spaceRequestOut()

@@ -11,6 +11,7 @@
 #include "resume/WindowProgress.h"
 #include "shell/OpenWindows.h"
 #include "shell/QueueFiles.h"
+#include "shell/UploadFileTypes.h"
 #include "standin/StandinServer.h"
 #include "support/Pump.h"
 
@@ -43,12 +44,20 @@ standin::ModelSeed seed()
 ResumeFixture::ResumeFixture() = default;
 ResumeFixture::~ResumeFixture() = default;
 
+void ResumeFixture::TearDown()
+{
+    MainWindowFixture::TearDown();
+    releaseUploadFileTypes();
+}
+
 void ResumeFixture::SetUp()
 {
     MainWindowFixture::SetUp();
     if (HasFatalFailure())
         return;
     std::filesystem::create_directories(home() / "Images");
+    // As at start-up: the resume takes only images of the project's types.
+    initializeUploadFileTypes();
     resetModel();
     quietConnectivityCheck_ = std::make_unique<QTimer>();
     QObject::connect(quietConnectivityCheck_.get(), &QTimer::timeout, [] {

@@ -31,6 +31,7 @@ public:
     ~ResumeFixture() override;
 
     void SetUp() override;
+    void TearDown() override;
 
     // The service's records back to those above.
     void resetModel();
