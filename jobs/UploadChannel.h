@@ -4,8 +4,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace framework {
+class BinaryStream;
 class HTTPSocket;
 class Timer;
 } // namespace framework
@@ -13,20 +15,86 @@ class Timer;
 // One of a job's three channels: an image at a time goes through its
 // unique-name request, its storage post and its registration. A job holds
 // three of these, told apart only by their index.
+//
+// How the stage moves (every arrow is a Step of next() below):
+//
+//              take image (opened, checked)          unreadable: SkipImage
+//   Idle ------------------------------------> AwaitingName ----------------> next image
+//    ^  \                                        |  name ok: StoreImage
+//    |   (time-out, restart: AskNameAgain)       v
+//    |                                        Storing --cut, 5xx--> BackingOff --timer--> AwaitingName
+//    |   4xx: CountRefusal (3rd: StopJob),       |  204, blank body: RegisterImage
+//    |   anything else: WaitForTimeOut           v
+//    +-------------------------------------- Stored <----- lost reply, 5xx: WaitForTimeOut
+//    |                                         |   ^                         |
+//    |              RegisterImage / Again      v   |                         |
+//    +------ "UNSUCCESSFUL": StartOverLater -- Registering ------------------+
+//                                              |  2xx SUCCESS, or "registered already"
+//                                              v
+//                                   Registered: line removed, next image (or the job's end)
+//
+// A stored image is never posted again: from Stored and Registering every
+// restart registers it again under the same unique name, which the service
+// then answers with its "registered already".
 struct UploadChannel final {
     // Where the channel's current image stands.
     enum class Stage {
-        Idle,          // nothing under way: done, or waiting for a restart
+        Idle,          // nothing under way: done, or waiting to ask for a name again
         AwaitingName,  // the unique-name request is out
         Storing,       // the storage post is out
+        Stored,        // in storage under uniqueName; its registration is not out
         Registering,   // the registration is out
         BackingOff,    // waiting before the image is sent again
     };
+
+    // What happened on the channel.
+    enum class Event {
+        Reply,            // a complete HTTP response to the stage's request
+        TransportError,   // the stage's request got no complete response
+        TimeOut,          // the channel's time-out: no progress for its period
+        Restart,          // the connection came back after an outage
+        ImageUnreadable,  // the image could not be opened as a regular file within the limit
+    };
+
+    struct Outcome final {
+        Stage stage = Stage::Idle;
+        Event event = Event::Reply;
+        int status = 0;
+        std::string_view body;
+        // Storage refusals in a row before this one.
+        int storageRefusals = 0;
+    };
+
+    // What the channel does next.
+    enum class Step {
+        KeepGoing,       // leave what is under way alone
+        StoreImage,      // post the image under the name just given
+        RegisterImage,   // the storage holds it: register it
+        Registered,      // count it, drop its queue line, take the next image
+        WaitForTimeOut,  // nothing now; the time-out takes the image up again
+        StartOverLater,  // the service refused the registration: at the time-out the image goes under a new name
+        BackOff,         // a passing failure: send the image again after the back-off
+        CountRefusal,    // the storage refused it: counted, then as WaitForTimeOut
+        StopJob,         // the storage refused too often in a row: the job ends
+        RegisterAgain,   // ask the registration again under the same unique name
+        AskNameAgain,    // start the image again from its unique-name request
+        SkipImage,       // leave the image queued and take the channel's next one
+    };
+
+    static constexpr int kMaxStorageRefusals = 3;
+
+    // The one place that decides a channel's next step.
+    static Step next(const Outcome& outcome);
 
     // Index in the job's filesToUpload of the current image (counter, counter1, counter2).
     std::int32_t position = 0;
     // The current image's unique name from the service (newName1, newName2, newName3).
     std::string uniqueName;
+    // The current image, opened once when the channel took it: the storage
+    // form's bytes and the registration's size come from this descriptor.
+    std::shared_ptr<framework::BinaryStream> image;
+    std::int32_t imagePosition = -1;
+    std::uint64_t imageLength = 0;
 
     std::shared_ptr<framework::HTTPSocket> getFileName;       // HTTPSocketGetFileName...
     std::shared_ptr<framework::HTTPSocket> uploadImage;       // HTTPSocketUploadImage...
@@ -36,8 +104,8 @@ struct UploadChannel final {
     std::shared_ptr<framework::Timer> backOff;
 
     Stage stage = Stage::Idle;
-    // Counts the starts of the channel's images. A request remembers the
-    // attempt it belongs to, and a reply to an earlier attempt is ignored.
+    // Counts the requests of the channel. A request remembers the attempt it
+    // belongs to, and a reply to an earlier one is ignored.
     std::uint64_t attempt = 0;
     std::uint64_t requestAttempt = 0;
     // Storage posts in a row that the storage answered with a refusal.

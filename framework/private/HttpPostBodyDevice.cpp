@@ -1,6 +1,10 @@
 #include "framework/private/HttpPostBodyDevice.h"
 
+#include "framework/BinaryStream.h"
+
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace framework {
 
@@ -22,6 +26,15 @@ bool HttpPostBodyDevice::openBody()
         if (part.bytes) {
             segment.bytes = part.bytes;
             segment.length = static_cast<qint64>(part.bytes->size());
+        } else if (part.stream) {
+            const int fd = part.stream->descriptor() < 0 ? -1 : ::fcntl(part.stream->descriptor(), F_DUPFD_CLOEXEC, 0);
+            segment.file = std::make_unique<QFile>();
+            if (fd < 0 || !segment.file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+                if (fd >= 0)
+                    ::close(fd);
+                return false;
+            }
+            segment.length = static_cast<qint64>(part.length);
         } else {
             segment.file = std::make_unique<QFile>(QString::fromStdString(part.filePath));
             if (!segment.file->open(QIODevice::ReadOnly) || segment.file->isSequential())

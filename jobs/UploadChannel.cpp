@@ -1,0 +1,72 @@
+#include "jobs/UploadChannel.h"
+
+#include "framework/Text.h"
+#include "transfer/TransferRequests.h"
+
+UploadChannel::Step UploadChannel::next(const Outcome& outcome)
+{
+    if (outcome.event == Event::ImageUnreadable)
+        return Step::SkipImage;
+
+    if (outcome.event == Event::TimeOut || outcome.event == Event::Restart) {
+        // A time-out means no progress for a whole period, so what is out is
+        // given up; the outage's restart leaves alone whatever is still out,
+        // since the channel's own time-out catches a request that died.
+        const bool timedOut = outcome.event == Event::TimeOut;
+        switch (outcome.stage) {
+        case Stage::Idle:
+            return Step::AskNameAgain;
+        case Stage::AwaitingName:
+        case Stage::Storing:
+            return timedOut ? Step::AskNameAgain : Step::KeepGoing;
+        case Stage::Stored:
+            return Step::RegisterAgain;
+        case Stage::Registering:
+            return timedOut ? Step::RegisterAgain : Step::KeepGoing;
+        case Stage::BackingOff:
+            return Step::KeepGoing;
+        }
+        return Step::KeepGoing;
+    }
+
+    const bool reply = outcome.event == Event::Reply;
+    const bool success = outcome.status >= 200 && outcome.status < 300;
+    switch (outcome.stage) {
+    case Stage::AwaitingName:
+        // The name goes into the object key, the form and the registration's
+        // query exactly as the service sent it, so anything but a safe name
+        // is an error reply.
+        if (!reply || outcome.body.empty() || framework::Contains(outcome.body, "Error")
+            || !transfer::isSafeServiceName(outcome.body))
+            return Step::WaitForTimeOut;
+        return Step::StoreImage;
+    case Stage::Storing:
+        if (!reply)
+            return Step::BackOff;
+        if (outcome.status == 204 && framework::Trim(std::string(outcome.body)).empty())
+            return Step::RegisterImage;
+        // A server error passes; a refusal (an expired policy, say) comes back
+        // every time, and a storage that keeps refusing ends the job.
+        if (outcome.status >= 500)
+            return Step::BackOff;
+        if (outcome.status >= 400 && outcome.status < 500)
+            return outcome.storageRefusals + 1 >= kMaxStorageRefusals ? Step::StopJob : Step::CountRefusal;
+        return Step::WaitForTimeOut;
+    case Stage::Registering:
+        if (reply && success
+            && (transfer::isRegisteredAlready(outcome.body) || transfer::isRegistrationSuccess(outcome.body)))
+            return Step::Registered;
+        // The service said it registered nothing under this name: nothing can
+        // double when the image goes again under a new one.
+        if (reply && success && framework::Contains(outcome.body, "UNSUCCESSFUL"))
+            return Step::StartOverLater;
+        // A lost reply or a server error: the service may have registered it,
+        // so the time-out asks again under the same name.
+        return Step::WaitForTimeOut;
+    case Stage::Idle:
+    case Stage::Stored:
+    case Stage::BackingOff:
+        return Step::KeepGoing;
+    }
+    return Step::KeepGoing;
+}
