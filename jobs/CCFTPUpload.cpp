@@ -426,6 +426,7 @@ void CCFTPUpload::closeControl()
 {
     for (auto& channel : channels_) {
         ++channel.attempt;
+        channel.waitingRegistration = nullptr;
         channel.stage = UploadChannel::Stage::Idle;
         if (channel.backOff)
             channel.backOff->closeControl();

@@ -54,12 +54,11 @@ void CCFTPUpload::UpdateTheDataBase(bool favourites, const std::string& accountN
         return;
     if (channel.removalPending) {
         // The channel's previous image is still listed in the queue file:
-        // this registration goes once that line is out.
-        const std::uint64_t attempt = channel.attempt;
+        // this registration goes once that line is out. Whatever abandons the
+        // channel's requests drops it too.
         channel.waitingRegistration = [=, this] {
-            if (channels_[static_cast<std::size_t>(channelNumber)].attempt == attempt)
-                UpdateTheDataBase(favourites, accountNumber, eventIdText, creationDate, collection, category, fileSize,
-                                  fileName, uniqueName, channelNumber);
+            UpdateTheDataBase(favourites, accountNumber, eventIdText, creationDate, collection, category, fileSize,
+                              fileName, uniqueName, channelNumber);
         };
         return;
     }
