@@ -265,7 +265,7 @@ void CCFTPUpload::takeImage(int index)
     if (hasStopped() || !started_ || !channel.getFileName || !imageAt(channel.position))
         return;
     if (!openImage(channel)) {
-        applyStep(index, UploadChannel::next({channel.stage, UploadChannel::Event::ImageUnreadable, 0, {}, 0}), {});
+        applyStep(index, UploadChannel::next({channel.stage, UploadChannel::Event::ImageUnreadable, 0, {}, 0, false}), {});
         return;
     }
     askName(index);
@@ -275,7 +275,7 @@ void CCFTPUpload::askName(int index)
 {
     UploadChannel& channel = channels_[static_cast<std::size_t>(index)];
     abandonRequests(channel);
-    channel.uniqueName.clear();
+    channel.named = false;
     channel.stage = UploadChannel::Stage::AwaitingName;
     channel.requestAttempt = channel.attempt;
     channelProgressed(index);
@@ -292,7 +292,9 @@ void CCFTPUpload::channelOutcome(int index, UploadChannel::Stage from, UploadCha
     if (hasStopped() || channel.stage != from || channel.requestAttempt != channel.attempt)
         return;
     channelProgressed(index);
-    applyStep(index, UploadChannel::next({from, event, status, body, channel.storageRefusals}), body);
+    applyStep(index,
+              UploadChannel::next({from, event, status, body, channel.storageRefusals, channel.named}),
+              body);
 }
 
 void CCFTPUpload::restartChannel(int index, UploadChannel::Event event)
@@ -304,7 +306,7 @@ void CCFTPUpload::restartChannel(int index, UploadChannel::Event event)
         takeImage(index);
         return;
     }
-    applyStep(index, UploadChannel::next({channel.stage, event, 0, {}, 0}), {});
+    applyStep(index, UploadChannel::next({channel.stage, event, 0, {}, 0, channel.named}), {});
 }
 
 void CCFTPUpload::applyStep(int index, UploadChannel::Step step, const std::string& body)
@@ -334,6 +336,7 @@ void CCFTPUpload::applyStep(int index, UploadChannel::Step step, const std::stri
         channel.stage = waiting;
         return;
     case Step::StartOverLater:
+        channel.named = false;
         channel.stage = Stage::Idle;
         return;
     case Step::CountRefusal:
@@ -359,6 +362,10 @@ void CCFTPUpload::applyStep(int index, UploadChannel::Step step, const std::stri
     case Step::AskNameAgain:
         askName(index);
         return;
+    case Step::PostAgain:
+        abandonRequests(channel);
+        storeImage(index, std::string(channel.uniqueName));
+        return;
     case Step::SkipImage:
         skipImage(index);
         return;
@@ -370,6 +377,7 @@ void CCFTPUpload::nextImage(int index)
     UploadChannel& channel = channels_[static_cast<std::size_t>(index)];
     channel.image = nullptr;
     channel.imagePosition = -1;
+    channel.named = false;
     channel.stage = UploadChannel::Stage::Idle;
     channel.position += 3;
     if (pauseUpload)

@@ -7,6 +7,9 @@ UploadChannel::Step UploadChannel::next(const Outcome& outcome)
 {
     if (outcome.event == Event::ImageUnreadable)
         return Step::SkipImage;
+    if (outcome.event == Event::BackOffEnded)
+        return outcome.stage != Stage::BackingOff ? Step::KeepGoing
+                                                  : outcome.named ? Step::PostAgain : Step::AskNameAgain;
 
     if (outcome.event == Event::TimeOut || outcome.event == Event::Restart) {
         // A time-out means no progress for a whole period, so what is out is
@@ -15,10 +18,11 @@ UploadChannel::Step UploadChannel::next(const Outcome& outcome)
         const bool timedOut = outcome.event == Event::TimeOut;
         switch (outcome.stage) {
         case Stage::Idle:
-            return Step::AskNameAgain;
+            return outcome.named ? Step::PostAgain : Step::AskNameAgain;
         case Stage::AwaitingName:
-        case Stage::Storing:
             return timedOut ? Step::AskNameAgain : Step::KeepGoing;
+        case Stage::Storing:
+            return timedOut ? Step::PostAgain : Step::KeepGoing;
         case Stage::Stored:
             return Step::RegisterAgain;
         case Stage::Registering:

@@ -21,8 +21,8 @@ class Timer;
 //              take image (opened, checked)          unreadable: SkipImage
 //   Idle ------------------------------------> AwaitingName ----------------> next image
 //    ^  \                                        |  name ok: StoreImage
-//    |   (time-out, restart: AskNameAgain)       v
-//    |                                        Storing --cut, 5xx--> BackingOff --timer--> AwaitingName
+//    |   (time-out, restart: AskNameAgain,       v
+//    |    or PostAgain once it has a name)     Storing --cut, 5xx--> BackingOff --timer: PostAgain--> Storing
 //    |   4xx: CountRefusal (3rd: StopJob),       |  204, blank body: RegisterImage
 //    |   anything else: WaitForTimeOut           v
 //    +-------------------------------------- Stored <----- lost reply, 5xx: WaitForTimeOut
@@ -33,9 +33,11 @@ class Timer;
 //                                              v
 //                                   Registered: line removed, next image (or the job's end)
 //
-// A stored image is never posted again: from Stored and Registering every
-// restart registers it again under the same unique name, which the service
-// then answers with its "registered already".
+// An image keeps its unique name until the service refuses it: a post that
+// failed goes again under the same object key (the storage then holds one
+// object, not two), and from Stored and Registering every restart registers
+// it again under that name, which the service answers with its "registered
+// already" when an earlier registration got through.
 struct UploadChannel final {
     // Where the channel's current image stands.
     enum class Stage {
@@ -54,6 +56,7 @@ struct UploadChannel final {
         TimeOut,          // the channel's time-out: no progress for its period
         Restart,          // the connection came back after an outage
         ImageUnreadable,  // the image could not be opened as a regular file within the limit
+        BackOffEnded,     // the wait after a passing storage failure is over
     };
 
     struct Outcome final {
@@ -63,6 +66,8 @@ struct UploadChannel final {
         std::string_view body;
         // Storage refusals in a row before this one.
         int storageRefusals = 0;
+        // The image holds a unique name from the service already.
+        bool named = false;
     };
 
     // What the channel does next.
@@ -78,6 +83,7 @@ struct UploadChannel final {
         StopJob,         // the storage refused too often in a row: the job ends
         RegisterAgain,   // ask the registration again under the same unique name
         AskNameAgain,    // start the image again from its unique-name request
+        PostAgain,       // post the image again under the name it holds: the same object, never a second one
         SkipImage,       // leave the image queued and take the channel's next one
     };
 
@@ -88,8 +94,11 @@ struct UploadChannel final {
 
     // Index in the job's filesToUpload of the current image (counter, counter1, counter2).
     std::int32_t position = 0;
-    // The current image's unique name from the service (newName1, newName2, newName3).
+    // The last unique name from the service (newName1, newName2, newName3),
+    // and whether it is the current image's: it is kept until the service
+    // refuses it or the channel takes its next image.
     std::string uniqueName;
+    bool named = false;
     // The current image, opened once when the channel took it: the storage
     // form's bytes and the registration's size come from this descriptor.
     std::shared_ptr<framework::BinaryStream> image;

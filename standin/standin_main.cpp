@@ -183,9 +183,11 @@ int main(int argc, char** argv)
         const std::vector<Fault> faults{Fault::closeBeforeHeaders(), Fault::closeAfterHeaders(), Fault::withStatus(500),
                                         Fault::noAnswer(std::chrono::milliseconds(faultStall)),
                                         Fault::slowBody(std::chrono::milliseconds(5))};
+        // A draw of its own per path, so that one image's requests do not all fail together.
+        std::uint32_t seed = randomSeed;
         for (const std::string_view path :
              {standin::paths::kGetUniqueFileName, std::string_view("/"), standin::paths::kNewUpload})
-            server.faults().setRandom(std::string(path), randomShare, faults, randomSeed);
+            server.faults().setRandom(std::string(path), randomShare, faults, seed++);
     }
 
     std::cout << "Plinthway stand-in listening on 127.0.0.1\n"

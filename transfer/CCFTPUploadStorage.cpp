@@ -42,12 +42,7 @@ void CCFTPUpload::registerImage(int index)
 
 void CCFTPUpload::backOffEnded(int index)
 {
-    UploadChannel& channel = channels_[static_cast<std::size_t>(index)];
-    if (channel.stage != UploadChannel::Stage::BackingOff || hasStopped())
-        return;
-    channel.stage = UploadChannel::Stage::Idle;
-    if (imageAt(channel.position))
-        askName(index);
+    restartChannel(index, UploadChannel::Event::BackOffEnded);
 }
 
 void CCFTPUpload::storageRefusedTooOften()

@@ -31,6 +31,7 @@ void CCFTPUpload::storeImage(int index, const std::string& name)
 
     accountNo = framework::Uppercase(accountNo);
     channel.uniqueName = name;
+    channel.named = true;
     const std::string key =
         accountNo + "/event_" + framework::Str(eventId) + "/" + channel.uniqueName + "." + getFileExtention(image);
 

@@ -21,6 +21,7 @@ struct Case final {
     const char* body;
     int refusals;
     Step expected;
+    bool named = false;
 };
 
 const Case kCases[] = {
@@ -64,13 +65,15 @@ const Case kCases[] = {
     // The channel's time-out gives up what made no progress; a stored image keeps its name.
     {"time-out, nothing out", Stage::Idle, Event::TimeOut, 0, "", 0, Step::AskNameAgain},
     {"time-out, name out", Stage::AwaitingName, Event::TimeOut, 0, "", 0, Step::AskNameAgain},
-    {"time-out, a stalled post", Stage::Storing, Event::TimeOut, 0, "", 0, Step::AskNameAgain},
+    {"time-out, a stalled post", Stage::Storing, Event::TimeOut, 0, "", 0, Step::PostAgain, true},
+    {"time-out, named, nothing out", Stage::Idle, Event::TimeOut, 0, "", 0, Step::PostAgain, true},
     {"time-out, stored", Stage::Stored, Event::TimeOut, 0, "", 0, Step::RegisterAgain},
     {"time-out, registration out", Stage::Registering, Event::TimeOut, 0, "", 0, Step::RegisterAgain},
     {"time-out, backing off", Stage::BackingOff, Event::TimeOut, 0, "", 0, Step::KeepGoing},
 
     // The restart after an outage continues from the stage and leaves what is out alone.
     {"restart, nothing out", Stage::Idle, Event::Restart, 0, "", 0, Step::AskNameAgain},
+    {"restart, named, nothing out", Stage::Idle, Event::Restart, 0, "", 0, Step::PostAgain, true},
     {"restart, name out", Stage::AwaitingName, Event::Restart, 0, "", 0, Step::KeepGoing},
     {"restart, a post moving bytes", Stage::Storing, Event::Restart, 0, "", 0, Step::KeepGoing},
     {"restart, stored", Stage::Stored, Event::Restart, 0, "", 0, Step::RegisterAgain},
@@ -80,6 +83,11 @@ const Case kCases[] = {
     // An image that cannot be opened is left queued, whatever the stage.
     {"unreadable at the start", Stage::Idle, Event::ImageUnreadable, 0, "", 0, Step::SkipImage},
     {"unreadable later", Stage::Stored, Event::ImageUnreadable, 0, "", 0, Step::SkipImage},
+
+    // The back-off's end posts again under the name the image holds.
+    {"back-off over, named", Stage::BackingOff, Event::BackOffEnded, 0, "", 0, Step::PostAgain, true},
+    {"back-off over, no name", Stage::BackingOff, Event::BackOffEnded, 0, "", 0, Step::AskNameAgain},
+    {"back-off over, moved on", Stage::Idle, Event::BackOffEnded, 0, "", 0, Step::KeepGoing, true},
 
     // A reply for a stage that sent nothing changes nothing.
     {"a reply while stored", Stage::Stored, Event::Reply, 200, "SUCCESS", 0, Step::KeepGoing},
@@ -92,7 +100,7 @@ TEST(UploadChannelNext, EachOutcomeLeadsToItsStep)
 {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(UploadChannel::next({c.stage, c.event, c.status, c.body, c.refusals}), c.expected);
+        EXPECT_EQ(UploadChannel::next({c.stage, c.event, c.status, c.body, c.refusals, c.named}), c.expected);
     }
 }
 
@@ -102,7 +110,7 @@ TEST(UploadChannelNext, TheServicesRegisteredAlreadyAnswerIsTheOneTheProgramKnow
     const std::string answer = std::string("UNSUCCESSFUL: ") + standin::WebEndpoint::kRegisteredAlready;
     EXPECT_TRUE(transfer::isRegisteredAlready(answer));
     EXPECT_FALSE(transfer::isRegistrationSuccess(answer));
-    EXPECT_EQ(UploadChannel::next({Stage::Registering, Event::Reply, 200, answer, 0}), Step::Registered);
+    EXPECT_EQ(UploadChannel::next({Stage::Registering, Event::Reply, 200, answer, 0, true}), Step::Registered);
     // Any other refusal is not.
     EXPECT_FALSE(transfer::isRegisteredAlready("UNSUCCESSFUL: unknown file name"));
 }

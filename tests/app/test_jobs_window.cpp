@@ -333,9 +333,13 @@ TEST_F(JobsWindow, ATimeOutCountsFromTheChannelsLastProgress)
         pumpFor(std::chrono::milliseconds(100));
     }
     EXPECT_EQ(requests(kUniqueName), 1u);
-    // Then silence: the image goes again.
+    EXPECT_EQ(requests(kStorage), 1u);
+    // Then silence: the image goes again, under the same name, so the
+    // storage ends up with one object.
     ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }));
-    EXPECT_EQ(requests(kUniqueName), 2u);
+    EXPECT_EQ(requests(kUniqueName), 1u);
+    EXPECT_EQ(requests(kStorage), 2u);
+    EXPECT_EQ(server().objects().list().size(), 1u);
 }
 
 TEST_F(JobsWindow, TheConnectivityCheckMarksAnOutageAndRestartsTheJobsAfterIt)

@@ -90,7 +90,8 @@ TEST_F(TransferFaults, ARefusedStorageConnectionIsTriedAgainAfterAMinuteWhileEve
 
     ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }));
     EXPECT_TRUE(tickedWhileWaiting);
-    EXPECT_EQ(requests(kUniqueName), 2u);
+    // The image goes again under the name it was given.
+    EXPECT_EQ(requests(kUniqueName), 1u);
     EXPECT_EQ(requests(kStorage), 1u);
     EXPECT_EQ(server().model().registrations().size(), 1u);
 }
@@ -282,6 +283,10 @@ TEST_F(TransferFaults, StorageServerErrorsAndCutsAreRetriedWithoutLimit)
     // (a storage cut after its headers may already say 204: stored)
     EXPECT_GE(requests(kStorage), 5u);
     EXPECT_EQ(server().model().registrations().size(), 1u);
+    // Every post went under the image's one name: a cut one that was stored
+    // all the same was overwritten, not doubled.
+    EXPECT_EQ(requests(kUniqueName), 1u);
+    EXPECT_EQ(server().objects().list().size(), 1u);
     EXPECT_TRUE(queueLines().empty());
 }
 
