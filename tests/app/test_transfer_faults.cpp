@@ -131,6 +131,8 @@ TEST_F(TransferFaults, AStorageThatRefusesAgainAndAgainEndsTheJobWithItsImagesQu
     const auto job = startJob(images(2));
     ASSERT_TRUE(pumpUntil([&] { return job->hasFailed(); }, std::chrono::seconds(30)));
     EXPECT_EQ(job->LabelStatus()->Text(), "Upload stopped: the storage refused the images. They stay queued.");
+    // A post the job's end abandoned on its way may reach the storage a moment later.
+    pumpFor(std::chrono::milliseconds(300));
     const auto posts = requests(kStorage);
     EXPECT_GE(posts, 5u);
     EXPECT_LE(posts, 6u);
