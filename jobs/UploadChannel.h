@@ -18,20 +18,26 @@ class Timer;
 //
 // How the stage moves (every arrow is a Step of next() below):
 //
-//              take image (opened, checked)          unreadable: SkipImage
-//   Idle ------------------------------------> AwaitingName ----------------> next image
-//    ^  \                                        |  name ok: StoreImage
-//    |   (time-out, restart: AskNameAgain,       v
-//    |    or PostAgain once it has a name)     Storing --cut, 5xx--> BackingOff --timer: PostAgain--> Storing
-//    |   4xx: CountRefusal (3rd: StopJob),       |  204, blank body: RegisterImage
-//    |   anything else: WaitForTimeOut           v
-//    +-------------------------------------- Stored <----- lost reply, 5xx: WaitForTimeOut
-//    |                                         |   ^                         |
-//    |              RegisterImage / Again      v   |                         |
-//    +------ "UNSUCCESSFUL": StartOverLater -- Registering ------------------+
-//                                              |  2xx SUCCESS, or "registered already"
-//                                              v
-//                                   Registered: line removed, next image (or the job's end)
+//            take image (opened and checked; unreadable: SkipImage)
+//   Idle ------------------------------------------> AwaitingName
+//    ^ ^                                                 |  name ok: StoreImage
+//    | |  bad or no name: WaitForTimeOut                 v
+//    | +-------------------------------------------- Storing <--- timer: PostAgain --- BackingOff
+//    |    4xx: CountRefusal (the 3rd: StopJob),          |  \---- cut, 5xx: BackOff -------->^
+//    |    any other reply: WaitForTimeOut                |
+//    |                                                   |  204, blank body: RegisterImage
+//    |                                                   v
+//    |   "UNSUCCESSFUL": StartOverLater            Registering <-------------------> Stored
+//    +-------------------------------------------------  |   lost reply, 5xx: WaitForTimeOut ->
+//                                                        |   <- time-out, restart: RegisterAgain
+//                                                        |  2xx SUCCESS, or "registered already": Registered
+//                                                        v
+//                       its line removed; the next image (Idle, then AwaitingName) or the job's end
+//
+// From Idle a time-out or a restart asks for a name again (AskNameAgain) or,
+// when the image holds one already, posts it again under it (PostAgain); the
+// time-out of a stalled post does the same. A restart leaves whatever is out
+// alone (KeepGoing): the channel's own time-out catches a request that died.
 //
 // An image keeps its unique name until the service refuses it: a post that
 // failed goes again under the same object key (the storage then holds one
