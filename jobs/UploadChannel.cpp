@@ -12,21 +12,20 @@ UploadChannel::Step UploadChannel::next(const Outcome& outcome)
                                                   : outcome.named ? Step::PostAgain : Step::AskNameAgain;
 
     if (outcome.event == Event::TimeOut || outcome.event == Event::Restart) {
-        // A time-out means no progress for a whole period, so what is out is
-        // given up; the outage's restart leaves alone whatever is still out,
-        // since the channel's own time-out catches a request that died.
-        const bool timedOut = outcome.event == Event::TimeOut;
+        // Whatever was out may be lost, and asking again is harmless: a name
+        // costs nothing, a registration goes under the same name. Only a post
+        // still moving bytes is left alone by the outage's restart; its time-out
+        // means no progress for a whole period.
         switch (outcome.stage) {
         case Stage::Idle:
             return outcome.named ? Step::PostAgain : Step::AskNameAgain;
         case Stage::AwaitingName:
-            return timedOut ? Step::AskNameAgain : Step::KeepGoing;
+            return Step::AskNameAgain;
         case Stage::Storing:
-            return timedOut ? Step::PostAgain : Step::KeepGoing;
+            return outcome.event == Event::TimeOut ? Step::PostAgain : Step::KeepGoing;
         case Stage::Stored:
-            return Step::RegisterAgain;
         case Stage::Registering:
-            return timedOut ? Step::RegisterAgain : Step::KeepGoing;
+            return Step::RegisterAgain;
         case Stage::BackingOff:
             return Step::KeepGoing;
         }

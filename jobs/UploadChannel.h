@@ -36,8 +36,9 @@ class Timer;
 //
 // From Idle a time-out or a restart asks for a name again (AskNameAgain) or,
 // when the image holds one already, posts it again under it (PostAgain); the
-// time-out of a stalled post does the same. A restart leaves whatever is out
-// alone (KeepGoing): the channel's own time-out catches a request that died.
+// time-out of a stalled post does the same. A name or a registration still
+// out is asked again; only a post still moving bytes is left to run on by a
+// restart (KeepGoing), the channel's own time-out catching it if it died.
 //
 // An image keeps its unique name until the service refuses it: a post that
 // failed goes again under the same object key (the storage then holds one

@@ -71,13 +71,14 @@ const Case kCases[] = {
     {"time-out, registration out", Stage::Registering, Event::TimeOut, 0, "", 0, Step::RegisterAgain},
     {"time-out, backing off", Stage::BackingOff, Event::TimeOut, 0, "", 0, Step::KeepGoing},
 
-    // The restart after an outage continues from the stage and leaves what is out alone.
+    // The restart after an outage continues from the stage: what was out is
+    // asked again, but a post moving bytes is left alone.
     {"restart, nothing out", Stage::Idle, Event::Restart, 0, "", 0, Step::AskNameAgain},
     {"restart, named, nothing out", Stage::Idle, Event::Restart, 0, "", 0, Step::PostAgain, true},
-    {"restart, name out", Stage::AwaitingName, Event::Restart, 0, "", 0, Step::KeepGoing},
+    {"restart, name out", Stage::AwaitingName, Event::Restart, 0, "", 0, Step::AskNameAgain},
     {"restart, a post moving bytes", Stage::Storing, Event::Restart, 0, "", 0, Step::KeepGoing},
     {"restart, stored", Stage::Stored, Event::Restart, 0, "", 0, Step::RegisterAgain},
-    {"restart, registration out", Stage::Registering, Event::Restart, 0, "", 0, Step::KeepGoing},
+    {"restart, registration out", Stage::Registering, Event::Restart, 0, "", 0, Step::RegisterAgain},
     {"restart, backing off", Stage::BackingOff, Event::Restart, 0, "", 0, Step::KeepGoing},
 
     // An image that cannot be opened is left queued, whatever the stage.

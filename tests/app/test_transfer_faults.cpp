@@ -136,9 +136,10 @@ TEST_F(TransferFaults, AStorageThatRefusesAgainAndAgainEndsTheJobWithItsImagesQu
     const auto posts = requests(kStorage);
     EXPECT_GE(posts, 5u);
     EXPECT_LE(posts, 6u);
-    // (a post that the job's end abandoned may still be unanswered)
+    // (a post that the job's end abandoned may still be unanswered, or cut
+    // short in its body, which the storage refuses as malformed)
     for (const auto& entry : server().requestLog().entriesFor(kStorage))
-        EXPECT_TRUE(entry.status == 403 || entry.status == 0) << entry.status;
+        EXPECT_TRUE(entry.status == 403 || entry.status == 0 || entry.status == 400) << entry.status;
 
     // Nothing starts it again.
     pumpFor(std::chrono::milliseconds(2500));
