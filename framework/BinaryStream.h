@@ -32,6 +32,9 @@ public:
     bool ReadError() const { return readError_; }
     bool WriteError() const { return writeError_; }
     int LastErrorCode() const { return lastError_; }
+    // The open descriptor, for the framework's own readers (a request body
+    // sent from it); -1 once closed.
+    int descriptor() const { return fd_; }
 
 private:
     friend class FolderItem;

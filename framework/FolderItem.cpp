@@ -458,6 +458,21 @@ std::shared_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool write)
     return std::shared_ptr<BinaryStream>(new BinaryStream(fd, false));
 }
 
+std::shared_ptr<BinaryStream> FolderItem::OpenRegularFileNoFollow()
+{
+    if (!usablePath(path_)) {
+        lastError_ = EINVAL;
+        return nullptr;
+    }
+    const int fd = detail::openRegularForReading(path_, O_NOFOLLOW);
+    if (fd < 0) {
+        lastError_ = errno;
+        return nullptr;
+    }
+    lastError_ = 0;
+    return std::shared_ptr<BinaryStream>(new BinaryStream(fd, false));
+}
+
 std::shared_ptr<BinaryStream> FolderItem::CreateBinaryFile(std::optional<int> mode)
 {
     const int fd = openForWriting(O_RDWR | O_CREAT | O_TRUNC, mode);

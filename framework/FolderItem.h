@@ -108,6 +108,11 @@ public:
     // Binary files: read-only, or for reading and writing an existing file.
     std::shared_ptr<BinaryStream> OpenAsBinaryFile(bool write = false);
     std::shared_ptr<BinaryStream> CreateBinaryFile(std::optional<int> mode = std::nullopt);
+    // Read-only, and only when the path itself names a regular file: a
+    // symbolic link in its place (ELOOP) or anything but a regular file
+    // (EINVAL, EISDIR) gives nil. What is then read is what the descriptor
+    // holds, whatever happens to the path afterwards.
+    std::shared_ptr<BinaryStream> OpenRegularFileNoFollow();
 
 private:
     struct Listing;

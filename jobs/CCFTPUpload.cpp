@@ -11,6 +11,8 @@
 #include "framework/Label.h"
 #include "framework/ProgressBar.h"
 #include "framework/Timer.h"
+#include "framework/BinaryStream.h"
+#include "transfer/TransferRequests.h"
 #include "shell/ServicePaths.h"
 
 #include <string>
@@ -71,6 +73,7 @@ struct ChannelDesign final {
     const char* afterUploadImage;
     const char* timeoutCheck;
     PageHandler nameReceived;
+    ErrorHandler nameError;
     PageHandler storageReceived;
     ErrorHandler storageError;
     PageHandler registrationReceived;
@@ -81,17 +84,20 @@ struct ChannelDesign final {
 
 const ChannelDesign kChannelDesigns[CCFTPUpload::kChannels] = {
     {"HTTPSocketGetFileName", "HTTPSocketUploadImage", "HTTPSocketAfterUploadImage", "TimeoutCheck",
-     &CCFTPUpload::HTTPSocketGetFileName_PageReceived, &CCFTPUpload::HTTPSocketUploadImage_PageReceived,
+     &CCFTPUpload::HTTPSocketGetFileName_PageReceived, &CCFTPUpload::HTTPSocketGetFileName_Error,
+     &CCFTPUpload::HTTPSocketUploadImage_PageReceived,
      &CCFTPUpload::HTTPSocketUploadImage_Error, &CCFTPUpload::HTTPSocketAfterUploadImage_PageReceived,
      &CCFTPUpload::HTTPSocketAfterUploadImage_ReceiveProgress, &CCFTPUpload::HTTPSocketAfterUploadImage_Connected,
      &CCFTPUpload::TimeoutCheck_Action},
     {"HTTPSocketGetFileName1", "HTTPSocketUploadImage1", "HTTPSocketAfterUploadImage1", "TimeoutCheck1",
-     &CCFTPUpload::HTTPSocketGetFileName1_PageReceived, &CCFTPUpload::HTTPSocketUploadImage1_PageReceived,
+     &CCFTPUpload::HTTPSocketGetFileName1_PageReceived, &CCFTPUpload::HTTPSocketGetFileName1_Error,
+     &CCFTPUpload::HTTPSocketUploadImage1_PageReceived,
      &CCFTPUpload::HTTPSocketUploadImage1_Error, &CCFTPUpload::HTTPSocketAfterUploadImage1_PageReceived,
      &CCFTPUpload::HTTPSocketAfterUploadImage1_ReceiveProgress, &CCFTPUpload::HTTPSocketAfterUploadImage1_Connected,
      &CCFTPUpload::TimeoutCheck1_Action},
     {"HTTPSocketGetFileName2", "HTTPSocketUploadImage2", "HTTPSocketAfterUploadImage2", "TimeoutCheck2",
-     &CCFTPUpload::HTTPSocketGetFileName2_PageReceived, &CCFTPUpload::HTTPSocketUploadImage2_PageReceived,
+     &CCFTPUpload::HTTPSocketGetFileName2_PageReceived, &CCFTPUpload::HTTPSocketGetFileName2_Error,
+     &CCFTPUpload::HTTPSocketUploadImage2_PageReceived,
      &CCFTPUpload::HTTPSocketUploadImage2_Error, &CCFTPUpload::HTTPSocketAfterUploadImage2_PageReceived,
      &CCFTPUpload::HTTPSocketAfterUploadImage2_ReceiveProgress, &CCFTPUpload::HTTPSocketAfterUploadImage2_Connected,
      &CCFTPUpload::TimeoutCheck2_Action},
@@ -191,9 +197,15 @@ void CCFTPUpload::connectChannel(int index)
             job->channelProgressed(index);
     });
     channel.afterUploadImage->PageReceived.connect(bindWeak(me, design.registrationReceived));
+    // A registration whose reply was lost is asked again under the same name.
+    channel.afterUploadImage->Error.connect([weak, index](int) {
+        if (auto job = weak.lock())
+            job->channelOutcome(index, UploadChannel::Stage::Registering, UploadChannel::Event::TransportError);
+    });
     channel.afterUploadImage->ReceiveProgress.connect(bindWeak(me, design.registrationProgress));
     channel.afterUploadImage->Connected.connect(bindWeak(me, design.registrationConnected));
     channel.getFileName->PageReceived.connect(bindWeak(me, design.nameReceived));
+    channel.getFileName->Error.connect(bindWeak(me, design.nameError));
     channel.timeoutCheck->Action.connect(bindWeak(me, design.timedOut));
 
     channel.backOff = std::make_shared<framework::Timer>();
@@ -214,9 +226,9 @@ std::shared_ptr<framework::FolderItem> CCFTPUpload::imageAt(std::int32_t index) 
     return filesToUpload[static_cast<std::size_t>(index)];
 }
 
-void CCFTPUpload::abandonChannel(UploadChannel& channel)
+void CCFTPUpload::abandonRequests(UploadChannel& channel)
 {
-    // A restart makes every reply still on its way meaningless.
+    // Every reply still on its way becomes meaningless.
     ++channel.attempt;
     for (const auto* client : {&channel.getFileName, &channel.uploadImage, &channel.afterUploadImage})
         if (*client)
@@ -224,20 +236,168 @@ void CCFTPUpload::abandonChannel(UploadChannel& channel)
     if (channel.backOff)
         channel.backOff->setMode(framework::Timer::ModeOff);
     channel.waitingRegistration = nullptr;
-    channel.stage = UploadChannel::Stage::Idle;
 }
 
-void CCFTPUpload::startChannel(int index)
+bool CCFTPUpload::openImage(UploadChannel& channel)
+{
+    if (channel.image && channel.imagePosition == channel.position)
+        return true;
+    channel.image = nullptr;
+    channel.imagePosition = -1;
+    channel.imageLength = 0;
+    const auto item = imageAt(channel.position);
+    if (!item)
+        return false;
+    // Opened once, without following a link put in the image's place since
+    // the scan; whatever the path turns into later, this is what is sent.
+    auto stream = item->OpenRegularFileNoFollow();
+    if (!stream || stream->Length() > transfer::kMaxImageBytes)
+        return false;
+    channel.imageLength = stream->Length();
+    channel.image = std::move(stream);
+    channel.imagePosition = channel.position;
+    return true;
+}
+
+void CCFTPUpload::takeImage(int index)
 {
     UploadChannel& channel = channels_[static_cast<std::size_t>(index)];
-    if (hasStopped() || !channel.getFileName)
+    if (hasStopped() || !started_ || !channel.getFileName || !imageAt(channel.position))
         return;
-    abandonChannel(channel);
+    if (!openImage(channel)) {
+        applyStep(index, UploadChannel::next({channel.stage, UploadChannel::Event::ImageUnreadable, 0, {}, 0, false}), {});
+        return;
+    }
+    askName(index);
+}
+
+void CCFTPUpload::askName(int index)
+{
+    UploadChannel& channel = channels_[static_cast<std::size_t>(index)];
+    abandonRequests(channel);
+    channel.named = false;
     channel.stage = UploadChannel::Stage::AwaitingName;
     channel.requestAttempt = channel.attempt;
     channelProgressed(index);
     // No body and no content type: the request is the path alone.
     channel.getFileName->Post(ServicePaths::webUrl(ServicePaths::getUniqueFileName));
+}
+
+void CCFTPUpload::channelOutcome(int index, UploadChannel::Stage from, UploadChannel::Event event, int status,
+                                 const std::string& body)
+{
+    // The one guard against replies nobody waits for: a stopped job, a
+    // channel that moved on, a request an earlier attempt sent.
+    UploadChannel& channel = channels_[static_cast<std::size_t>(index)];
+    if (hasStopped() || channel.stage != from || channel.requestAttempt != channel.attempt)
+        return;
+    channelProgressed(index);
+    applyStep(index,
+              UploadChannel::next({from, event, status, body, channel.storageRefusals, channel.named}),
+              body);
+}
+
+void CCFTPUpload::restartChannel(int index, UploadChannel::Event event)
+{
+    UploadChannel& channel = channels_[static_cast<std::size_t>(index)];
+    if (hasStopped() || !started_ || !imageAt(channel.position))
+        return;
+    if (channel.imagePosition != channel.position) {
+        takeImage(index);
+        return;
+    }
+    applyStep(index, UploadChannel::next({channel.stage, event, 0, {}, 0, channel.named}), {});
+}
+
+void CCFTPUpload::applyStep(int index, UploadChannel::Step step, const std::string& body)
+{
+    using Stage = UploadChannel::Stage;
+    using Step = UploadChannel::Step;
+    UploadChannel& channel = channels_[static_cast<std::size_t>(index)];
+    // Where a channel that waits for its time-out stands: a stored image
+    // keeps its name, anything earlier asks for a new one.
+    const Stage waiting =
+        channel.stage == Stage::Registering || channel.stage == Stage::Stored ? Stage::Stored : Stage::Idle;
+    switch (step) {
+    case Step::KeepGoing:
+        return;
+    case Step::StoreImage:
+        storeImage(index, body);
+        return;
+    case Step::RegisterImage:
+        channel.storageRefusals = 0;
+        channel.stage = Stage::Stored;
+        registerImage(index);
+        return;
+    case Step::Registered:
+        imageRegistered(index);
+        return;
+    case Step::WaitForTimeOut:
+        channel.stage = waiting;
+        return;
+    case Step::StartOverLater:
+        channel.named = false;
+        channel.stage = Stage::Idle;
+        return;
+    case Step::CountRefusal:
+        ++channel.storageRefusals;
+        channel.stage = Stage::Idle;
+        return;
+    case Step::StopJob:
+        ++channel.storageRefusals;
+        channel.stage = Stage::Idle;
+        storageRefusedTooOften();
+        return;
+    case Step::BackOff:
+        // The minute before the image goes again runs on a timer, so the
+        // rest of the program carries on meanwhile.
+        channel.stage = Stage::BackingOff;
+        channel.backOff->setMode(framework::Timer::ModeSingle);
+        return;
+    case Step::RegisterAgain:
+        abandonRequests(channel);
+        channel.stage = Stage::Stored;
+        registerImage(index);
+        return;
+    case Step::AskNameAgain:
+        askName(index);
+        return;
+    case Step::PostAgain:
+        abandonRequests(channel);
+        storeImage(index, std::string(channel.uniqueName));
+        return;
+    case Step::SkipImage:
+        skipImage(index);
+        return;
+    }
+}
+
+void CCFTPUpload::nextImage(int index)
+{
+    UploadChannel& channel = channels_[static_cast<std::size_t>(index)];
+    channel.image = nullptr;
+    channel.imagePosition = -1;
+    channel.named = false;
+    channel.stage = UploadChannel::Stage::Idle;
+    channel.position += 3;
+    if (pauseUpload)
+        return;
+    if (!imagesLeft()) {
+        completeJob();
+        return;
+    }
+    if (imageAt(channel.position))
+        takeImage(index);
+}
+
+void CCFTPUpload::skipImage(int index)
+{
+    // The image's line stays in the queue for a later resume; the row says
+    // how many were left out.
+    abandonRequests(channels_[static_cast<std::size_t>(index)]);
+    ++unreadable_;
+    showProgress();
+    nextImage(index);
 }
 
 void CCFTPUpload::channelProgressed(int index)
@@ -261,8 +421,10 @@ void CCFTPUpload::setTimeoutTimersRunning(bool running)
 void CCFTPUpload::cancelJob()
 {
     cancelled_ = true;
-    for (auto& channel : channels_)
-        abandonChannel(channel);
+    for (auto& channel : channels_) {
+        abandonRequests(channel);
+        channel.stage = UploadChannel::Stage::Idle;
+    }
     setTimeoutTimersRunning(false);
     if (HTTPSocketSignature_)
         HTTPSocketSignature_->Disconnect();
@@ -272,6 +434,7 @@ void CCFTPUpload::closeControl()
 {
     for (auto& channel : channels_) {
         ++channel.attempt;
+        channel.waitingRegistration = nullptr;
         channel.stage = UploadChannel::Stage::Idle;
         if (channel.backOff)
             channel.backOff->closeControl();
@@ -281,78 +444,89 @@ void CCFTPUpload::closeControl()
 
 // ---- Handlers that forward to the channel's implementation --------------------
 
-void CCFTPUpload::HTTPSocketGetFileName_PageReceived(const std::string&, int, const InternetHeaders&,
+void CCFTPUpload::HTTPSocketGetFileName_PageReceived(const std::string&, int status, const InternetHeaders&,
                                                      const std::string& content)
 {
-    uniqueNameReceived(0, content);
+    channelOutcome(0, UploadChannel::Stage::AwaitingName, UploadChannel::Event::Reply, status, content);
 }
 
-void CCFTPUpload::HTTPSocketGetFileName1_PageReceived(const std::string&, int, const InternetHeaders&,
+void CCFTPUpload::HTTPSocketGetFileName1_PageReceived(const std::string&, int status, const InternetHeaders&,
                                                       const std::string& content)
 {
-    uniqueNameReceived(1, content);
+    channelOutcome(1, UploadChannel::Stage::AwaitingName, UploadChannel::Event::Reply, status, content);
 }
 
-void CCFTPUpload::HTTPSocketGetFileName2_PageReceived(const std::string&, int, const InternetHeaders&,
+void CCFTPUpload::HTTPSocketGetFileName2_PageReceived(const std::string&, int status, const InternetHeaders&,
                                                       const std::string& content)
 {
-    uniqueNameReceived(2, content);
+    channelOutcome(2, UploadChannel::Stage::AwaitingName, UploadChannel::Event::Reply, status, content);
 }
 
 // A unique-name request that cannot connect leaves its channel to the time-out.
-void CCFTPUpload::HTTPSocketGetFileName_Error(int) {}
-void CCFTPUpload::HTTPSocketGetFileName1_Error(int) {}
-void CCFTPUpload::HTTPSocketGetFileName2_Error(int) {}
+void CCFTPUpload::HTTPSocketGetFileName_Error(int)
+{
+    channelOutcome(0, UploadChannel::Stage::AwaitingName, UploadChannel::Event::TransportError);
+}
+
+void CCFTPUpload::HTTPSocketGetFileName1_Error(int)
+{
+    channelOutcome(1, UploadChannel::Stage::AwaitingName, UploadChannel::Event::TransportError);
+}
+
+void CCFTPUpload::HTTPSocketGetFileName2_Error(int)
+{
+    channelOutcome(2, UploadChannel::Stage::AwaitingName, UploadChannel::Event::TransportError);
+}
 
 void CCFTPUpload::HTTPSocketUploadImage_PageReceived(const std::string&, int status, const InternetHeaders&,
                                                      const std::string& content)
 {
-    storageReplied(0, status, content);
+    channelOutcome(0, UploadChannel::Stage::Storing, UploadChannel::Event::Reply, status, content);
 }
 
 void CCFTPUpload::HTTPSocketUploadImage1_PageReceived(const std::string&, int status, const InternetHeaders&,
                                                       const std::string& content)
 {
-    storageReplied(1, status, content);
+    channelOutcome(1, UploadChannel::Stage::Storing, UploadChannel::Event::Reply, status, content);
 }
 
 void CCFTPUpload::HTTPSocketUploadImage2_PageReceived(const std::string&, int status, const InternetHeaders&,
                                                       const std::string& content)
 {
-    storageReplied(2, status, content);
+    channelOutcome(2, UploadChannel::Stage::Storing, UploadChannel::Event::Reply, status, content);
 }
 
 void CCFTPUpload::HTTPSocketUploadImage_Error(int)
 {
-    storageFailed(0);
+    channelOutcome(0, UploadChannel::Stage::Storing, UploadChannel::Event::TransportError);
 }
 
 void CCFTPUpload::HTTPSocketUploadImage1_Error(int)
 {
-    storageFailed(1);
+    channelOutcome(1, UploadChannel::Stage::Storing, UploadChannel::Event::TransportError);
 }
 
 void CCFTPUpload::HTTPSocketUploadImage2_Error(int)
 {
-    storageFailed(2);
+    channelOutcome(2, UploadChannel::Stage::Storing, UploadChannel::Event::TransportError);
 }
 
-void CCFTPUpload::HTTPSocketAfterUploadImage_PageReceived(const std::string&, int, const InternetHeaders&,
+void CCFTPUpload::HTTPSocketAfterUploadImage_PageReceived(const std::string&, int status, const InternetHeaders&,
                                                           const std::string& content)
 {
-    registrationReplied(0, content);
+    channelOutcome(0, UploadChannel::Stage::Registering, UploadChannel::Event::Reply, status, content);
 }
 
-void CCFTPUpload::HTTPSocketAfterUploadImage1_PageReceived(const std::string&, int, const InternetHeaders&,
+void CCFTPUpload::HTTPSocketAfterUploadImage1_PageReceived(const std::string&, int status, const InternetHeaders&,
                                                            const std::string& content)
 {
-    registrationReplied(1, content);
+    channelOutcome(1, UploadChannel::Stage::Registering, UploadChannel::Event::Reply, status, content);
 }
 
-void CCFTPUpload::HTTPSocketAfterUploadImage2_PageReceived(const std::string&, int, const InternetHeaders&,
+void CCFTPUpload::HTTPSocketAfterUploadImage2_PageReceived(const std::string&, int status, const InternetHeaders&,
                                                            const std::string& content)
 {
-    registrationReplied(2, content);
+    channelOutcome(2, UploadChannel::Stage::Registering, UploadChannel::Event::Reply, status, content);
 }
 
 void CCFTPUpload::HTTPSocketAfterUploadImage_ReceiveProgress(std::int64_t, std::int64_t, const std::string&) {}
@@ -380,15 +554,15 @@ void CCFTPUpload::TimeoutCheck2_Action()
 
 void CCFTPUpload::imageDataS3(const std::shared_ptr<framework::FolderItem>&, const std::string&, bool, std::int32_t)
 {
-    startChannel(0);
+    takeImage(0);
 }
 
 void CCFTPUpload::imageDataS31(const std::shared_ptr<framework::FolderItem>&, const std::string&, bool, std::int32_t)
 {
-    startChannel(1);
+    takeImage(1);
 }
 
 void CCFTPUpload::imageDataS32(const std::shared_ptr<framework::FolderItem>&, const std::string&, bool, std::int32_t)
 {
-    startChannel(2);
+    takeImage(2);
 }

@@ -41,7 +41,7 @@ public:
     static constexpr std::int32_t kRowWidth = 300;
     static constexpr std::int32_t kRowHeight = 86;
     // Storage refusals in a row on one channel after which the job gives up.
-    static constexpr int kMaxStorageRefusals = 3;
+    static constexpr int kMaxStorageRefusals = UploadChannel::kMaxStorageRefusals;
 
     CCFTPUpload();
     ~CCFTPUpload() override;
@@ -212,6 +212,9 @@ public:
     // The queue line of one of the job's images, by its middle-field rules.
     std::string queueLineFor(const std::string& imagePath) const;
 
+    // Images of this start that could not be opened for sending; their lines stay queued.
+    std::int32_t unreadableImages() const { return unreadable_; }
+
     // Stops everything the job has under way: requests abandoned, timers
     // stopped. The job never sends anything again.
     void cancelJob();
@@ -230,18 +233,32 @@ private:
     void LinkCC();
     void connectChannel(int index);
 
-    // The one implementation behind each channel's set of handlers.
-    void startChannel(int index);
-    void uniqueNameReceived(int index, const std::string& content);
-    void storageReplied(int index, int status, const std::string& content);
-    void storageFailed(int index);
+    // The one implementation behind each channel's set of handlers: every
+    // outcome goes through channelOutcome, which drops what no request of
+    // the channel waits for and lets UploadChannel::next choose the step.
+    void channelOutcome(int index, UploadChannel::Stage from, UploadChannel::Event event, int status = 0,
+                        const std::string& body = {});
+    void restartChannel(int index, UploadChannel::Event event);
+    void applyStep(int index, UploadChannel::Step step, const std::string& body);
+    void takeImage(int index);
+    bool openImage(UploadChannel& channel);
+    void askName(int index);
+    void storeImage(int index, const std::string& name);
+    void registerImage(int index);
+    void imageRegistered(int index);
+    void skipImage(int index);
+    void nextImage(int index);
     void backOffEnded(int index);
-    void registrationReplied(int index, const std::string& content);
     void channelProgressed(int index);
     void channelTimedOut(int index);
-    void abandonChannel(UploadChannel& channel);
+    void abandonRequests(UploadChannel& channel);
     void queueLineRemoved(int channelIndex, const UploadQueueFile::Result& result);
     void storageRefusedTooOften();
+    // Images neither registered nor left out as unreadable.
+    bool imagesLeft() const { return counter3 + unreadable_ <= lastIndex(); }
+    // What went wrong so far, for the row; empty when nothing did.
+    std::string problems() const;
+    void showProgress();
 
     // The job's completion, after its last image was registered.
     void completeJob();
@@ -263,6 +280,10 @@ private:
 
     bool cancelled_ = false;
     bool failed_ = false;
+    // The start's check passed and the channels were started.
+    bool started_ = false;
+    std::int32_t unreadable_ = 0;
+    std::string queueProblem_;
     bool completing_ = false;
     int removalsUnderWay_ = 0;
 };

@@ -50,7 +50,10 @@ void CCFTPUpload::completeJob()
     if (!LabelStatus_ || LabelStatus_->isGone() || hasStopped())
         return;
 
-    LabelStatus_->setText("Upload Completed");
+    // Anything that went wrong stays said at the end.
+    const std::string trouble = problems();
+    LabelStatus_->setText(trouble.empty() ? std::string("Upload Completed")
+                                          : "Upload did not complete cleanly. " + trouble);
     jobFinished = true;
     LabelStatus_->Refresh();
     LabelColName_->Refresh();
@@ -71,17 +74,14 @@ bool CCFTPUpload::ResumeUpload()
 {
     if (!activeFTPUploadWindow || hasStopped() || jobFinished)
         return false;
-    if (counter3 > lastIndex()) {
+    if (!imagesLeft()) {
         completeJob();
         return false;
     }
-    const std::string script = ServicePaths::webUrl(ServicePaths::uploadScript);
-    if (imageAt(counter()))
-        imageDataS3(imageAt(counter()), script, false, counter());
-    if (imageAt(counter1()))
-        imageDataS31(imageAt(counter1()), script, false, counter1());
-    if (imageAt(counter2()))
-        imageDataS32(imageAt(counter2()), script, false, counter2());
+    // Each channel goes on from where it stands: a stored image is
+    // registered again under its name, a post still under way runs on.
+    for (int k = 0; k < kChannels; ++k)
+        restartChannel(k, UploadChannel::Event::Restart);
     return false;
 }
 

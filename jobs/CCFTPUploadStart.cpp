@@ -95,16 +95,39 @@ void CCFTPUpload::recordImagesInQueue()
         return;
     isInitialized = true;
 
-    // The upload goes ahead; the row says what the queue could not keep.
-    std::string problem;
+    // The upload goes ahead; the row says what the queue could not keep,
+    // until the job ends.
     if (result.status == UploadQueueFile::Result::Status::Failed)
-        problem = "The upload queue could not be written: " + result.message;
+        queueProblem_ = "The upload queue could not be written: " + result.message;
     else if (refused)
-        problem = "An image whose path holds a line break is not kept in the upload queue.";
-    if (!problem.empty() && usable(LabelStatus_)) {
-        LabelStatus_->setText(problem);
-        LabelStatus_->Refresh();
+        queueProblem_ = "An image whose path holds a line break is not kept in the upload queue.";
+    if (!queueProblem_.empty())
+        showProgress();
+}
+
+std::string CCFTPUpload::problems() const
+{
+    std::string out = queueProblem_;
+    if (unreadable_ > 0) {
+        if (!out.empty())
+            out += out.ends_with('.') ? " " : ". ";
+        out += framework::Str(unreadable_) + " image(s) could not be read and stay queued.";
     }
+    return out;
+}
+
+void CCFTPUpload::showProgress()
+{
+    if (!usable(LabelStatus_))
+        return;
+    const std::string trouble = problems();
+    std::string text;
+    if (counter3 > 0 && uploadProgressBar_ && !uploadProgressBar_->isGone())
+        text = "Uploaded " + framework::Str(counter3) + " image(s) of " + framework::Str(uploadProgressBar_->Maximum());
+    if (!trouble.empty())
+        text += (text.empty() ? "" : ". ") + trouble;
+    LabelStatus_->setText(text);
+    LabelStatus_->Refresh();
 }
 
 void CCFTPUpload::initialize()
@@ -115,10 +138,11 @@ void CCFTPUpload::initialize()
     recordImagesInQueue();
     if (!isInitialized)
         return;
-    // Every started job watches its channels, whoever started it.
-    if (!jobFinished)
-        setTimeoutTimersRunning(true);
     UploadImages();
+    // Every started job watches its channels, whoever started it; one that
+    // failed its check stays idle, time-outs included.
+    if (started_ && !jobFinished)
+        setTimeoutTimersRunning(true);
 }
 
 void CCFTPUpload::UploadImages()
@@ -130,6 +154,11 @@ void CCFTPUpload::UploadImages()
         return;
     if (!uploadProgressBar_ || uploadProgressBar_->isGone())
         return;
+    // Started once: a restart continues each channel from where it stands.
+    if (started_)
+        return;
+    started_ = true;
+    unreadable_ = 0;
 
     counter() = 0;
     uploadProgressBar_->setMaximum(static_cast<int>(filesToUpload.size()));
@@ -178,14 +207,16 @@ void CCFTPUpload::UpdateFile(const std::string& path, std::int32_t)
 void CCFTPUpload::queueLineRemoved(int channelIndex, const UploadQueueFile::Result& result)
 {
     updatingFile = --removalsUnderWay_ > 0;
-    if (result.status == UploadQueueFile::Result::Status::Failed && usable(LabelStatus_)) {
-        LabelStatus_->setText("The upload queue could not be written: " + result.message);
-        LabelStatus_->Refresh();
+    if (result.status == UploadQueueFile::Result::Status::Failed) {
+        queueProblem_ = "The upload queue could not be written: " + result.message;
+        showProgress();
     }
     if (channelIndex < 0 || channelIndex >= kChannels)
         return;
     UploadChannel& channel = channels_[static_cast<std::size_t>(channelIndex)];
     channel.removalPending = false;
+    if (hasStopped())
+        return;
     if (const auto waiting = std::exchange(channel.waitingRegistration, nullptr))
         waiting();
 }

@@ -9,11 +9,10 @@
 
 void CCFTPUpload::channelTimedOut(int index)
 {
-    const auto window = activeFTPUploadWindow;
-    // While the connection counts as broken the restart is the connectivity check's.
-    if (!window || window->connectionBoke)
-        return;
-    if (channels_[static_cast<std::size_t>(index)].stage == UploadChannel::Stage::BackingOff)
+    // A lost reply is asked again at its time-out whatever the connectivity
+    // check holds: a slow service can make the check think the connection
+    // broken while the channels' requests still get through.
+    if (!activeFTPUploadWindow)
         return;
     ResetTheSocket(index + 1);
 }
@@ -23,8 +22,8 @@ bool CCFTPUpload::ResetTheSocket(std::int32_t channelNumber)
     if (!activeFTPUploadWindow || channelNumber < 1 || channelNumber > kChannels || jobFinished)
         return false;
     const int index = channelNumber - 1;
-    if (counter3 <= lastIndex() && imageAt(channels_[static_cast<std::size_t>(index)].position))
-        startChannel(index);
+    if (imagesLeft())
+        restartChannel(index, UploadChannel::Event::TimeOut);
     return false;
 }
 

@@ -4,8 +4,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace framework {
+class BinaryStream;
 class HTTPSocket;
 class Timer;
 } // namespace framework
@@ -13,20 +15,102 @@ class Timer;
 // One of a job's three channels: an image at a time goes through its
 // unique-name request, its storage post and its registration. A job holds
 // three of these, told apart only by their index.
+//
+// How the stage moves (every arrow is a Step of next() below):
+//
+//            take image (opened and checked; unreadable: SkipImage)
+//   Idle ------------------------------------------> AwaitingName
+//    ^ ^                                                 |  name ok: StoreImage
+//    | |  bad or no name: WaitForTimeOut                 v
+//    | +-------------------------------------------- Storing <--- timer: PostAgain --- BackingOff
+//    |    4xx: CountRefusal (the 3rd: StopJob),          |  \---- cut, 5xx: BackOff -------->^
+//    |    any other reply: WaitForTimeOut                |
+//    |                                                   |  204, blank body: RegisterImage
+//    |                                                   v
+//    |   "UNSUCCESSFUL": StartOverLater            Registering <-------------------> Stored
+//    +-------------------------------------------------  |   lost reply, 5xx: WaitForTimeOut ->
+//                                                        |   <- time-out, restart: RegisterAgain
+//                                                        |  2xx SUCCESS, or "registered already": Registered
+//                                                        v
+//                       its line removed; the next image (Idle, then AwaitingName) or the job's end
+//
+// From Idle a time-out or a restart asks for a name again (AskNameAgain) or,
+// when the image holds one already, posts it again under it (PostAgain); the
+// time-out of a stalled post does the same. A name or a registration still
+// out is asked again; only a post still moving bytes is left to run on by a
+// restart (KeepGoing), the channel's own time-out catching it if it died.
+//
+// An image keeps its unique name until the service refuses it: a post that
+// failed goes again under the same object key (the storage then holds one
+// object, not two), and from Stored and Registering every restart registers
+// it again under that name, which the service answers with its "registered
+// already" when an earlier registration got through.
 struct UploadChannel final {
     // Where the channel's current image stands.
     enum class Stage {
-        Idle,          // nothing under way: done, or waiting for a restart
+        Idle,          // nothing under way: done, or waiting to ask for a name again
         AwaitingName,  // the unique-name request is out
         Storing,       // the storage post is out
+        Stored,        // in storage under uniqueName; its registration is not out
         Registering,   // the registration is out
         BackingOff,    // waiting before the image is sent again
     };
 
+    // What happened on the channel.
+    enum class Event {
+        Reply,            // a complete HTTP response to the stage's request
+        TransportError,   // the stage's request got no complete response
+        TimeOut,          // the channel's time-out: no progress for its period
+        Restart,          // the connection came back after an outage
+        ImageUnreadable,  // the image could not be opened as a regular file within the limit
+        BackOffEnded,     // the wait after a passing storage failure is over
+    };
+
+    struct Outcome final {
+        Stage stage = Stage::Idle;
+        Event event = Event::Reply;
+        int status = 0;
+        std::string_view body;
+        // Storage refusals in a row before this one.
+        int storageRefusals = 0;
+        // The image holds a unique name from the service already.
+        bool named = false;
+    };
+
+    // What the channel does next.
+    enum class Step {
+        KeepGoing,       // leave what is under way alone
+        StoreImage,      // post the image under the name just given
+        RegisterImage,   // the storage holds it: register it
+        Registered,      // count it, drop its queue line, take the next image
+        WaitForTimeOut,  // nothing now; the time-out takes the image up again
+        StartOverLater,  // the service refused the registration: at the time-out the image goes under a new name
+        BackOff,         // a passing failure: send the image again after the back-off
+        CountRefusal,    // the storage refused it: counted, then as WaitForTimeOut
+        StopJob,         // the storage refused too often in a row: the job ends
+        RegisterAgain,   // ask the registration again under the same unique name
+        AskNameAgain,    // start the image again from its unique-name request
+        PostAgain,       // post the image again under the name it holds: the same object, never a second one
+        SkipImage,       // leave the image queued and take the channel's next one
+    };
+
+    static constexpr int kMaxStorageRefusals = 3;
+
+    // The one place that decides a channel's next step.
+    static Step next(const Outcome& outcome);
+
     // Index in the job's filesToUpload of the current image (counter, counter1, counter2).
     std::int32_t position = 0;
-    // The current image's unique name from the service (newName1, newName2, newName3).
+    // The last unique name from the service (newName1, newName2, newName3),
+    // and whether it is the current image's: it is kept until the service
+    // refuses it or the channel takes its next image.
     std::string uniqueName;
+    bool named = false;
+    // The current image, opened once when the channel took it: the storage
+    // form's bytes and the registration's size come from this descriptor.
+    std::shared_ptr<framework::BinaryStream> image;
+    std::int32_t imagePosition = -1;
+    std::uint64_t imageLength = 0;
 
     std::shared_ptr<framework::HTTPSocket> getFileName;       // HTTPSocketGetFileName...
     std::shared_ptr<framework::HTTPSocket> uploadImage;       // HTTPSocketUploadImage...
@@ -36,8 +120,8 @@ struct UploadChannel final {
     std::shared_ptr<framework::Timer> backOff;
 
     Stage stage = Stage::Idle;
-    // Counts the starts of the channel's images. A request remembers the
-    // attempt it belongs to, and a reply to an earlier attempt is ignored.
+    // Counts the requests of the channel. A request remembers the attempt it
+    // belongs to, and a reply to an earlier one is ignored.
     std::uint64_t attempt = 0;
     std::uint64_t requestAttempt = 0;
     // Storage posts in a row that the storage answered with a refusal.

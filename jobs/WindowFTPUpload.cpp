@@ -24,10 +24,8 @@ namespace {
 
 constexpr int kRowHeight = CCFTPUpload::kRowHeight;
 constexpr int kMaxWindowHeight = 321;
-// The probe may hold the interface up for a second without progress, and
-// for a few seconds at most however slowly a reply trickles in.
-constexpr int kProbeIdleSeconds = 1;
-constexpr int kProbeOverallSeconds = 3;
+// A probe that makes no progress for a second counts as timed out.
+constexpr int kProbeSilenceMs = 1000;
 
 void setAutoEnable(const std::shared_ptr<framework::MenuItem>& item, bool value)
 {
@@ -93,6 +91,31 @@ void WindowFTPUpload::CreateControls0()
         {"Mode", framework::Timer::ModeMultiple}, {"Period", 10000},
     });
     TimerCheckInternetConnection->Action.connect(bindWeak(me, &WindowFTPUpload::TimerCheckInternetConnection_Action));
+
+    probe_ = std::make_shared<framework::HTTPSocket>();
+    probeSilence_ = std::make_shared<framework::Timer>();
+    probeSilence_->setMode(framework::Timer::ModeOff);
+    probeSilence_->setPeriod(kProbeSilenceMs);
+    probeSilence_->Action.connect(bindWeak(me, &WindowFTPUpload::probeSilent));
+    // Its answer is not read: any complete reply shows the service there.
+    std::weak_ptr<WindowFTPUpload> weak = me;
+    const auto progressed = [weak] {
+        if (const auto window = weak.lock(); window && window->probeSilence_->Mode() != framework::Timer::ModeOff)
+            window->probeSilence_->Reset();
+    };
+    probe_->PageReceived.connect(
+        [weak](const std::string&, int, const framework::InternetHeaders&, const std::string&) {
+            if (const auto window = weak.lock())
+                window->probeAnswered();
+        });
+    // No connection made at all neither marks an outage nor clears one.
+    probe_->Error.connect([weak](int) {
+        if (const auto window = weak.lock())
+            window->probeSilence_->setMode(framework::Timer::ModeOff);
+    });
+    probe_->Connected.connect(progressed);
+    probe_->ReceiveProgress.connect([progressed](std::int64_t, std::int64_t, const std::string&) { progressed(); });
+    probe_->SendProgress.connect([progressed](std::int64_t, std::int64_t) { progressed(); });
 }
 
 // ---- Rows ----------------------------------------------------------------------
@@ -170,6 +193,10 @@ void WindowFTPUpload::Event_Open()
 
 void WindowFTPUpload::Event_Close()
 {
+    if (probe_)
+        probe_->closeControl();
+    if (probeSilence_)
+        probeSilence_->closeControl();
     setAutoEnable(FileClearQueue(), true);
     activeFTPUploadWindow = nullptr;
     if (!activeUploadWindow)
@@ -213,34 +240,44 @@ void WindowFTPUpload::Event_Resized()
 
 void WindowFTPUpload::TimerCheckInternetConnection_Action()
 {
-    const auto keepAlive = self();
     int running = 0;
     for (const auto& job : groupCCFTPUpload)
         if (job && job->Visible() && !job->jobFinished && !job->hasStopped())
             ++running;
-    if (running == 0)
+    if (running == 0 || !probe_)
         return;
 
-    // The same request a channel asks its unique names with; its answer is not read.
-    framework::HTTPSocket probe;
-    probe.Post(ServicePaths::webUrl(ServicePaths::getUniqueFileName), kProbeIdleSeconds, kProbeOverallSeconds);
-    const int outcome = probe.ErrorCode();
-    if (outcome == framework::HTTPSocket::ErrorTimedOut) {
-        connectionBoke = true;
-        return;
-    }
-    if (outcome != framework::HTTPSocket::ErrorNone || !connectionBoke)
-        return;
+    // The same request a channel asks its unique names with; a probe still
+    // out from the last tick is given up for this one.
+    probe_->Post(ServicePaths::webUrl(ServicePaths::getUniqueFileName));
+    probeSilence_->setMode(framework::Timer::ModeSingle);
+}
+
+void WindowFTPUpload::probeSilent()
+{
+    // The probe runs on: if its answer still comes, the service is only
+    // slow, and that answer ends the outage at once.
+    connectionBoke = true;
+}
+
+void WindowFTPUpload::probeAnswered()
+{
+    probeSilence_->setMode(framework::Timer::ModeOff);
+    if (connectionBoke)
+        restartJobs();
+}
+
+void WindowFTPUpload::restartJobs()
+{
+    const auto keepAlive = self();
     // A restart may complete a job, whose wait runs other events: the list is
-    // read afresh on each pass.
+    // read afresh on each pass. Each job goes on from where its channels
+    // stand, so a job that is merely slow loses nothing by it.
     for (std::size_t i = 0; i < groupCCFTPUpload.size(); ++i) {
         const auto job = groupCCFTPUpload[i];
         if (!job || job->jobFinished || !job->isInitialized || job->hasStopped())
             continue;
-        if (job->counter3 == 0)
-            job->initialize();
-        else
-            job->ResumeUpload();
+        job->ResumeUpload();
         connectionBoke = false;
     }
 }

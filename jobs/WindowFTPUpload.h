@@ -10,6 +10,7 @@
 namespace framework {
 class Canvas;
 class Graphics;
+class HTTPSocket;
 class ScrollBar;
 class Timer;
 struct Rect;
@@ -84,4 +85,12 @@ protected:
 private:
     std::shared_ptr<WindowFTPUpload> self();
     void CreateControls0();
+    void probeAnswered();
+    void probeSilent();
+    void restartJobs();
+
+    // The connectivity probe runs beside the interface, never blocking it:
+    // a second without progress counts as the time-out.
+    std::shared_ptr<framework::HTTPSocket> probe_;
+    std::shared_ptr<framework::Timer> probeSilence_;
 };

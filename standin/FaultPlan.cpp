@@ -64,8 +64,16 @@ std::optional<Fault> FaultPlan::take(const std::string& path)
 {
     std::lock_guard lock(mutex_);
     const auto it = queues_.find(path);
-    if (it == queues_.end() || it->second.empty())
-        return std::nullopt;
+    if (it == queues_.end() || it->second.empty()) {
+        const auto random = random_.find(path);
+        if (random == random_.end() || random->second.faults.empty())
+            return std::nullopt;
+        Random& plan = random->second;
+        if (std::uniform_real_distribution<double>(0.0, 1.0)(plan.engine) >= plan.share)
+            return std::nullopt;
+        ++plan.drawn;
+        return plan.faults[std::uniform_int_distribution<std::size_t>(0, plan.faults.size() - 1)(plan.engine)];
+    }
     auto& front = it->second.front();
     Fault fault = front.fault;
     if (--front.remaining <= 0)
@@ -85,10 +93,24 @@ int FaultPlan::pending(const std::string& path) const
                            [](int sum, const Queued& q) { return sum + q.remaining; });
 }
 
+void FaultPlan::setRandom(const std::string& path, double share, std::vector<Fault> faults, std::uint32_t seed)
+{
+    std::lock_guard lock(mutex_);
+    random_[path] = Random{share, std::move(faults), std::mt19937(seed), 0};
+}
+
+int FaultPlan::randomFaultsDrawn(const std::string& path) const
+{
+    std::lock_guard lock(mutex_);
+    const auto it = random_.find(path);
+    return it == random_.end() ? 0 : it->second.drawn;
+}
+
 void FaultPlan::clear()
 {
     std::lock_guard lock(mutex_);
     queues_.clear();
+    random_.clear();
     replyDelay_ = std::chrono::milliseconds{0};
 }
 

@@ -5,7 +5,9 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace standin {
 
@@ -47,8 +49,14 @@ public:
     void inject(const std::string& path, Fault fault, int count = 1);
     // The fault for this request of `path`, consuming one use of it.
     std::optional<Fault> take(const std::string& path);
-    // Requests for `path` that will still meet a fault.
+    // Requests for `path` that will still meet a queued fault.
     int pending(const std::string& path) const;
+    // Beyond the queued faults, each request for `path` meets, with the
+    // chance `share` (0 to 1), one of `faults`, each as likely; the draws
+    // follow from `seed`, so a run can be repeated.
+    void setRandom(const std::string& path, double share, std::vector<Fault> faults, std::uint32_t seed);
+    // The faults of a random plan so far, per path.
+    int randomFaultsDrawn(const std::string& path) const;
     void clear();
 
     void setReplyDelay(std::chrono::milliseconds delay);
@@ -60,8 +68,16 @@ private:
         int remaining = 0;
     };
 
+    struct Random {
+        double share = 0;
+        std::vector<Fault> faults;
+        std::mt19937 engine;
+        int drawn = 0;
+    };
+
     mutable std::mutex mutex_;
     std::map<std::string, std::deque<Queued>> queues_;
+    std::map<std::string, Random> random_;
     std::chrono::milliseconds replyDelay_{0};
 };
 

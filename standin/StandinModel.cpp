@@ -1,6 +1,7 @@
 #include "standin/StandinModel.h"
 
 #include "standin/StandinCrypto.h"
+#include "standin/WebEndpoint.h"
 
 #include <algorithm>
 #include <cctype>
@@ -314,7 +315,7 @@ RegistrationResult StandinModel::registerUpload(const Registration& registration
         return {false, "unknown file name"};
     IssuedName* const issued = &issuedNames_[found->second];
     if (issued->registered)
-        return {false, "this file is registered already"};
+        return {false, WebEndpoint::kRegisteredAlready};
     if (!object || object->key != registration.objectKey)
         return {false, "no stored image under " + registration.objectKey};
     if (object->size != registration.fileSize)

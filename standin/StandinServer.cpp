@@ -450,6 +450,12 @@ void StandinServer::Impl::serve(const httplib::Request& req, httplib::Response& 
         log.setStatus(index, res.status);
         return;
     }
+    if (body->empty()) {
+        // Nothing to trickle (a storage 204, say): the reply goes as it is.
+        res.body = *body;
+        log.setStatus(index, res.status);
+        return;
+    }
     const std::chrono::milliseconds perByte = fault->delay;
     res.set_content_provider(body->size(), contentType, [this, body, perByte](std::size_t offset, std::size_t, httplib::DataSink& sink) {
         if (!sink.write(body->data() + offset, 1))

@@ -39,6 +39,10 @@ public:
     static constexpr const char* kLoginRefused = "Please enter correct usename and password";
     static constexpr const char* kLoginExpired = "Your Venmarch Plinthway account has expired. Please renew your subscription to log in.";
     static constexpr const char* kRegistered = "SUCCESS";
+    // After "UNSUCCESSFUL: ", the answer to a registration of a name that is
+    // registered already (a registration asked again after its reply was
+    // lost): the uploader counts it as registered.
+    static constexpr const char* kRegisteredAlready = "this file is registered already";
 
 private:
     using Handler = WebReply (WebEndpoint::*)(const Query&);

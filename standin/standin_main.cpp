@@ -1,17 +1,20 @@
 // plinthway-standin: the stand-in service on this machine's loopback, for the demo.
 
+#include "standin/RequestPaths.h"
 #include "standin/StandinServer.h"
 
 #include <pthread.h>
 #include <signal.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -42,6 +45,13 @@ Options:
   --reply-delay MS     delay every reply by MS milliseconds
   --keep-alive S       close a kept-alive connection after S seconds idle
                        (default 5, as a common web server does)
+  --random-faults SHARE[:SEED]
+                       make SHARE (0 to 1) of the unique-name, storage and
+                       registration requests fail at random: a cut before the
+                       reply or after its headers, HTTP 500, a stall of
+                       --fault-stall MS (default 3000), or a body trickled a
+                       byte every 5 ms; SEED (default 1) repeats a run
+  --fault-stall MS     how long a random stall holds its connection
   --env-file FILE      once listening, write the "export" lines below to FILE
   --help               show this text
 
@@ -79,6 +89,9 @@ int main(int argc, char** argv)
     standin::StandinOptions options;
     std::string envFile;
     long replyDelay = 0;
+    double randomShare = 0.0;
+    std::uint32_t randomSeed = 1;
+    long faultStall = 3000;
 
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -135,6 +148,21 @@ int main(int argc, char** argv)
                 std::cerr << "plinthway-standin: not a number of seconds: " << *v << "\n";
                 return 2;
             }
+        } else if (arg == "--random-faults") {
+            if (!(v = value()))
+                return 2;
+            char* end = nullptr;
+            randomShare = std::strtod(v->c_str(), &end);
+            if (end && *end == ':')
+                randomSeed = static_cast<std::uint32_t>(std::strtoul(end + 1, nullptr, 10));
+            if (!(randomShare >= 0.0 && randomShare <= 1.0)) {
+                std::cerr << "plinthway-standin: --random-faults takes a share from 0 to 1\n";
+                return 2;
+            }
+        } else if (arg == "--fault-stall") {
+            if (!(v = value()))
+                return 2;
+            faultStall = std::strtol(v->c_str(), nullptr, 10);
         } else if (arg == "--env-file") {
             if (!(v = value()))
                 return 2;
@@ -160,6 +188,17 @@ int main(int argc, char** argv)
         return 1;
     }
     server.setReplyDelay(std::chrono::milliseconds(replyDelay));
+    if (randomShare > 0.0) {
+        using standin::Fault;
+        const std::vector<Fault> faults{Fault::closeBeforeHeaders(), Fault::closeAfterHeaders(), Fault::withStatus(500),
+                                        Fault::noAnswer(std::chrono::milliseconds(faultStall)),
+                                        Fault::slowBody(std::chrono::milliseconds(5))};
+        // A draw of its own per path, so that one image's requests do not all fail together.
+        std::uint32_t seed = randomSeed;
+        for (const std::string_view path :
+             {standin::paths::kGetUniqueFileName, std::string_view("/"), standin::paths::kNewUpload})
+            server.faults().setRandom(std::string(path), randomShare, faults, seed++);
+    }
 
     std::cout << "Plinthway stand-in listening on 127.0.0.1\n"
               << "  web (TLS):   " << server.webUrl() << "\n"

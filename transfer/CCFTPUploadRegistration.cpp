@@ -55,12 +55,11 @@ void CCFTPUpload::UpdateTheDataBase(bool favourites, const std::string& accountN
         return;
     if (channel.removalPending) {
         // The channel's previous image is still listed in the queue file:
-        // this registration goes once that line is out.
-        const std::uint64_t attempt = channel.attempt;
+        // this registration goes once that line is out. Whatever abandons the
+        // channel's requests drops it too.
         channel.waitingRegistration = [=, this] {
-            if (channels_[static_cast<std::size_t>(channelNumber)].attempt == attempt)
-                UpdateTheDataBase(favourites, accountNumber, eventIdText, creationDate, collection, category, fileSize,
-                                  fileName, uniqueName, channelNumber);
+            UpdateTheDataBase(favourites, accountNumber, eventIdText, creationDate, collection, category, fileSize,
+                              fileName, uniqueName, channelNumber);
         };
         return;
     }
@@ -81,18 +80,10 @@ void CCFTPUpload::UpdateTheDataBase(bool favourites, const std::string& accountN
     channel.afterUploadImage->Post(url);
 }
 
-void CCFTPUpload::registrationReplied(int index, const std::string& content)
+void CCFTPUpload::imageRegistered(int index)
 {
     UploadChannel& channel = channels_[static_cast<std::size_t>(index)];
-    if (channel.stage != UploadChannel::Stage::Registering || channel.requestAttempt != channel.attempt)
-        return;
-    channelProgressed(index);
-    // Anything but success leaves the image on its channel until a restart
-    // sends it again; its queue line stays.
     channel.stage = UploadChannel::Stage::Idle;
-    if (!transfer::isRegistrationSuccess(content))
-        return;
-
     ResetInternetConnectionCheckTimer(index + 1);
     const std::int32_t registered = counter3 + 1;
     if (!uploadProgressBar_ || uploadProgressBar_->isGone())
@@ -100,23 +91,21 @@ void CCFTPUpload::registrationReplied(int index, const std::string& content)
     uploadProgressBar_->setValue(registered);
     if (!LabelStatus_ || LabelStatus_->isGone())
         return;
-    LabelStatus_->setText("Uploaded " + framework::Str(registered) + " image(s) of "
-                          + framework::Str(uploadProgressBar_->Maximum()));
-    LabelStatus_->Refresh();
+    counter3 = registered;
+    showProgress();
     LabelColName_->Refresh();
     LabelEventName_->Refresh();
     uploadProgressBar_->Refresh();
-    counter3 = registered;
 
     // The start writes its lines within one handler, so doingFileChanges is
     // never set while a reply is being handled.
     if (const auto image = imageAt(channel.position))
         UpdateFile(image->AbsolutePath(), channel.position);
-    channel.position += 3;
 
+    const std::int32_t next = channel.position + 3;
     const auto showName = [&](const std::vector<std::string>& names, const char* caption) {
-        if (channel.position <= static_cast<std::int32_t>(names.size()) - 1) {
-            LabelColName_->setText(caption + names[static_cast<std::size_t>(channel.position)]);
+        if (next <= static_cast<std::int32_t>(names.size()) - 1) {
+            LabelColName_->setText(caption + names[static_cast<std::size_t>(next)]);
             LabelColName_->Refresh();
         }
     };
@@ -124,13 +113,5 @@ void CCFTPUpload::registrationReplied(int index, const std::string& content)
         showName(colNameArray, "Collection Name: ");
     else if (catNameArray.size() > 1)
         showName(catNameArray, "Category Name: ");
-
-    if (pauseUpload)
-        return;
-    if (counter3 > lastIndex()) {
-        completeJob();
-        return;
-    }
-    if (imageAt(channel.position))
-        startChannel(index);
+    nextImage(index);
 }

@@ -26,62 +26,33 @@ std::string creationDateText(const framework::FolderItem& image)
 
 } // namespace
 
-void CCFTPUpload::storageReplied(int index, int status, const std::string& content)
+void CCFTPUpload::registerImage(int index)
 {
     if (!activeFTPUploadWindow)
         return;
     UploadChannel& channel = channels_[static_cast<std::size_t>(index)];
-    if (channel.stage != UploadChannel::Stage::Storing || channel.requestAttempt != channel.attempt)
-        return;
-    channelProgressed(index);
-    channel.stage = UploadChannel::Stage::Idle;
     const auto image = imageAt(channel.position);
-    if (!image)
+    if (!image || pauseUpload)
         return;
-
-    const bool stored = status == 204 && framework::Trim(content).empty();
-    if (!stored) {
-        // The image waits for its channel's time-out; a storage that keeps
-        // refusing (an expired policy, say) ends the job instead of looping.
-        if (++channel.storageRefusals >= kMaxStorageRefusals)
-            storageRefusedTooOften();
-        return;
-    }
-    channel.storageRefusals = 0;
-    if (pauseUpload)
-        return;
+    // The size is the one the storage form announced, from the open image.
     UpdateTheDataBase(favSelected, accountNo, framework::Str(eventId),
                       plugins::EncodeURLComponent(creationDateText(*image)), collectionId, catId,
-                      framework::Str(image->Length()), plugins::EncodeURLComponent(image->Name()),
+                      framework::Str(channel.imageLength), plugins::EncodeURLComponent(image->Name()),
                       channel.uniqueName, index);
-}
-
-void CCFTPUpload::storageFailed(int index)
-{
-    UploadChannel& channel = channels_[static_cast<std::size_t>(index)];
-    if (channel.stage != UploadChannel::Stage::Storing || channel.requestAttempt != channel.attempt)
-        return;
-    // The minute before the image goes again runs on a timer, so the rest
-    // of the program carries on meanwhile.
-    channel.stage = UploadChannel::Stage::BackingOff;
-    channel.backOff->setMode(framework::Timer::ModeSingle);
 }
 
 void CCFTPUpload::backOffEnded(int index)
 {
-    UploadChannel& channel = channels_[static_cast<std::size_t>(index)];
-    if (channel.stage != UploadChannel::Stage::BackingOff)
-        return;
-    channel.stage = UploadChannel::Stage::Idle;
-    if (imageAt(channel.position))
-        startChannel(index);
+    restartChannel(index, UploadChannel::Event::BackOffEnded);
 }
 
 void CCFTPUpload::storageRefusedTooOften()
 {
     failed_ = true;
-    for (auto& channel : channels_)
-        abandonChannel(channel);
+    for (auto& channel : channels_) {
+        abandonRequests(channel);
+        channel.stage = UploadChannel::Stage::Idle;
+    }
     setTimeoutTimersRunning(false);
     if (LabelStatus_ && !LabelStatus_->isGone()) {
         LabelStatus_->setText("Upload stopped: the storage refused the images. They stay queued.");

@@ -19,29 +19,18 @@ std::string CCFTPUpload::getFileExtention(const std::shared_ptr<framework::Folde
     return framework::Lowercase(framework::NthField(name, ".", framework::CountFields(name, ".")));
 }
 
-void CCFTPUpload::uniqueNameReceived(int index, const std::string& content)
+void CCFTPUpload::storeImage(int index, const std::string& name)
 {
     UploadChannel& channel = channels_[static_cast<std::size_t>(index)];
-    if (channel.stage != UploadChannel::Stage::AwaitingName || channel.requestAttempt != channel.attempt)
-        return;
-    channelProgressed(index);
+    const auto image = imageAt(channel.position);
     // Until the post below goes out, the channel waits for its time-out.
     channel.stage = UploadChannel::Stage::Idle;
-
-    // The name goes into the object key, the form and the registration's
-    // query exactly as the service sent it, so anything but a safe name is
-    // an error reply.
-    if (content.empty() || framework::Contains(content, "Error") || !transfer::isSafeServiceName(content))
+    if (!image || !channel.image || !channel.uploadImage)
         return;
-    const auto image = imageAt(channel.position);
-    if (!image)
-        return;
-    if (!image->OpenAsBinaryFile(false))
-        return;
-    const std::uint64_t length = image->Length();
 
     accountNo = framework::Uppercase(accountNo);
-    channel.uniqueName = content;
+    channel.uniqueName = name;
+    channel.named = true;
     const std::string key =
         accountNo + "/event_" + framework::Str(eventId) + "/" + channel.uniqueName + "." + getFileExtention(image);
 
@@ -58,9 +47,7 @@ void CCFTPUpload::uniqueNameReceived(int index, const std::string& content)
     }
     fields.accessKeyId = framework::Settings::current().accessKeyId;
 
-    if (!channel.uploadImage)
-        return;
-    channel.uploadImage->SetPostContent(StorageForm::body(fields, image->AbsolutePath(), length),
+    channel.uploadImage->SetPostContent(StorageForm::body(fields, channel.image, channel.imageLength),
                                         StorageForm::kContentType);
     channel.stage = UploadChannel::Stage::Storing;
     channel.requestAttempt = channel.attempt;

@@ -72,10 +72,11 @@ std::string StorageForm::tail()
     return std::string(kCrLf) + "--" + kBoundary + "--" + kCrLf + kCrLf;
 }
 
-framework::PostBody StorageForm::body(const Fields& fields, const std::string& filePath, std::uint64_t fileLength)
+framework::PostBody StorageForm::body(const Fields& fields, std::shared_ptr<const framework::BinaryStream> image,
+                                     std::uint64_t fileLength)
 {
     framework::PostBody body(head(fields, fileLength));
-    body.addFile(filePath);
+    body.addStream(std::move(image), fileLength);
     body.addBytes(tail());
     return body;
 }

@@ -2,7 +2,12 @@
 
 #include "framework/PostBody.h"
 
+namespace framework {
+class BinaryStream;
+}
+
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // The browser-based form post that carries one image to the storage
@@ -30,8 +35,9 @@ public:
     static std::string head(const Fields& fields, std::uint64_t fileLength);
     // Everything after it.
     static std::string tail();
-    // The whole body: head, the file at filePath, tail.
-    static framework::PostBody body(const Fields& fields, const std::string& filePath, std::uint64_t fileLength);
+    // The whole body: head, the first fileLength bytes of the open image, tail.
+    static framework::PostBody body(const Fields& fields, std::shared_ptr<const framework::BinaryStream> image,
+                                    std::uint64_t fileLength);
 
     // A file name as it may stand between the quotes of a part header: the
     // quote and the line ends are percent-escaped, as browsers do.

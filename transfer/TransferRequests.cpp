@@ -23,4 +23,9 @@ bool isRegistrationSuccess(std::string_view reply)
     return framework::Contains(reply, "SUCCESS") && !framework::Contains(reply, "UNSUCCESSFUL");
 }
 
+bool isRegisteredAlready(std::string_view reply)
+{
+    return framework::Contains(reply, kRegisteredAlready);
+}
+
 } // namespace transfer

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,13 @@ bool isSafeServiceName(std::string_view name);
 
 // A registration reply counts only when it says success and not failure.
 bool isRegistrationSuccess(std::string_view reply);
+
+// What the service answers when the very name asked about is registered
+// already: a registration asked again after its reply was lost.
+inline constexpr const char* kRegisteredAlready = "this file is registered already";
+bool isRegisteredAlready(std::string_view reply);
+
+// The largest image the program sends, as the scan at Upload allows.
+inline constexpr std::uint64_t kMaxImageBytes = 28ULL * 1024 * 1024;
 
 } // namespace transfer

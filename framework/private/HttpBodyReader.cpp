@@ -1,5 +1,7 @@
 #include "framework/private/HttpBodyReader.h"
 
+#include "framework/BinaryStream.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -49,6 +51,15 @@ bool HttpBodyReader::open(const PostBody& body)
         if (part.bytes) {
             segment.bytes = part.bytes;
             segment.length = part.bytes->size();
+        } else if (part.stream) {
+            // A descriptor of its own, so the request never depends on the
+            // caller's stream staying open.
+            segment.fd = part.stream->descriptor() < 0 ? -1 : ::fcntl(part.stream->descriptor(), F_DUPFD_CLOEXEC, 0);
+            if (segment.fd < 0) {
+                closeFiles();
+                return false;
+            }
+            segment.length = part.length;
         } else {
             segment.fd = ::open(part.filePath.c_str(), O_RDONLY | O_CLOEXEC);
             struct stat status {};

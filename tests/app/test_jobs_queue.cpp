@@ -211,6 +211,18 @@ TEST_F(JobsQueue, AFailedRewriteKeepsTheOldLinesAndSaysSoOnTheRow)
     // The images go up all the same.
     EXPECT_TRUE(job->isInitialized);
     EXPECT_EQ(job->channel(0).stage, UploadChannel::Stage::AwaitingName);
+
+    // The failure stays on the row beside the progress, and the end says so.
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return job->counter3 >= 1 || job->jobFinished; }));
+    if (!job->jobFinished) {
+        const std::string text = job->LabelStatus()->Text();
+        EXPECT_TRUE(text.starts_with("Uploaded ") && text.find(" of 2. The upload queue could not be written: ") != std::string::npos)
+            << text;
+    }
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return job->jobFinished; }));
+    EXPECT_TRUE(
+        job->LabelStatus()->Text().starts_with("Upload did not complete cleanly. The upload queue could not be written: "))
+        << job->LabelStatus()->Text();
 }
 
 TEST_F(JobsQueue, AFolderInTheQueuesPlaceIsLeftAloneAndTheJobStarts)

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QImage>
 #include <QWidget>
 
@@ -336,9 +338,13 @@ TEST_F(JobsWindow, ATimeOutCountsFromTheChannelsLastProgress)
         pumpFor(std::chrono::milliseconds(100));
     }
     EXPECT_EQ(requests(kUniqueName), 1u);
-    // Then silence: the image goes again.
+    EXPECT_EQ(requests(kStorage), 1u);
+    // Then silence: the image goes again, under the same name, so the
+    // storage ends up with one object.
     ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }));
-    EXPECT_EQ(requests(kUniqueName), 2u);
+    EXPECT_EQ(requests(kUniqueName), 1u);
+    EXPECT_EQ(requests(kStorage), 2u);
+    EXPECT_EQ(server().objects().list().size(), 1u);
 }
 
 TEST_F(JobsWindow, TheConnectivityCheckMarksAnOutageAndRestartsTheJobsAfterIt)
@@ -346,19 +352,127 @@ TEST_F(JobsWindow, TheConnectivityCheckMarksAnOutageAndRestartsTheJobsAfterIt)
     // The check runs every second and gives up after 100 ms of silence.
     framework::Seams::instance().timeScale = 0.1;
     const auto window = this->window(true);
-    // The job's three unique-name requests and the next two probes meet a silent service.
-    server().injectFault(kUniqueName, standin::Fault::noAnswer(std::chrono::milliseconds(2500)), 5);
+    // The job's three unique-name requests fail after half a second, and the
+    // next two probes meet a silent service.
+    server().injectFault(kUniqueName, standin::Fault::noAnswer(std::chrono::milliseconds(500)), 3);
+    server().injectFault(kUniqueName, standin::Fault::noAnswer(std::chrono::milliseconds(2500)), 2);
     const auto job = startJob(images(3));
+    // Only the restart can take the images up again.
+    for (int k = 0; k < 3; ++k)
+        job->channel(k).timeoutCheck->setEnabled(false);
     ASSERT_TRUE(pumpUntil([&] { return window->connectionBoke; }));
     ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }, std::chrono::seconds(60)));
     EXPECT_FALSE(window->connectionBoke);
     EXPECT_EQ(server().model().registrations().size(), 3u);
+    EXPECT_EQ(requests(kStorage), 3u);
     EXPECT_TRUE(queueLines().empty());
 
     // With every job finished the check sends nothing.
     const auto before = requests(kUniqueName);
     pumpFor(std::chrono::milliseconds(1500));
     EXPECT_EQ(requests(kUniqueName), before);
+}
+
+TEST_F(JobsWindow, TheRestartAfterAnOutageContinuesEachChannelFromItsStage)
+{
+    framework::Seams::instance().timeScale = 0.01;
+    // One post hangs with all its bytes sent; one registration reply is lost
+    // after the service registered the image.
+    server().injectFault(kStorage, standin::Fault::noAnswer(std::chrono::milliseconds(1500)), 1);
+    server().injectFault(std::string(standin::paths::kNewUpload), standin::Fault::closeAfterHeaders(), 1);
+    const auto job = startJob(images(2));
+    for (int k = 0; k < 2; ++k)
+        job->channel(k).timeoutCheck->setEnabled(false);
+    const auto find = [&](UploadChannel::Stage stage) {
+        for (int k = 0; k < 2; ++k)
+            if (job->channel(k).stage == stage)
+                return k;
+        return -1;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return find(UploadChannel::Stage::Stored) >= 0 && find(UploadChannel::Stage::Storing) >= 0; }));
+    const int storing = find(UploadChannel::Stage::Storing);
+    const int stored = find(UploadChannel::Stage::Stored);
+    const auto postAttempt = job->channel(storing).attempt;
+    const std::string storedName = job->channel(stored).uniqueName;
+    const auto names = requests(kUniqueName);
+    const auto posts = requests(kStorage);
+
+    window()->connectionBoke = true;
+    job->ResumeUpload();
+    // The post still under way runs on; the stored image is registered again
+    // under its name, with no new name and no new post.
+    EXPECT_EQ(job->channel(storing).stage, UploadChannel::Stage::Storing);
+    EXPECT_EQ(job->channel(storing).attempt, postAttempt);
+    EXPECT_EQ(job->channel(stored).stage, UploadChannel::Stage::Registering);
+    EXPECT_EQ(job->channel(stored).uniqueName, storedName);
+    ASSERT_TRUE(pumpUntil([&] { return job->channel(stored).stage != UploadChannel::Stage::Registering; }));
+    EXPECT_EQ(requests(kUniqueName), names);
+    EXPECT_EQ(requests(kStorage), posts);
+    EXPECT_EQ(server().model().registrations().size(), 1u);
+
+    // The hanging post is dropped by the storage in the end, and its image goes once.
+    ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }, std::chrono::seconds(20)));
+    EXPECT_EQ(server().model().registrations().size(), 2u);
+    EXPECT_TRUE(queueLines().empty());
+}
+
+TEST_F(JobsWindow, TimeOutsRunWhileTheConnectionIsMarkedBroken)
+{
+    // Two-minute time-outs take 1.2 s.
+    framework::Seams::instance().timeScale = 0.01;
+    const auto window = this->window();
+    window->connectionBoke = true;
+    // The registration's reply is lost; nothing but the time-out asks again.
+    server().injectFault(std::string(standin::paths::kNewUpload), standin::Fault::closeAfterHeaders(), 1);
+    const auto job = startJob(images(1));
+    ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(window->connectionBoke);
+    EXPECT_EQ(server().model().registrations().size(), 1u);
+    EXPECT_EQ(requests(kStorage), 1u);
+    EXPECT_TRUE(queueLines().empty());
+}
+
+TEST_F(JobsWindow, ARegistrationRestartsTheConnectivityCountdown)
+{
+    // The check comes every second.
+    framework::Seams::instance().timeScale = 0.1;
+    const auto window = this->window(true);
+    using Clock = std::chrono::system_clock;
+    std::vector<Clock::time_point> ticks;
+    window->TimerCheckInternetConnection->Action.connect([&] { ticks.push_back(Clock::now()); });
+    // Right after a tick, an image whose registration is answered 400 ms
+    // late: the old beat would come some 200 to 500 ms after that answer.
+    ASSERT_TRUE(pumpUntil([&] { return !ticks.empty(); }));
+    const auto delay = std::chrono::milliseconds(400);
+    server().injectFault(std::string(standin::paths::kNewUpload), standin::Fault::delayed(delay), 1);
+    const auto job = startJob(images(1));
+    ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }));
+    const auto asked = server().requestLog().entriesFor(std::string(standin::paths::kNewUpload));
+    ASSERT_EQ(asked.size(), 1u);
+    const auto answered = asked[0].received + delay;
+    ASSERT_TRUE(pumpUntil([&] { return ticks.back() > answered + std::chrono::milliseconds(50); }));
+    const auto next = std::find_if(ticks.begin(), ticks.end(),
+                                   [&](Clock::time_point t) { return t > answered + std::chrono::milliseconds(50); });
+    ASSERT_NE(next, ticks.end());
+    // The next tick comes a whole period after the registration.
+    EXPECT_GE(*next - answered, std::chrono::milliseconds(1000) - std::chrono::milliseconds(50));
+}
+
+TEST_F(JobsWindow, ASlowServiceFreezesNothingAndItsLostRepliesAreAskedAgain)
+{
+    // The check every 200 ms, giving up after 20 ms of silence; time-outs 2.4 s.
+    framework::Seams::instance().timeScale = 0.02;
+    const auto window = this->window(true);
+    // Every reply 1.5 s late at this scale; three registration replies lost.
+    server().setReplyDelay(std::chrono::milliseconds(30));
+    server().injectFault(std::string(standin::paths::kNewUpload), standin::Fault::closeAfterHeaders(), 3);
+    const auto files = images(7);
+    const auto job = startJob(files);
+    ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }, std::chrono::seconds(60)));
+    EXPECT_EQ(server().model().registrations().size(), files.size());
+    EXPECT_EQ(requests(kStorage), files.size());
+    EXPECT_TRUE(queueLines().empty());
+    EXPECT_EQ(job->LabelStatus()->Text(), "Upload Completed");
 }
 
 TEST_F(JobsWindow, AJobWithoutAMainWindowFetchesItsOwnPolicy)

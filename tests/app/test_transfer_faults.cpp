@@ -22,7 +22,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 
 using standin::Fault;
 using testsupport::JobsFixture;
@@ -88,7 +90,8 @@ TEST_F(TransferFaults, ARefusedStorageConnectionIsTriedAgainAfterAMinuteWhileEve
 
     ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }));
     EXPECT_TRUE(tickedWhileWaiting);
-    EXPECT_EQ(requests(kUniqueName), 2u);
+    // The image goes again under the name it was given.
+    EXPECT_EQ(requests(kUniqueName), 1u);
     EXPECT_EQ(requests(kStorage), 1u);
     EXPECT_EQ(server().model().registrations().size(), 1u);
 }
@@ -128,12 +131,15 @@ TEST_F(TransferFaults, AStorageThatRefusesAgainAndAgainEndsTheJobWithItsImagesQu
     const auto job = startJob(images(2));
     ASSERT_TRUE(pumpUntil([&] { return job->hasFailed(); }, std::chrono::seconds(30)));
     EXPECT_EQ(job->LabelStatus()->Text(), "Upload stopped: the storage refused the images. They stay queued.");
+    // A post the job's end abandoned on its way may reach the storage a moment later.
+    pumpFor(std::chrono::milliseconds(300));
     const auto posts = requests(kStorage);
     EXPECT_GE(posts, 5u);
     EXPECT_LE(posts, 6u);
-    // (a post that the job's end abandoned may still be unanswered)
+    // (a post that the job's end abandoned may still be unanswered, or cut
+    // short in its body, which the storage refuses as malformed)
     for (const auto& entry : server().requestLog().entriesFor(kStorage))
-        EXPECT_TRUE(entry.status == 403 || entry.status == 0) << entry.status;
+        EXPECT_TRUE(entry.status == 403 || entry.status == 0 || entry.status == 400) << entry.status;
 
     // Nothing starts it again.
     pumpFor(std::chrono::milliseconds(2500));
@@ -192,15 +198,237 @@ TEST_F(TransferFaults, ALateSuccessAfterARestartRemovesNoLineOfAnImageNotStored)
         },
         std::chrono::seconds(60)));
     EXPECT_TRUE(lostLines.empty());
-    // The slow registration did count at the service, and so did the second
-    // one of its image; every registration names an image's own bytes.
-    pumpUntil([&] { return server().model().registrations().size() == 7; }, std::chrono::seconds(10));
+    // The time-out asked the slow registration again under the same name, and
+    // the service's "registered already" counted: every image once, stored
+    // once, and every registration names an image's own bytes.
+    pumpFor(std::chrono::milliseconds(3000));
     const auto registrations = server().model().registrations();
-    EXPECT_EQ(registrations.size(), 7u);
-    for (const auto& r : registrations) {
-        const auto file = std::find_if(files.begin(), files.end(), [&](const auto& f) { return f->Name() == r.fileName; });
-        ASSERT_NE(file, files.end());
-        EXPECT_EQ(server().objects().read(r.objectKey), readFile((*file)->AbsolutePath()));
+    EXPECT_EQ(registrations.size(), files.size());
+    EXPECT_EQ(server().objects().list().size(), files.size());
+    EXPECT_EQ(requests(kUniqueName), files.size());
+    EXPECT_EQ(requests(kNewUpload), files.size() + 1);
+    for (const auto& f : files) {
+        SCOPED_TRACE(f->Name());
+        const auto r = std::find_if(registrations.begin(), registrations.end(),
+                                    [&](const auto& reg) { return reg.fileName == f->Name(); });
+        ASSERT_NE(r, registrations.end());
+        EXPECT_EQ(std::count_if(registrations.begin(), registrations.end(),
+                                [&](const auto& reg) { return reg.fileName == f->Name(); }),
+                  1);
+        EXPECT_EQ(server().objects().read(r->objectKey), readFile(f->AbsolutePath()));
     }
     EXPECT_TRUE(queueLines().empty());
+    EXPECT_EQ(job->LabelStatus()->Text(), "Upload Completed");
+}
+
+TEST_F(TransferFaults, ALostRegistrationReplyIsAskedAgainUnderTheSameName)
+{
+    // The service registers the image, then the reply is lost: cut before a
+    // byte of it, and cut after its headers.
+    for (const Fault& lost : {Fault::closeBeforeHeaders(), Fault::closeAfterHeaders()}) {
+        SCOPED_TRACE(static_cast<int>(lost.kind));
+        const auto registeredBefore = server().model().registrations().size();
+        const auto namesBefore = requests(kUniqueName);
+        const auto postsBefore = requests(kStorage);
+        const auto asksBefore = requests(kNewUpload);
+        server().injectFault(kNewUpload, lost, 1);
+        const auto job = startJob(images(3));
+        ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }, std::chrono::seconds(20)));
+        EXPECT_EQ(server().model().registrations().size(), registeredBefore + 3);
+        EXPECT_EQ(requests(kUniqueName), namesBefore + 3);
+        EXPECT_EQ(requests(kStorage), postsBefore + 3);
+        // One registration went twice, both times under its one name.
+        const auto asks = server().requestLog().entriesFor(kNewUpload);
+        ASSERT_EQ(asks.size(), asksBefore + 4);
+        std::map<std::string, int> perName;
+        for (std::size_t i = asksBefore; i < asks.size(); ++i)
+            for (const auto& [key, value] : asks[i].query)
+                if (key == "newName")
+                    ++perName[value];
+        EXPECT_EQ(perName.size(), 3u);
+        EXPECT_TRUE(queueLines().empty());
+        EXPECT_EQ(job->LabelStatus()->Text(), "Upload Completed");
+    }
+}
+
+TEST_F(TransferFaults, ARegistrationCountsOnlyWithASuccessStatus)
+{
+    // The reply says SUCCESS, but with a server error: the service registered nothing.
+    for (const int status : {500, 302}) {
+        SCOPED_TRACE(status);
+        const auto before = server().model().registrations().size();
+        server().injectFault(kNewUpload, Fault::withStatus(status, "SUCCESS"), 1);
+        const auto job = startJob(images(1));
+        ASSERT_TRUE(pumpUntil([&] { return requests(kNewUpload) >= 1 && !job->HTTPSocketAfterUploadImage()->isBusy(); }));
+        pumpFor(std::chrono::milliseconds(50));
+        EXPECT_EQ(job->counter3, 0);
+        EXPECT_EQ(job->LabelStatus()->Text(), "");
+        EXPECT_EQ(queueLines().size(), 1u);
+        // The time-out asks again under the same name, and that one counts.
+        ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }));
+        EXPECT_EQ(server().model().registrations().size(), before + 1);
+        EXPECT_TRUE(queueLines().empty());
+        server().requestLog().clear();
+    }
+}
+
+TEST_F(TransferFaults, StorageServerErrorsAndCutsAreRetriedWithoutLimit)
+{
+    // Five passing failures in a row on one image; none of them a refusal.
+    server().injectFault(kStorage, Fault::withStatus(500, "<Error><Code>InternalError</Code></Error>"), 2);
+    server().injectFault(kStorage, Fault::closeBeforeHeaders(), 1);
+    server().injectFault(kStorage, Fault::withStatus(503), 1);
+    server().injectFault(kStorage, Fault::closeAfterHeaders(), 1);
+    const auto job = startJob(images(1));
+    ASSERT_TRUE(pumpUntil([&] { return job->jobFinished || job->hasFailed(); }, std::chrono::seconds(30)));
+    EXPECT_FALSE(job->hasFailed());
+    EXPECT_EQ(job->LabelStatus()->Text(), "Upload Completed");
+    // (a storage cut after its headers may already say 204: stored)
+    EXPECT_GE(requests(kStorage), 5u);
+    EXPECT_EQ(server().model().registrations().size(), 1u);
+    // Every post went under the image's one name: a cut one that was stored
+    // all the same was overwritten, not doubled.
+    EXPECT_EQ(requests(kUniqueName), 1u);
+    EXPECT_EQ(server().objects().list().size(), 1u);
+    EXPECT_TRUE(queueLines().empty());
+}
+
+TEST_F(TransferFaults, OnlyA204WithABlankBodyCountsAsStored)
+{
+    struct Case {
+        int status;
+        const char* body;
+        bool registers;
+    };
+    const Case cases[] = {{200, "", false}, {204, " \r\n", true}, {201, "<PostResponse/>", false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.status) + " '" + c.body + "'");
+        server().requestLog().clear();
+        server().injectFault(kStorage, Fault::withStatus(c.status, c.body), 1);
+        const auto job = startJob({image("stored_" + std::to_string(n++) + ".jpg", 300)});
+        ASSERT_TRUE(pumpUntil([&] {
+            return requests(kStorage) == 1 && job->channel(0).stage != UploadChannel::Stage::Storing;
+        }));
+        pumpFor(std::chrono::milliseconds(100));
+        // (a 204 that carries a body leaves bytes the HTTP layer may read as a
+        // broken reply to the next request, and send that once more)
+        EXPECT_EQ(requests(kNewUpload) > 0, c.registers);
+        // Either way the image is not left behind.
+        ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }));
+        EXPECT_FALSE(job->hasFailed());
+    }
+    EXPECT_TRUE(queueLines().empty());
+}
+
+TEST_F(TransferFaults, AnImageThatCannotBeOpenedIsLeftQueuedAndItsChannelGoesOn)
+{
+    const auto files = images(9);
+    const std::string secret = "secret bytes nobody queued";
+    writeFile(home() / "secret.txt", secret);
+    const auto job = listJob(files);
+    std::vector<std::string> lines;
+    for (const auto& f : files)
+        lines.push_back(job->queueLineFor(f->AbsolutePath()));
+
+    // Between the scan and the send: one image deleted, one replaced by a
+    // link to another file, one grown past the limit, one made a folder;
+    // all on channel 1 but the last.
+    std::filesystem::remove(files[1]->AbsolutePath());
+    std::filesystem::remove(files[4]->AbsolutePath());
+    std::filesystem::create_symlink(home() / "secret.txt", files[4]->AbsolutePath());
+    std::filesystem::resize_file(files[7]->AbsolutePath(), 28ULL * 1024 * 1024 + 1);
+    std::filesystem::remove(files[2]->AbsolutePath());
+    std::filesystem::create_directory(files[2]->AbsolutePath());
+    job->initialize();
+
+    ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }, std::chrono::seconds(20)));
+    EXPECT_EQ(job->unreadableImages(), 4);
+    EXPECT_EQ(server().model().registrations().size(), 5u);
+    for (const auto& object : server().objects().list())
+        EXPECT_NE(server().objects().read(object.key), secret);
+    EXPECT_EQ(queueLines(), (std::vector<std::string>{lines[1], lines[2], lines[4], lines[7]}));
+    EXPECT_EQ(job->LabelStatus()->Text(), "Upload did not complete cleanly. 4 image(s) could not be read and stay queued.");
+}
+
+TEST_F(TransferFaults, TheSizeSentIsTheOpenImagesEvenWhenThePathChangesAfterwards)
+{
+    const auto file = image("moving.jpg", 5000);
+    const std::string bytes = readFile(file->AbsolutePath());
+    // The unique name comes late; meanwhile the path is swapped for a link.
+    server().injectFault(kUniqueName, Fault::delayed(std::chrono::milliseconds(300)), 1);
+    writeFile(home() / "other.bin", std::string(100, 'x'));
+    const auto job = startJob({file});
+    ASSERT_TRUE(pumpUntil([&] { return requests(kUniqueName) == 1; }));
+    std::filesystem::remove(file->AbsolutePath());
+    std::filesystem::create_symlink(home() / "other.bin", file->AbsolutePath());
+
+    ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }));
+    const auto registrations = server().model().registrations();
+    ASSERT_EQ(registrations.size(), 1u);
+    EXPECT_EQ(registrations[0].fileSize, bytes.size());
+    EXPECT_EQ(server().objects().read(registrations[0].objectKey), bytes);
+}
+
+TEST_F(TransferFaults, AfterACancelNothingMoreIsPostedOrRegistered)
+{
+    // Unique names on their way when the row is cancelled.
+    server().injectFault(kUniqueName, Fault::delayed(std::chrono::milliseconds(300)), 3);
+    const auto job = startJob(images(3));
+    ASSERT_TRUE(pumpUntil([&] { return requests(kUniqueName) == 3; }));
+    const auto lines = queueLines();
+    job->cancelJob();
+    pumpFor(std::chrono::milliseconds(1500));
+    EXPECT_EQ(requests(kStorage), 0u);
+    EXPECT_EQ(requests(kNewUpload), 0u);
+    EXPECT_EQ(queueLines(), lines);
+
+    // A registration that reached the service before the cancel: its late
+    // reply changes nothing here.
+    server().injectFault(kNewUpload, Fault::delayed(std::chrono::milliseconds(300)), 1);
+    const auto second = startJob(images(1));
+    ASSERT_TRUE(pumpUntil([&] { return requests(kNewUpload) == 1; }));
+    const auto queued = queueLines();
+    second->cancelJob();
+    pumpFor(std::chrono::milliseconds(1500));
+    EXPECT_EQ(queueLines(), queued);
+    EXPECT_EQ(second->counter3, 0);
+    EXPECT_EQ(second->LabelStatus()->Text(), "");
+    EXPECT_EQ(requests(kNewUpload), 1u);
+    EXPECT_EQ(requests(kUniqueName), 4u);
+}
+
+TEST_F(TransferFaults, AJobThatFailsItsStartCheckStaysIdleTimeOutsIncluded)
+{
+    struct Case {
+        const char* what;
+        void (*spoil)(CCFTPUpload&);
+    };
+    const Case cases[] = {
+        {"no event name", [](CCFTPUpload& j) { j.eventName.clear(); }},
+        {"no account", [](CCFTPUpload& j) { j.accountNo.clear(); }},
+        {"event 0", [](CCFTPUpload& j) { j.eventId = 0; }},
+    };
+    std::vector<std::shared_ptr<CCFTPUpload>> jobs;
+    for (const Case& c : cases) {
+        const auto job = listJob(images(2));
+        c.spoil(*job);
+        job->initialize();
+        // Also the switch the queue of waiting jobs uses.
+        job->enableAndDisableTimeoutCheckTimers(static_cast<std::int32_t>(activeFTPUploadWindow->groupCCFTPUpload.size() - 1),
+                                                "Enable");
+        jobs.push_back(job);
+    }
+    // Two time-out periods.
+    pumpFor(std::chrono::milliseconds(2600));
+    EXPECT_EQ(requests(kUniqueName), 0u);
+    EXPECT_EQ(requests(kStorage), 0u);
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_TRUE(jobs[i]->isInitialized);
+        EXPECT_EQ(jobs[i]->channel(0).stage, UploadChannel::Stage::Idle);
+        jobs[i]->ResumeUpload();
+    }
+    pumpFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(requests(kUniqueName), 0u);
 }

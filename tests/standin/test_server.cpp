@@ -295,3 +295,32 @@ TEST(DemoSeedTest, TheDemoSeedLoadsWithRoomForAFewHundredMegabytes)
     EXPECT_FALSE(seed.seed.collections.empty());
     EXPECT_FALSE(seed.seed.categories.empty());
 }
+
+TEST(FaultPlanTest, ARandomPlanDrawsItsShareRepeatablyAfterTheQueuedFaults)
+{
+    using standin::Fault;
+    using standin::FaultPlan;
+    const std::vector<Fault> faults{Fault::closeBeforeHeaders(), Fault::withStatus(500)};
+    const auto draws = [&](double share, std::uint32_t seed) {
+        FaultPlan plan;
+        plan.inject("/p", Fault::withStatus(403), 2);
+        plan.setRandom("/p", share, faults, seed);
+        std::vector<int> kinds;
+        for (int i = 0; i < 400; ++i) {
+            const auto fault = plan.take("/p");
+            kinds.push_back(fault ? fault->status * 10 + static_cast<int>(fault->kind) : 0);
+        }
+        EXPECT_FALSE(plan.take("/other"));
+        return std::pair(kinds, plan.randomFaultsDrawn("/p"));
+    };
+    const auto [some, drawn] = draws(0.25, 7);
+    // The queued ones first, whatever the plan.
+    EXPECT_EQ(some[0], 4030);
+    EXPECT_EQ(some[1], 4030);
+    EXPECT_GT(drawn, 60);
+    EXPECT_LT(drawn, 140);
+    EXPECT_EQ(draws(0.25, 7).first, some);
+    EXPECT_NE(draws(0.25, 8).first, some);
+    EXPECT_EQ(draws(0.0, 7).second, 0);
+    EXPECT_EQ(draws(1.0, 7).second, 398);
+}

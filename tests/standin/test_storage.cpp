@@ -131,6 +131,21 @@ TEST_F(StorageTest, GoldenPostIsStoredAndThenRegistered)
     EXPECT_NEAR(server.model().findAccount("AB12C")->usedMB, 40 + 2 * 70'000 / 1048576.0, 1e-9);
 }
 
+TEST_F(StorageTest, EveryFaultOnAStoragePostLeavesTheServerStanding)
+{
+    // The storage's 204 has no body: nothing to trickle or cut after the headers.
+    for (const Fault& fault : {Fault::slowBody(std::chrono::milliseconds(5)), Fault::closeAfterHeaders()}) {
+        SCOPED_TRACE(static_cast<int>(fault.kind));
+        server.injectFault("/", fault, 1);
+        const std::string name = uniqueName();
+        const auto res = post(validForm(name, imageBytes(1000)), ", ");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 204);
+        EXPECT_EQ(res->body, "");
+        EXPECT_TRUE(server.objects().find("AB12C/event_501/" + name + ".jpg"));
+    }
+}
+
 TEST_F(StorageTest, RefusedFormsAnswerWithTheStorageErrors)
 {
     struct Case {

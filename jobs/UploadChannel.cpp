@@ -1,0 +1,75 @@
+#include "jobs/UploadChannel.h"
+
+#include "framework/Text.h"
+#include "transfer/TransferRequests.h"
+
+UploadChannel::Step UploadChannel::next(const Outcome& outcome)
+{
+    if (outcome.event == Event::ImageUnreadable)
+        return Step::SkipImage;
+    if (outcome.event == Event::BackOffEnded)
+        return outcome.stage != Stage::BackingOff ? Step::KeepGoing
+                                                  : outcome.named ? Step::PostAgain : Step::AskNameAgain;
+
+    if (outcome.event == Event::TimeOut || outcome.event == Event::Restart) {
+        // Whatever was out may be lost, and asking again is harmless: a name
+        // costs nothing, a registration goes under the same name. Only a post
+        // still moving bytes is left alone by the outage's restart; its time-out
+        // means no progress for a whole period.
+        switch (outcome.stage) {
+        case Stage::Idle:
+            return outcome.named ? Step::PostAgain : Step::AskNameAgain;
+        case Stage::AwaitingName:
+            return Step::AskNameAgain;
+        case Stage::Storing:
+            return outcome.event == Event::TimeOut ? Step::PostAgain : Step::KeepGoing;
+        case Stage::Stored:
+        case Stage::Registering:
+            return Step::RegisterAgain;
+        case Stage::BackingOff:
+            return Step::KeepGoing;
+        }
+        return Step::KeepGoing;
+    }
+
+    const bool reply = outcome.event == Event::Reply;
+    const bool success = outcome.status >= 200 && outcome.status < 300;
+    switch (outcome.stage) {
+    case Stage::AwaitingName:
+        // The name goes into the object key, the form and the registration's
+        // query exactly as the service sent it, so anything but a safe name
+        // is an error reply.
+        if (!reply || outcome.body.empty() || framework::Contains(outcome.body, "Error")
+            || !transfer::isSafeServiceName(outcome.body))
+            return Step::WaitForTimeOut;
+        return Step::StoreImage;
+    case Stage::Storing:
+        if (!reply)
+            return Step::BackOff;
+        if (outcome.status == 204 && framework::Trim(std::string(outcome.body)).empty())
+            return Step::RegisterImage;
+        // A server error passes; a refusal (an expired policy, say) comes back
+        // every time, and a storage that keeps refusing ends the job.
+        if (outcome.status >= 500)
+            return Step::BackOff;
+        if (outcome.status >= 400 && outcome.status < 500)
+            return outcome.storageRefusals + 1 >= kMaxStorageRefusals ? Step::StopJob : Step::CountRefusal;
+        return Step::WaitForTimeOut;
+    case Stage::Registering:
+        if (reply && success
+            && (transfer::isRegisteredAlready(outcome.body) || transfer::isRegistrationSuccess(outcome.body)))
+            return Step::Registered;
+        // The service said it registered nothing under this name: nothing can
+        // double when the image goes again under a new one.
+        if (reply && success && framework::Contains(outcome.body, "UNSUCCESSFUL"))
+            return Step::StartOverLater;
+        // A lost reply or a server error: the service may have registered it,
+        // so the time-out asks again under the same name.
+        return Step::WaitForTimeOut;
+    case Stage::Idle:
+    case Stage::Stored:
+    case Stage::BackingOff:
+        return Step::KeepGoing;
+    }
+    return Step::KeepGoing;
+}
