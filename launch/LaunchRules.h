@@ -6,6 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "mainwindow/SpaceReply.h"
+#include "shell/UploadFileTypes.h"
+
 namespace framework {
 class FolderItem;
 }
@@ -15,15 +18,14 @@ class FolderItem;
 // messages the photographer sees.
 namespace launch {
 
-// The "28MB" of the messages: a file larger than this is left out (or, in the
-// folder-name mode, refused).
-inline constexpr std::uint64_t kMaxImageBytes = 28ULL * 1024 * 1024;
+// A file larger than this is left out (or, in the folder-name mode, refused).
+using UploadFileTypes::kMaxImageBytes;
 
 inline constexpr std::string_view kFavouritesRow = "Favourites";
 inline constexpr std::string_view kBuildCategoriesRow = "Build Image Categories from Folder Names";
 
 inline constexpr std::string_view kCheckDataUsageFlag = "check_data_usage";
-inline constexpr std::string_view kSpaceAvailable = "true";
+using SpaceReply::kSpaceAvailable;
 
 // The Upload button.
 inline constexpr const char* kPleaseLogin =
@@ -55,9 +57,8 @@ inline constexpr const char* kFolderFilesWrongType =
 inline constexpr const char* kNoUploadPermission =
     "The upload permission from Venmarch Plinthway has not arrived. It has been asked for again: please press "
     "Upload once more in a moment.";
-inline constexpr const char* kSpaceCheckFailed = "Error while checking plinthway usage.";
-inline constexpr const char* kNotEnoughSpace =
-    "Your Venmarch Plinthway account doesn't seem to have enough space to upload these images.";
+using SpaceReply::kNotEnoughSpace;
+using SpaceReply::kSpaceCheckFailed;
 inline constexpr const char* kCategoryNotCreated = "Error creating New Image Category.";
 inline constexpr const char* kCollectionNotCreated = "Error creating New Collection.";
 
@@ -70,18 +71,11 @@ bool hasBadCharacter(const framework::FolderItem& item);
 // one line of the upload queue.
 bool hasLineBreak(const framework::FolderItem& item);
 
-// The name of the project file type whose extensions match the file's
-// extension ("jpeg" for photo.JPG), empty when none does.
-std::string fileTypeName(const framework::FolderItem& item);
-bool isImageTypeName(std::string_view typeName);
-// What the scan of the Upload button takes, tested on the item as it is now:
-// a regular file, not a link, of an image type, within the size limit.
-bool isUploadableImage(const framework::FolderItem& item);
+using UploadFileTypes::fileTypeName;
+using UploadFileTypes::isImageTypeName;
+using UploadFileTypes::isUploadableImage;
 
-// The space reply that is neither "true" nor an error: the photographer
-// sees the service's free space when the reply is a number, and otherwise
-// that the answer could not be read, never the reply itself.
-std::string notEnoughSpaceMessage(double totalMB, std::string_view trimmedReply);
+using SpaceReply::notEnoughSpaceMessage;
 
 double megabytes(std::uint64_t bytes);
 

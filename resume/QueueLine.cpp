@@ -3,7 +3,7 @@
 #include "framework/FolderItem.h"
 #include "framework/Text.h"
 #include "jobs/UploadQueueFile.h"
-#include "launch/LaunchRules.h"
+#include "shell/UploadFileTypes.h"
 
 #include <vector>
 
@@ -100,7 +100,7 @@ std::shared_ptr<framework::FolderItem> QueueLine::existingImage() const
     auto item = framework::folderItemFromPath(imagePath);
     // The queue names what the scan once took; the file there now must pass
     // the scan's rules again, or anything put in its place would be sent.
-    if (!item || !launch::isUploadableImage(*item))
+    if (!item || !UploadFileTypes::isUploadableImage(*item))
         return nullptr;
     return item;
 }

@@ -9,7 +9,7 @@
 #include "framework/InternetHeaders.h"
 #include "framework/MessageBox.h"
 #include "framework/Text.h"
-#include "launch/LaunchRules.h"
+#include "mainwindow/SpaceReply.h"
 #include "resume/QueueLine.h"
 #include "resume/ResumeSteps.h"
 #include "resume/ResumedJob.h"
@@ -262,11 +262,11 @@ void WindowUpload::spaceTestResume_PageReceived(const std::string&, int, const f
         return;
     }
     if (framework::Contains(content, "Error")) {
-        framework::MessageBox::Show(launch::kSpaceCheckFailed);
+        framework::MessageBox::Show(SpaceReply::kSpaceCheckFailed);
         return;
     }
     if (totalResumeFileSizeToUpload > 0)
-        framework::MessageBox::Show(launch::notEnoughSpaceMessage(totalResumeFileSizeToUpload, reply));
+        framework::MessageBox::Show(SpaceReply::notEnoughSpaceMessage(totalResumeFileSizeToUpload, reply));
 }
 
 void WindowUpload::HTTPSocketColName1_PageReceived(const std::string&, int, const framework::InternetHeaders&,

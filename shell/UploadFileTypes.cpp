@@ -1,8 +1,12 @@
 #include "shell/UploadFileTypes.h"
 
 #include "framework/FileType.h"
+#include "framework/FolderItem.h"
+#include "framework/Text.h"
 
 #include <array>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -71,3 +75,43 @@ void releaseUploadFileTypes()
         auto released = std::move(global);
     }
 }
+
+namespace UploadFileTypes {
+
+std::string fileTypeName(const framework::FolderItem& item)
+{
+    const std::string name = item.Name();
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos)
+        return {};
+    const std::string extension = framework::Lowercase(name.substr(dot));
+    for (const auto& type : UploadFileTypes::all()) {
+        if (!type)
+            continue;
+        for (const auto& candidate : type->extensionList())
+            if (candidate == extension)
+                return type->Name();
+    }
+    return {};
+}
+
+bool isImageTypeName(std::string_view typeName)
+{
+    static constexpr std::array<std::string_view, 4> imageTypes = {"jpeg", "jpg", "tif", "tiff"};
+    for (const auto type : imageTypes)
+        if (framework::Equals(typeName, type))
+            return true;
+    return false;
+}
+
+bool isUploadableImage(const framework::FolderItem& item)
+{
+    std::error_code error;
+    // Not followed: a link in an image's place is not the image.
+    const auto kind = std::filesystem::symlink_status(item.AbsolutePath(), error).type();
+    if (error || kind != std::filesystem::file_type::regular)
+        return false;
+    return item.Length() <= UploadFileTypes::kMaxImageBytes && isImageTypeName(fileTypeName(item));
+}
+
+} // namespace UploadFileTypes

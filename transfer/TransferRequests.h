@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/UploadFileTypes.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,6 +22,6 @@ inline constexpr const char* kRegisteredAlready = "this file is registered alrea
 bool isRegisteredAlready(std::string_view reply);
 
 // The largest image the program sends, as the scan at Upload allows.
-inline constexpr std::uint64_t kMaxImageBytes = 28ULL * 1024 * 1024;
+using UploadFileTypes::kMaxImageBytes;
 
 } // namespace transfer
