@@ -323,7 +323,14 @@ UploadQueueFile::Result UploadQueueFile::removeLines(const std::vector<std::stri
 
 UploadQueueFile::Result UploadQueueFile::clear()
 {
-    return rewriteExisting(existingQueue(), [](const std::string&) { return std::string(); });
+    const Place place = existingQueue();
+    if (place.notThere)
+        return *place.notThere;
+    // Nothing of the old content is needed: even a file that cannot be read is emptied.
+    framework::RewriteOptions options;
+    options.twinPath = place.twinPath;
+    options.mode = QueueFiles::fileMode;
+    return resultOf(framework::rewriteFile(place.queuePath, std::string(), options));
 }
 
 std::vector<std::string> UploadQueueFile::lines()

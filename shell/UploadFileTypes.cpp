@@ -5,8 +5,8 @@
 #include "framework/Text.h"
 
 #include <array>
-#include <filesystem>
-#include <system_error>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -106,12 +106,12 @@ bool isImageTypeName(std::string_view typeName)
 
 bool isUploadableImage(const framework::FolderItem& item)
 {
-    std::error_code error;
-    // Not followed: a link in an image's place is not the image.
-    const auto kind = std::filesystem::symlink_status(item.AbsolutePath(), error).type();
-    if (error || kind != std::filesystem::file_type::regular)
+    // Not followed: a link in an image's place is not the image. One look
+    // at the item gives its kind and its size.
+    struct stat info {};
+    if (::lstat(item.AbsolutePath().c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    return item.Length() <= UploadFileTypes::kMaxImageBytes && isImageTypeName(fileTypeName(item));
+    return static_cast<std::uint64_t>(info.st_size) <= kMaxImageBytes && isImageTypeName(fileTypeName(item));
 }
 
 } // namespace UploadFileTypes
