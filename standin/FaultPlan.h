@@ -1,10 +1,12 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 
 namespace standin {
@@ -35,8 +37,32 @@ struct Fault {
     static Fault noAnswer(std::chrono::milliseconds hold = std::chrono::milliseconds{0});
 };
 
-// Faults queued per request path, each for a number of requests, plus one
-// delay before every reply. Thread-safe.
+// The odds that one request of a path meets each kind of fault, drawn afresh
+// for every request that no queued fault claims. The rest of the requests are
+// served normally.
+struct FaultOdds {
+    double closeBeforeHeaders = 0;
+    double closeAfterHeaders = 0;
+    double status = 0;     // answered with `statusCode` and no body
+    int statusCode = 500;
+    double stall = 0;      // answered only after `stallFor`
+    std::chrono::milliseconds stallFor{0};
+    double slowBody = 0;   // the body trickled, `perByte` between bytes
+    std::chrono::milliseconds perByte{0};
+};
+
+// How often the odds of one path struck, by kind.
+struct FaultsMet {
+    int requests = 0;  // requests the odds were drawn for
+    int closeBeforeHeaders = 0;
+    int closeAfterHeaders = 0;
+    int status = 0;
+    int stall = 0;
+    int slowBody = 0;
+};
+
+// Faults queued per request path, each for a number of requests, then the
+// path's odds, plus one delay before every reply. Thread-safe.
 class FaultPlan final {
 public:
     FaultPlan() = default;
@@ -49,7 +75,19 @@ public:
     std::optional<Fault> take(const std::string& path);
     // Requests for `path` that will still meet a fault.
     int pending(const std::string& path) const;
+    // Clears the queued faults, the odds and the reply delay.
     void clear();
+
+    // Each path's draws come from a generator seeded with `seed` and the path,
+    // so a plan repeats with its seed as far as the order of the requests does.
+    void setOdds(const std::string& path, const FaultOdds& odds, std::uint64_t seed);
+    std::map<std::string, FaultsMet> faultsMet() const;
+    // A plan of odds as JSON text, e.g.
+    //   {"seed": 7, "paths": {"/gallery/event_handler/newupload":
+    //       {"closeBeforeHeaders": 0.02, "closeAfterHeaders": 0.02, "status": 0.01, "statusCode": 500,
+    //        "stall": 0.01, "stallMs": 3000, "slowBody": 0.01, "slowBodyMsPerByte": 20}}}
+    // replaces every path's odds. Returns what is wrong with the text; empty when it applied.
+    std::string applyOddsPlan(const std::string& json);
 
     void setReplyDelay(std::chrono::milliseconds delay);
     std::chrono::milliseconds replyDelay() const;
@@ -60,8 +98,17 @@ private:
         int remaining = 0;
     };
 
+    struct Drawn {
+        FaultOdds odds;
+        std::mt19937_64 random;
+        FaultsMet met;
+    };
+
+    std::optional<Fault> drawLocked(Drawn& drawn);
+
     mutable std::mutex mutex_;
     std::map<std::string, std::deque<Queued>> queues_;
+    std::map<std::string, Drawn> odds_;
     std::chrono::milliseconds replyDelay_{0};
 };
 

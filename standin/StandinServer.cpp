@@ -449,6 +449,11 @@ void StandinServer::Impl::serve(const httplib::Request& req, httplib::Response& 
         log.setStatus(index, res.status);
         return;
     }
+    // Nor is there anything to trickle, and a provider of no length would be asked for bytes forever.
+    if (body->empty()) {
+        log.setStatus(index, res.status);
+        return;
+    }
     const std::chrono::milliseconds perByte = fault->delay;
     res.set_content_provider(body->size(), contentType, [this, body, perByte](std::size_t offset, std::size_t, httplib::DataSink& sink) {
         if (!sink.write(body->data() + offset, 1))

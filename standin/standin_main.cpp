@@ -1,5 +1,6 @@
 // plinthway-standin: the stand-in service on this machine's loopback, for the demo.
 
+#include "standin/StandinControl.h"
 #include "standin/StandinServer.h"
 
 #include <pthread.h>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -40,6 +42,21 @@ Options:
                        the uploader's own default); the secret key is made at
                        start and never leaves the stand-in
   --reply-delay MS     delay every reply by MS milliseconds
+  --fault-plan FILE    random faults: a JSON file of odds per request path,
+                       drawn for every request from a seeded generator, e.g.
+                         {"seed": 7, "paths": {
+                           "/gallery/event_handler/newupload": {
+                             "closeBeforeHeaders": 0.02, "closeAfterHeaders": 0.02,
+                             "status": 0.01, "statusCode": 500,
+                             "stall": 0.01, "stallMs": 3000,
+                             "slowBody": 0.01, "slowBodyMsPerByte": 20}}}
+                       (cut before any reply byte, cut after the headers, a
+                       status with no body, a reply held back, a body sent
+                       byte by byte)
+  --control-port N     also listen on 127.0.0.1:N (0: any free port) for a
+                       driver: GET /state (registrations, stored objects,
+                       faults met, as JSON), PUT /faults (a fault plan as
+                       above), DELETE /faults, PUT /reply-delay (MS as body)
   --env-file FILE      once listening, write the "export" lines below to FILE
   --help               show this text
 
@@ -47,6 +64,8 @@ When it listens it prints its addresses and the environment variables that
 point the uploader at it:
   PLINTHWAY_WEB_URL, PLINTHWAY_STORAGE_URL, PLINTHWAY_INSTALLER_URL,
   PLINTHWAY_SITE_URL, PLINTHWAY_ACCESS_KEY_ID, PLINTHWAY_CA_FILE
+and, with --control-port, PLINTHWAY_STANDIN_CONTROL_URL for the driver (the
+uploader does not read it).
 )";
 
 std::optional<int> portValue(const std::string& text)
@@ -76,6 +95,8 @@ int main(int argc, char** argv)
 {
     standin::StandinOptions options;
     std::string envFile;
+    std::string faultPlanFile;
+    std::optional<int> controlPort;
     long replyDelay = 0;
 
     for (int i = 1; i < argc; ++i) {
@@ -125,6 +146,18 @@ int main(int argc, char** argv)
             if (!(v = value()))
                 return 2;
             replyDelay = std::strtol(v->c_str(), nullptr, 10);
+        } else if (arg == "--fault-plan") {
+            if (!(v = value()))
+                return 2;
+            faultPlanFile = *v;
+        } else if (arg == "--control-port") {
+            if (!(v = value()))
+                return 2;
+            controlPort = portValue(*v);
+            if (!controlPort) {
+                std::cerr << "plinthway-standin: not a port: " << *v << "\n";
+                return 2;
+            }
         } else if (arg == "--env-file") {
             if (!(v = value()))
                 return 2;
@@ -150,6 +183,24 @@ int main(int argc, char** argv)
         return 1;
     }
     server.setReplyDelay(std::chrono::milliseconds(replyDelay));
+    if (!faultPlanFile.empty()) {
+        std::ifstream in(faultPlanFile);
+        std::ostringstream text;
+        text << in.rdbuf();
+        const std::string error = in ? server.faults().applyOddsPlan(text.str()) : "cannot read the file";
+        if (!error.empty()) {
+            std::cerr << "plinthway-standin: " << faultPlanFile << ": " << error << "\n";
+            return 2;
+        }
+    }
+    standin::StandinControl control(server);
+    if (controlPort) {
+        const standin::StartResult listening = control.start(*controlPort);
+        if (!listening.ok) {
+            std::cerr << "plinthway-standin: " << listening.error << "\n";
+            return 1;
+        }
+    }
 
     std::cout << "Plinthway stand-in listening on 127.0.0.1\n"
               << "  web (TLS):   " << server.webUrl() << "\n"
@@ -158,6 +209,8 @@ int main(int argc, char** argv)
               << "  installer:   " << server.installerUrl() << "/plugins/plinthwayuploader.dmg.zip\n"
               << "  CA file:     " << server.caFile() << "\n"
               << "  data folder: " << server.dataDir().string() << "\n";
+    if (controlPort)
+        std::cout << "  control:     " << control.url() << "\n";
     const auto accounts = server.model().accounts();
     if (!accounts.empty()) {
         std::cout << "  accounts:   ";
@@ -169,6 +222,8 @@ int main(int argc, char** argv)
     std::string exports;
     for (const auto& [name, value] : server.environment())
         exports += "export " + name + "=" + shellQuoted(value) + "\n";
+    if (controlPort)
+        exports += "export PLINTHWAY_STANDIN_CONTROL_URL=" + shellQuoted(control.url()) + "\n";
     std::cout << exports << std::flush;
 
     if (!envFile.empty()) {
@@ -185,6 +240,7 @@ int main(int argc, char** argv)
     int received = 0;
     sigwait(&stopSignals, &received);
     std::cout << "Stopping the stand-in.\n" << std::flush;
+    control.stop();
     server.stop();
     return 0;
 }
