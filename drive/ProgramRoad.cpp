@@ -1,6 +1,6 @@
-#include "bench/ProgramRoad.h"
+#include "drive/ProgramRoad.h"
 
-#include "bench/LoopMonitor.h"
+#include "drive/LoopMonitor.h"
 #include "framework/Application.h"
 #include "framework/BevelButton.h"
 #include "framework/CheckBox.h"
@@ -17,6 +17,7 @@
 #include "framework/Settings.h"
 #include "framework/TextField.h"
 #include "framework/Window.h"
+#include "jobs/UploadQueueFile.h"
 #include "mainwindow/WindowUpload.h"
 #include "shell/OpenWindows.h"
 #include "shell/ProgramMain.h"
@@ -27,11 +28,12 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
-namespace bench {
+namespace drive {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -90,6 +92,14 @@ bool anyStatusIs(const std::string& text)
     return false;
 }
 
+std::string shownRows()
+{
+    std::string shown;
+    for (const auto& text : statusTexts())
+        shown += (shown.empty() ? "" : ", ") + ("\"" + text + "\"");
+    return shown.empty() ? " (no job row" : " (job rows: " + shown;
+}
+
 } // namespace
 
 ProgramRoad::ProgramRoad(Plan plan) : plan_(std::move(plan)) {}
@@ -120,6 +130,16 @@ bool ProgramRoad::waitFor(const std::function<bool()>& done, Outcome& outcome, c
         if (Clock::now() > deadline_) {
             outcome.error = what + ": not within the time limit";
             return false;
+        }
+        if (plan_.idleLimit.count() > 0) {
+            auto texts = statusTexts();
+            if (texts != lastRowTexts_) {
+                lastRowTexts_ = std::move(texts);
+                lastRowChange_ = Clock::now();
+            } else if (Clock::now() - lastRowChange_ > plan_.idleLimit) {
+                outcome.error = what + ": no job row changed for " + std::to_string(plan_.idleLimit.count()) + " s";
+                return false;
+            }
         }
         // The heartbeat's timer wakes this up at least every few milliseconds.
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -199,7 +219,7 @@ bool ProgramRoad::upload(Outcome& outcome)
             std::fprintf(stderr, "upload: pressed at %.6f, registered at %.6f (monotonic seconds)\n",
                          monotonicSeconds(pressed), monotonicSeconds(Clock::now()));
         }
-        if (allRegistered && !completed && anyStatusIs("Upload Completed")) {
+        if (!completed && anyStatusIs("Upload Completed")) {
             completed = true;
             outcome.completedSeconds = secondsSince(pressed);
             monitor.stopMeasuring();
@@ -212,19 +232,42 @@ bool ProgramRoad::upload(Outcome& outcome)
         monitor.startMeasuring();
         main->BevelButtonUpload->Push();
     });
+    lastRowChange_ = Clock::now();
     const bool ok = waitFor([&] { return completed; }, outcome, "the upload");
     monitor.setOnBeat({});
     outcome.longestStallMs = monitor.longestGapMs();
     outcome.longestStallAtMs = monitor.longestGapAtMs();
     outcome.longestStallCpuMs = monitor.longestGapCpuMs();
     outcome.longestStallPreemptions = monitor.longestGapPreemptions();
+    if (ok && !allRegistered)
+        outcome.error = "the job completed without showing every image uploaded" + shownRows() + ")";
     if (!ok) {
-        std::string shown;
-        for (const auto& text : statusTexts())
-            shown += (shown.empty() ? "" : ", ") + ("\"" + text + "\"");
-        outcome.error += shown.empty() ? " (no job row" : " (job rows: " + shown;
+        outcome.error += shownRows();
         outcome.error += "; " + std::to_string(main->imagesToImport.size()) + " images to import, "
                          + std::to_string(main->totalSizeToUpload) + " MB)";
+    }
+    return ok;
+}
+
+bool ProgramRoad::resume(Outcome& outcome)
+{
+    // The answer was queued before the login, whose end starts the check.
+    if (!outcome.resumeOffered)
+        return true;
+    auto& responder = framework::DialogResponder::instance();
+    lastRowChange_ = Clock::now();
+    const bool ok = waitFor(
+        [&] {
+            if (responder.queuedAnswers() > 0)
+                return false;
+            const auto texts = statusTexts();
+            return !texts.empty()
+                   && std::all_of(texts.begin(), texts.end(), [](const std::string& t) { return t == "Upload Completed"; });
+        },
+        outcome, "the resume");
+    if (!ok) {
+        outcome.error += responder.queuedAnswers() > 0 ? " (the program did not ask to resume" : shownRows();
+        outcome.error += ")";
     }
     return ok;
 }
@@ -243,11 +286,13 @@ ProgramRoad::Outcome ProgramRoad::run()
 {
     Outcome outcome;
     deadline_ = Clock::now() + plan_.timeLimit;
+    lastRowChange_ = Clock::now();
 
     auto& seams = framework::Seams::instance();
     seams.documentsFolder = (plan_.home / "Documents").string();
     seams.desktopFolder = (plan_.home / "Desktop").string();
     seams.resourcesFolder = plan_.resources.string();
+    seams.timeScale = plan_.timeScale;
     framework::Settings::reload();
     // No desktop session here: the password stays in memory and no page opens.
     framework::CredentialStore::useInMemoryStore(true);
@@ -267,11 +312,19 @@ ProgramRoad::Outcome ProgramRoad::run()
     // The heartbeat also keeps the waits below from sleeping past their deadline.
     LoopMonitor monitor;
     monitor_ = &monitor;
-    outcome.ok = login(outcome) && chooseEventAndCollection(outcome) && addImages(outcome) && upload(outcome);
+    if (plan_.mode == Mode::Resume) {
+        // The program offers the resume only when its queue holds lines.
+        outcome.resumeOffered = !UploadQueueFile::lines().empty();
+        if (outcome.resumeOffered)
+            responder.queue(framework::DialogAnswer::press(framework::MessageDialogButtonRole::Action));
+        outcome.ok = login(outcome) && resume(outcome);
+    } else {
+        outcome.ok = login(outcome) && chooseEventAndCollection(outcome) && addImages(outcome) && upload(outcome);
+    }
     outcome.peakRssKiB = statusKiB("VmHWM");
     monitor_ = nullptr;
     finish();
     return outcome;
 }
 
-} // namespace bench
+} // namespace drive

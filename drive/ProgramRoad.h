@@ -7,18 +7,24 @@
 #include <string>
 #include <vector>
 
-namespace bench {
+namespace drive {
 
 class LoopMonitor;
 
 // The program's own road of one upload, driven in this process the way a
 // photographer goes it: log in, choose the event and collection, add the
 // images with the file chooser, press Upload, and wait for the job's row to
-// show every image registered and then "Upload Completed". The windows,
-// jobs and HTTP clients are the program's; only the hands are the road's.
+// show every image registered and then "Upload Completed". Or the road after
+// a crash: log in, answer Yes when the program offers to resume the queued
+// images, and wait until every resumed job's row says "Upload Completed".
+// The windows, jobs and HTTP clients are the program's; only the hands are
+// the road's.
 class ProgramRoad final {
 public:
+    enum class Mode { Upload, Resume };
+
     struct Plan final {
+        Mode mode = Mode::Upload;
         std::string accountNo;
         std::string password;
         int eventId = 0;
@@ -27,6 +33,10 @@ public:
         std::filesystem::path home;  // holds Documents and Desktop
         std::filesystem::path resources;
         std::chrono::seconds timeLimit{600};
+        // The program's timers and waits run this much faster (framework::Seams).
+        double timeScale = 1.0;
+        // Gives up when no job row's text changed for this long (0: never).
+        std::chrono::seconds idleLimit{0};
     };
 
     struct Outcome final {
@@ -44,6 +54,8 @@ public:
         double longestStallAtMs = 0;
         double longestStallCpuMs = 0;
         long longestStallPreemptions = 0;
+        // Resume: the queue held lines, so the program had to offer the resume.
+        bool resumeOffered = false;
     };
 
     explicit ProgramRoad(Plan plan);
@@ -61,6 +73,7 @@ private:
     bool chooseEventAndCollection(Outcome& outcome);
     bool addImages(Outcome& outcome);
     bool upload(Outcome& outcome);
+    bool resume(Outcome& outcome);
     void finish();
     // Runs events until `done` holds; false (with `outcome.error` set to
     // `what`) when the time limit or an unexpected dialog came first.
@@ -69,7 +82,9 @@ private:
     Plan plan_;
     std::chrono::steady_clock::time_point deadline_;
     std::string unexpectedDialog_;
+    std::vector<std::string> lastRowTexts_;
+    std::chrono::steady_clock::time_point lastRowChange_;
     LoopMonitor* monitor_ = nullptr;
 };
 
-} // namespace bench
+} // namespace drive
