@@ -230,6 +230,8 @@ FaultSuite::Figures FaultSuite::uploadsUnderFaults(const FaultRun& run)
             const int registered = countOf(state.registrationsByFile, image.name);
             const int stored = countOf(state.objectsBySize, image.bytes);
             registrations[image.name] = registered;
+            if (registered > 1)
+                ++figures.registeredTwice;
             if (registered > 1 || stored > 1)
                 doubled.push_back(image.name + " (registered " + std::to_string(registered) + ", stored "
                                   + std::to_string(stored) + ")");
@@ -348,6 +350,7 @@ FaultSuite::Figures FaultSuite::uploadsKilled(const KillRun& run)
         for (const auto& image : images) {
             const int count = countOf(atEnd, image.name);
             if (count > 1) {
+                ++figures.registeredTwice;
                 doubled.push_back(image.name + " x" + std::to_string(count));
                 // Only a registration the program never heard of may be sent again, once.
                 if (count > 2 || !unheard.count(image.name))
@@ -395,7 +398,8 @@ void FaultSuite::printTable(std::ostream& out, const std::vector<Figures>& rows)
             out << "\n" << r.name << ": " << met("requests") << " requests on the three paths met "
                 << met("closeBeforeHeaders") << " cuts before the reply, " << met("closeAfterHeaders")
                 << " cuts after the headers, " << met("status") << " status 500, " << met("stall") << " stalls, "
-                << met("slowBody") << " trickled bodies\n";
+                << met("slowBody") << " trickled bodies; " << r.registeredTwice << " of the " << r.doubled
+                << " doubled images were registered more than once\n";
         }
     };
     const std::vector<std::string> heads = {"suite", "trials", "passed", "images", "images doubled", "lines lost",

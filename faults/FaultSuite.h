@@ -66,6 +66,7 @@ public:
         // Of those, the doubles the protocol does not excuse: in (a) all of them,
         // after a kill those beyond one resend of a registration the program never heard of.
         int doubledUnexcused = 0;
+        int registeredTwice = 0;  // of the doubled, those registered more than once
         int queueNotExact = 0;  // (b): kills after which the queue was not exact
         int linesLost = 0;    // unregistered images missing from the queue (after a kill)
         int staleLines = 0;   // registered images still queued (after a kill: beyond one per channel)
