@@ -206,20 +206,15 @@ FaultSuite::Figures FaultSuite::uploadsUnderFaults(const FaultRun& run)
         if (const std::string error = standin_.setFaults(faultPlan(planSeed, run)); !error.empty())
             problems.push_back(error);
         const Road road = runRoad(dir, "upload", images);
-        const bool stalled = [&] {
+        {
             const ServiceState during = standin_.state();
-            bool any = false;
-            for (const auto& [path, met] : during.faultsMet.items()) {
+            for (const auto& [path, met] : during.faultsMet.items())
                 for (const auto& [kind, count] : met.items())
                     figures.faultsMet[kind] += count.get<int>();
-                any = any || met.value("stall", 0) > 0;
-            }
-            return any;
-        }();
+        }
         standin_.clearFaults();
         // A stalled request still reaches the service when its stall ends.
-        if (stalled)
-            std::this_thread::sleep_for(run.stall + std::chrono::milliseconds(200));
+        std::this_thread::sleep_for(standin_.state().stallsHeldFor + std::chrono::milliseconds(200));
         const ServiceState state = standin_.state();
 
         std::vector<std::string> paths;

@@ -138,6 +138,7 @@ ServiceState StandinProcess::state() const
     for (const auto& o : json.at("objects"))
         ++state.objectsBySize[o.at("size").get<std::uint64_t>()];
     state.faultsMet = json.at("faultsMet");
+    state.stallsHeldFor = std::chrono::milliseconds(json.at("stallsHeldForMs").get<long>());
     state.ok = true;
     return state;
 }

@@ -21,6 +21,7 @@ struct ServiceState final {
     std::map<std::string, int> registrationsByFile;  // by the registered file name
     std::map<std::uint64_t, int> objectsBySize;      // stored objects, by size
     nlohmann::json faultsMet;
+    std::chrono::milliseconds stallsHeldFor{0};
 };
 
 // plinthway-standin in a process of its own, seeded with one account, and

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <numeric>
 #include <utility>
 
@@ -96,6 +97,7 @@ std::optional<Fault> FaultPlan::drawLocked(Drawn& drawn)
     }
     if ((roll -= odds.stall) < 0) {
         ++drawn.met.stall;
+        stallsEnd_ = std::max(stallsEnd_, std::chrono::steady_clock::now() + odds.stallFor);
         return Fault::delayed(odds.stallFor);
     }
     if ((roll -= odds.slowBody) < 0) {
@@ -153,6 +155,13 @@ std::map<std::string, FaultsMet> FaultPlan::faultsMet() const
     for (const auto& [path, drawn] : odds_)
         out[path] = drawn.met;
     return out;
+}
+
+std::chrono::milliseconds FaultPlan::stallsHeldFor() const
+{
+    std::lock_guard lock(mutex_);
+    const auto left = stallsEnd_ - std::chrono::steady_clock::now();
+    return std::max(std::chrono::milliseconds{0}, std::chrono::ceil<std::chrono::milliseconds>(left));
 }
 
 std::string FaultPlan::applyOddsPlan(const std::string& json)

@@ -82,6 +82,9 @@ public:
     // so a plan repeats with its seed as far as the order of the requests does.
     void setOdds(const std::string& path, const FaultOdds& odds, std::uint64_t seed);
     std::map<std::string, FaultsMet> faultsMet() const;
+    // How long the stalls drawn so far still hold their replies back (a clear
+    // does not end them), for a driver that reads the service only after them.
+    std::chrono::milliseconds stallsHeldFor() const;
     // A plan of odds as JSON text, e.g.
     //   {"seed": 7, "paths": {"/gallery/event_handler/newupload":
     //       {"closeBeforeHeaders": 0.02, "closeAfterHeaders": 0.02, "status": 0.01, "statusCode": 500,
@@ -109,6 +112,7 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, std::deque<Queued>> queues_;
     std::map<std::string, Drawn> odds_;
+    std::chrono::steady_clock::time_point stallsEnd_{};
     std::chrono::milliseconds replyDelay_{0};
 };
 

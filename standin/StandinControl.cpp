@@ -50,7 +50,8 @@ std::string StandinControl::stateJson(StandinServer& server)
     const nlohmann::json state = {{"registrations", std::move(registrations)},
                                   {"objects", std::move(objects)},
                                   {"issuedNames", server.model().issuedNames().size()},
-                                  {"faultsMet", std::move(met)}};
+                                  {"faultsMet", std::move(met)},
+                                  {"stallsHeldForMs", server.faults().stallsHeldFor().count()}};
     return state.dump();
 }
 

@@ -11,7 +11,8 @@ namespace standin {
 // the stand-in in a process of its own and has to see what the service holds
 // and steer its faults. The service's own paths know nothing of it.
 //   GET    /state        the registrations, the stored objects, the issued
-//                        names and the faults met, as JSON
+//                        names, the faults met and how long drawn stalls
+//                        still hold replies back, as JSON
 //   PUT    /faults       a plan of odds (FaultPlan::applyOddsPlan's JSON);
 //                        400 with the reason when it does not apply
 //   DELETE /faults       no faults and no reply delay from now on

@@ -332,6 +332,8 @@ TEST(FaultOddsTest, OddsStrikeAsOftenAsToldAndRepeatWithTheirSeed)
     EXPECT_EQ(met.requests, 2000);
     EXPECT_EQ(met.closeBeforeHeaders, times(Fault::Kind::CloseBeforeHeaders));
     EXPECT_EQ(met.status, times(Fault::Kind::Status));
+    EXPECT_GT(plan.stallsHeldFor(), 200ms) << "the last of 2000 draws was a moment ago";
+    EXPECT_LE(plan.stallsHeldFor(), 300ms);
     EXPECT_FALSE(plan.take("/q")) << "a path without odds";
 
     // A queued fault comes first; the same seed draws the same faults again.
@@ -350,6 +352,7 @@ TEST(FaultOddsTest, OddsStrikeAsOftenAsToldAndRepeatWithTheirSeed)
     EXPECT_EQ(again.faultsMet().at("/p").requests, 2000) << "a refused plan leaves the odds as they were";
     again.clear();
     EXPECT_TRUE(again.faultsMet().empty());
+    EXPECT_GT(again.stallsHeldFor(), 0ms) << "a clear does not end the stalls under way";
     EXPECT_FALSE(again.take("/p"));
 }
 
@@ -376,6 +379,7 @@ TEST_F(ServerTest, ControlReportsWhatTheServiceHoldsAndSteersItsFaults)
     EXPECT_TRUE(state.at("registrations").is_array());
     EXPECT_TRUE(state.at("objects").is_array());
     EXPECT_EQ(state.at("issuedNames"), 0);
+    EXPECT_EQ(state.at("stallsHeldForMs"), 0);
 
     res = driver.Delete("/faults");
     ASSERT_TRUE(res);
