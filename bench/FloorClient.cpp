@@ -115,7 +115,7 @@ public:
     }
 
     // Empty when the image went through, else what went wrong.
-    std::string upload(const GeneratedImage& image)
+    std::string upload(const drive::GeneratedImage& image)
     {
         const auto name = client_.Post(kUniqueNamePath);
         if (!name || name->status != 200 || !isSafeName(name->body))
@@ -203,7 +203,7 @@ std::string FloorClient::formTail()
     return std::string(kCrLf) + "--" + kBoundary + "--" + kCrLf + kCrLf;
 }
 
-RunResult FloorClient::run(const std::vector<GeneratedImage>& images)
+RunResult FloorClient::run(const std::vector<drive::GeneratedImage>& images)
 {
     RunResult result;
     std::string policy, signature;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bench/ImageGenerator.h"
+#include "drive/ImageGenerator.h"
 #include "bench/RunResult.h"
 
 #include <string>
@@ -31,7 +31,7 @@ public:
 
     // Fetches a policy first (outside the timed part, as the program holds one
     // from its login), then uploads every image.
-    RunResult run(const std::vector<GeneratedImage>& images);
+    RunResult run(const std::vector<drive::GeneratedImage>& images);
 
     // The storage form around a file's bytes, byte for byte as the service
     // expects it: everything before the data, and everything after it.

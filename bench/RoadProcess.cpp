@@ -1,40 +1,19 @@
 #include "bench/RoadProcess.h"
 
 #include "bench/BenchAccount.h"
+#include "drive/ChildProcess.h"
 
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
-#include <sstream>
-#include <thread>
-
-extern char** environ;
 
 namespace bench {
-namespace {
-
-std::string tail(const std::filesystem::path& path, std::size_t bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    const std::string all = text.str();
-    return all.size() > bytes ? "..." + all.substr(all.size() - bytes) : all;
-}
-
-} // namespace
 
 RoadProcess::RoadProcess(Setup setup) : setup_(std::move(setup)) {}
 
-RunResult RoadProcess::run(const std::vector<GeneratedImage>& images)
+RunResult RoadProcess::run(const std::vector<drive::GeneratedImage>& images)
 {
     RunResult result;
     result.images = static_cast<int>(images.size());
@@ -69,63 +48,28 @@ RunResult RoadProcess::run(const std::vector<GeneratedImage>& images)
         "--report", report.string(),
         "--resume", std::to_string(setup_.resumeJobs),
     };
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-
-    // The environment is made here, not in the child: the stand-in's threads
-    // are running, and a child of a threaded process should only exec.
-    std::vector<std::pair<std::string, std::string>> overrides = setup_.environment;
-    overrides.emplace_back("QT_QPA_PLATFORM", "offscreen");
-    overrides.emplace_back("HOME", home.string());
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        const std::string name = entry.substr(0, entry.find('='));
-        bool replaced = false;
-        for (const auto& o : overrides)
-            replaced = replaced || o.first == name;
-        if (!replaced)
-            environment.push_back(entry);
-    }
-    for (const auto& [name, value] : overrides)
-        environment.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (const auto& e : environment)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    pid_t child = 0;
-    const int spawned = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        result.error = "cannot start " + setup_.executable.string() + ": " + std::strerror(spawned);
+    std::vector<std::pair<std::string, std::string>> environment = setup_.environment;
+    environment.emplace_back("QT_QPA_PLATFORM", "offscreen");
+    environment.emplace_back("HOME", home.string());
+    drive::ChildProcess child;
+    const std::string failed = child.start({args, environment, log});
+    if (!failed.empty()) {
+        result.error = failed;
         return result;
     }
 
     // The road keeps its own time limit; this one is for a child that hangs anyway.
-    const auto deadline = std::chrono::steady_clock::now() + setup_.timeLimit + std::chrono::seconds(30);
-    int status = 0;
-    while (::waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            result.error = "the program's road did not end; its log: " + tail(log, 2000);
-            return result;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!child.waitUntil(std::chrono::steady_clock::now() + setup_.timeLimit + std::chrono::seconds(30))) {
+        child.kill(SIGKILL);
+        result.error = "the program's road did not end; its log: " + drive::ChildProcess::tail(log, 2000);
+        return result;
     }
 
     std::ifstream in(report);
     const nlohmann::json out = nlohmann::json::parse(in, nullptr, false);
     if (out.is_discarded() || !out.is_object()) {
-        result.error = "the program's road wrote no report (exit status " + std::to_string(status) + "); its log: "
-                       + tail(log, 2000);
+        result.error = "the program's road wrote no report (exit status " + std::to_string(child.exitCode())
+                       + "); its log: " + drive::ChildProcess::tail(log, 2000);
         return result;
     }
     result.ok = out.value("ok", false);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bench/ImageGenerator.h"
+#include "drive/ImageGenerator.h"
 #include "bench/RunResult.h"
 
 #include <chrono>
@@ -11,7 +11,7 @@
 
 namespace bench {
 
-// Runs plinthway-bench-road in a child process against the stand-in and
+// Runs plinthway-road in a child process against the stand-in and
 // turns its report into a RunResult. The child is the program alone, so its
 // peak memory is the program's and not the stand-in's or the floor's.
 class RoadProcess final {
@@ -31,7 +31,7 @@ public:
     RoadProcess(const RoadProcess&) = delete;
     RoadProcess& operator=(const RoadProcess&) = delete;
 
-    RunResult run(const std::vector<GeneratedImage>& images);
+    RunResult run(const std::vector<drive::GeneratedImage>& images);
 
 private:
     Setup setup_;

@@ -1,11 +1,11 @@
 // plinthway-bench: the upload benchmark. For each workload it makes the
 // images, then uploads them twice into a fresh stand-in on loopback: once with
 // the protocol's floor (FloorClient) and once with the program's own road in
-// a child process (plinthway-bench-road), and prints one table of both.
+// a child process (plinthway-road), and prints one table of both.
 
 #include "bench/BenchAccount.h"
 #include "bench/FloorClient.h"
-#include "bench/ImageGenerator.h"
+#include "drive/ImageGenerator.h"
 #include "bench/ResultTable.h"
 #include "bench/RoadProcess.h"
 #include "bench/Workload.h"
@@ -196,7 +196,7 @@ fs::path makeFolder(const fs::path& parent)
     return pattern;
 }
 
-RunResult runFloor(const Workload& workload, const fs::path& serviceDir, const std::vector<GeneratedImage>& images)
+RunResult runFloor(const Workload& workload, const fs::path& serviceDir, const std::vector<drive::GeneratedImage>& images)
 {
     std::string error;
     auto server = startStandin(workload, serviceDir, error);
@@ -219,7 +219,7 @@ RunResult runFloor(const Workload& workload, const fs::path& serviceDir, const s
 }
 
 RunResult runProgram(const Workload& workload, const fs::path& serviceDir, const fs::path& roadDir,
-                     const fs::path& roadExecutable, const std::vector<GeneratedImage>& images)
+                     const fs::path& roadExecutable, const std::vector<drive::GeneratedImage>& images)
 {
     std::string error;
     auto server = startStandin(workload, serviceDir, error);
@@ -265,7 +265,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
 
     const fs::path self = fs::read_symlink("/proc/self/exe");
-    const fs::path roadExecutable = self.parent_path() / "plinthway-bench-road";
+    const fs::path roadExecutable = self.parent_path() / "plinthway-road";
     const bool madeWorkDir = options.workDir.empty();
     if (madeWorkDir)
         options.workDir = makeFolder(fs::temp_directory_path());
@@ -282,11 +282,11 @@ int main(int argc, char** argv)
     }
 
     ResultTable table;
-    ImageGenerator generator;
+    drive::ImageGenerator generator;
     for (const auto& workload : options.workloads) {
         const fs::path dir = options.workDir / workload.id;
         std::cerr << workload.title << ": making the images...\n";
-        const GenerateResult images = generator.generate(dir / "images", workload.images, workload.imageBytes,
+        const drive::GenerateResult images = generator.generate(dir / "images", workload.images, workload.imageBytes,
                                                          workload.tiffEvery);
         ResultTable::Row row{workload, std::nullopt, std::nullopt, std::nullopt};
         if (!images.ok) {
@@ -309,7 +309,7 @@ int main(int argc, char** argv)
             }
             if (scaleProbe) {
                 std::cerr << workload.title << ": the floor, the first " << subset << " images" << of;
-                const std::vector<GeneratedImage> first(images.images.begin(), images.images.begin() + subset);
+                const std::vector<drive::GeneratedImage> first(images.images.begin(), images.images.begin() + subset);
                 subsetRuns.push_back(runFloor(workload, options.serviceDir / workload.id, first));
             }
             if (options.program) {

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <random>
 #include <string>
-#include <vector>
 
 namespace standin {
 
@@ -37,8 +37,32 @@ struct Fault {
     static Fault noAnswer(std::chrono::milliseconds hold = std::chrono::milliseconds{0});
 };
 
-// Faults queued per request path, each for a number of requests, plus one
-// delay before every reply. Thread-safe.
+// The odds that one request of a path meets each kind of fault, drawn afresh
+// for every request that no queued fault claims. The rest of the requests are
+// served normally.
+struct FaultOdds {
+    double closeBeforeHeaders = 0;
+    double closeAfterHeaders = 0;
+    double status = 0;     // answered with `statusCode` and no body
+    int statusCode = 500;
+    double stall = 0;      // answered only after `stallFor`
+    std::chrono::milliseconds stallFor{0};
+    double slowBody = 0;   // the body trickled, `perByte` between bytes
+    std::chrono::milliseconds perByte{0};
+};
+
+// How often the odds of one path struck, by kind.
+struct FaultsMet {
+    int requests = 0;  // requests the odds were drawn for
+    int closeBeforeHeaders = 0;
+    int closeAfterHeaders = 0;
+    int status = 0;
+    int stall = 0;
+    int slowBody = 0;
+};
+
+// Faults queued per request path, each for a number of requests, then the
+// path's odds, plus one delay before every reply. Thread-safe.
 class FaultPlan final {
 public:
     FaultPlan() = default;
@@ -49,15 +73,24 @@ public:
     void inject(const std::string& path, Fault fault, int count = 1);
     // The fault for this request of `path`, consuming one use of it.
     std::optional<Fault> take(const std::string& path);
-    // Requests for `path` that will still meet a queued fault.
+    // Requests for `path` that will still meet a fault.
     int pending(const std::string& path) const;
-    // Beyond the queued faults, each request for `path` meets, with the
-    // chance `share` (0 to 1), one of `faults`, each as likely; the draws
-    // follow from `seed`, so a run can be repeated.
-    void setRandom(const std::string& path, double share, std::vector<Fault> faults, std::uint32_t seed);
-    // The faults of a random plan so far, per path.
-    int randomFaultsDrawn(const std::string& path) const;
+    // Clears the queued faults, the odds and the reply delay.
     void clear();
+
+    // Each path's draws come from a generator seeded with `seed` and the path,
+    // so a plan repeats with its seed as far as the order of the requests does.
+    void setOdds(const std::string& path, const FaultOdds& odds, std::uint64_t seed);
+    std::map<std::string, FaultsMet> faultsMet() const;
+    // How long the stalls drawn so far still hold their replies back (a clear
+    // does not end them), for a driver that reads the service only after them.
+    std::chrono::milliseconds stallsHeldFor() const;
+    // A plan of odds as JSON text, e.g.
+    //   {"seed": 7, "paths": {"/gallery/event_handler/newupload":
+    //       {"closeBeforeHeaders": 0.02, "closeAfterHeaders": 0.02, "status": 0.01, "statusCode": 500,
+    //        "stall": 0.01, "stallMs": 3000, "slowBody": 0.01, "slowBodyMsPerByte": 20}}}
+    // replaces every path's odds. Returns what is wrong with the text; empty when it applied.
+    std::string applyOddsPlan(const std::string& json);
 
     void setReplyDelay(std::chrono::milliseconds delay);
     std::chrono::milliseconds replyDelay() const;
@@ -68,16 +101,18 @@ private:
         int remaining = 0;
     };
 
-    struct Random {
-        double share = 0;
-        std::vector<Fault> faults;
-        std::mt19937 engine;
-        int drawn = 0;
+    struct Drawn {
+        FaultOdds odds;
+        std::mt19937_64 random;
+        FaultsMet met;
     };
+
+    std::optional<Fault> drawLocked(Drawn& drawn);
 
     mutable std::mutex mutex_;
     std::map<std::string, std::deque<Queued>> queues_;
-    std::map<std::string, Random> random_;
+    std::map<std::string, Drawn> odds_;
+    std::chrono::steady_clock::time_point stallsEnd_{};
     std::chrono::milliseconds replyDelay_{0};
 };
 

@@ -450,8 +450,8 @@ void StandinServer::Impl::serve(const httplib::Request& req, httplib::Response& 
         log.setStatus(index, res.status);
         return;
     }
+    // Nor is there anything to trickle, and a provider of no length would be asked for bytes forever.
     if (body->empty()) {
-        // Nothing to trickle (a storage 204, say): the reply goes as it is.
         res.body = *body;
         log.setStatus(index, res.status);
         return;

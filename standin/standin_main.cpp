@@ -1,6 +1,6 @@
 // plinthway-standin: the stand-in service on this machine's loopback, for the demo.
 
-#include "standin/RequestPaths.h"
+#include "standin/StandinControl.h"
 #include "standin/StandinServer.h"
 
 #include <pthread.h>
@@ -12,9 +12,9 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace {
 
@@ -45,13 +45,21 @@ Options:
   --reply-delay MS     delay every reply by MS milliseconds
   --keep-alive S       close a kept-alive connection after S seconds idle
                        (default 5, as a common web server does)
-  --random-faults SHARE[:SEED]
-                       make SHARE (0 to 1) of the unique-name, storage and
-                       registration requests fail at random: a cut before the
-                       reply or after its headers, HTTP 500, a stall of
-                       --fault-stall MS (default 3000), or a body trickled a
-                       byte every 5 ms; SEED (default 1) repeats a run
-  --fault-stall MS     how long a random stall holds its connection
+  --fault-plan FILE    random faults: a JSON file of odds per request path,
+                       drawn for every request from a seeded generator, e.g.
+                         {"seed": 7, "paths": {
+                           "/gallery/event_handler/newupload": {
+                             "closeBeforeHeaders": 0.02, "closeAfterHeaders": 0.02,
+                             "status": 0.01, "statusCode": 500,
+                             "stall": 0.01, "stallMs": 3000,
+                             "slowBody": 0.01, "slowBodyMsPerByte": 20}}}
+                       (cut before any reply byte, cut after the headers, a
+                       status with no body, a reply held back, a body sent
+                       byte by byte)
+  --control-port N     also listen on 127.0.0.1:N (0: any free port) for a
+                       driver: GET /state (registrations, stored objects,
+                       faults met, as JSON), PUT /faults (a fault plan as
+                       above), DELETE /faults, PUT /reply-delay (MS as body)
   --env-file FILE      once listening, write the "export" lines below to FILE
   --help               show this text
 
@@ -59,6 +67,8 @@ When it listens it prints its addresses and the environment variables that
 point the uploader at it:
   PLINTHWAY_WEB_URL, PLINTHWAY_STORAGE_URL, PLINTHWAY_INSTALLER_URL,
   PLINTHWAY_SITE_URL, PLINTHWAY_ACCESS_KEY_ID, PLINTHWAY_CA_FILE
+and, with --control-port, PLINTHWAY_STANDIN_CONTROL_URL for the driver (the
+uploader does not read it).
 )";
 
 std::optional<int> portValue(const std::string& text)
@@ -88,10 +98,9 @@ int main(int argc, char** argv)
 {
     standin::StandinOptions options;
     std::string envFile;
+    std::string faultPlanFile;
+    std::optional<int> controlPort;
     long replyDelay = 0;
-    double randomShare = 0.0;
-    std::uint32_t randomSeed = 1;
-    long faultStall = 3000;
 
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -148,21 +157,18 @@ int main(int argc, char** argv)
                 std::cerr << "plinthway-standin: not a number of seconds: " << *v << "\n";
                 return 2;
             }
-        } else if (arg == "--random-faults") {
+        } else if (arg == "--fault-plan") {
             if (!(v = value()))
                 return 2;
-            char* end = nullptr;
-            randomShare = std::strtod(v->c_str(), &end);
-            if (end && *end == ':')
-                randomSeed = static_cast<std::uint32_t>(std::strtoul(end + 1, nullptr, 10));
-            if (!(randomShare >= 0.0 && randomShare <= 1.0)) {
-                std::cerr << "plinthway-standin: --random-faults takes a share from 0 to 1\n";
+            faultPlanFile = *v;
+        } else if (arg == "--control-port") {
+            if (!(v = value()))
+                return 2;
+            controlPort = portValue(*v);
+            if (!controlPort) {
+                std::cerr << "plinthway-standin: not a port: " << *v << "\n";
                 return 2;
             }
-        } else if (arg == "--fault-stall") {
-            if (!(v = value()))
-                return 2;
-            faultStall = std::strtol(v->c_str(), nullptr, 10);
         } else if (arg == "--env-file") {
             if (!(v = value()))
                 return 2;
@@ -188,16 +194,23 @@ int main(int argc, char** argv)
         return 1;
     }
     server.setReplyDelay(std::chrono::milliseconds(replyDelay));
-    if (randomShare > 0.0) {
-        using standin::Fault;
-        const std::vector<Fault> faults{Fault::closeBeforeHeaders(), Fault::closeAfterHeaders(), Fault::withStatus(500),
-                                        Fault::noAnswer(std::chrono::milliseconds(faultStall)),
-                                        Fault::slowBody(std::chrono::milliseconds(5))};
-        // A draw of its own per path, so that one image's requests do not all fail together.
-        std::uint32_t seed = randomSeed;
-        for (const std::string_view path :
-             {standin::paths::kGetUniqueFileName, std::string_view("/"), standin::paths::kNewUpload})
-            server.faults().setRandom(std::string(path), randomShare, faults, seed++);
+    if (!faultPlanFile.empty()) {
+        std::ifstream in(faultPlanFile);
+        std::ostringstream text;
+        text << in.rdbuf();
+        const std::string error = in ? server.faults().applyOddsPlan(text.str()) : "cannot read the file";
+        if (!error.empty()) {
+            std::cerr << "plinthway-standin: " << faultPlanFile << ": " << error << "\n";
+            return 2;
+        }
+    }
+    standin::StandinControl control(server);
+    if (controlPort) {
+        const standin::StartResult listening = control.start(*controlPort);
+        if (!listening.ok) {
+            std::cerr << "plinthway-standin: " << listening.error << "\n";
+            return 1;
+        }
     }
 
     std::cout << "Plinthway stand-in listening on 127.0.0.1\n"
@@ -207,6 +220,8 @@ int main(int argc, char** argv)
               << "  installer:   " << server.installerUrl() << "/plugins/plinthwayuploader.dmg.zip\n"
               << "  CA file:     " << server.caFile() << "\n"
               << "  data folder: " << server.dataDir().string() << "\n";
+    if (controlPort)
+        std::cout << "  control:     " << control.url() << "\n";
     const auto accounts = server.model().accounts();
     if (!accounts.empty()) {
         std::cout << "  accounts:   ";
@@ -218,6 +233,8 @@ int main(int argc, char** argv)
     std::string exports;
     for (const auto& [name, value] : server.environment())
         exports += "export " + name + "=" + shellQuoted(value) + "\n";
+    if (controlPort)
+        exports += "export PLINTHWAY_STANDIN_CONTROL_URL=" + shellQuoted(control.url()) + "\n";
     std::cout << exports << std::flush;
 
     if (!envFile.empty()) {
@@ -234,6 +251,7 @@ int main(int argc, char** argv)
     int received = 0;
     sigwait(&stopSignals, &received);
     std::cout << "Stopping the stand-in.\n" << std::flush;
+    control.stop();
     server.stop();
     return 0;
 }

@@ -1,13 +1,16 @@
 // The listeners themselves: TLS that a client trusts through the CA file, the
-// request log, fault injection, the installer download and the site pages.
+// request log, fault injection (queued and drawn by odds), the control
+// listener, the installer download and the site pages.
 
 #include "StandinTestSupport.h"
 
 #include "standin/InstallerArchive.h"
 #include "standin/RequestPaths.h"
 #include "standin/SeedFile.h"
+#include "standin/StandinControl.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -15,6 +18,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -296,31 +300,99 @@ TEST(DemoSeedTest, TheDemoSeedLoadsWithRoomForAFewHundredMegabytes)
     EXPECT_FALSE(seed.seed.categories.empty());
 }
 
-TEST(FaultPlanTest, ARandomPlanDrawsItsShareRepeatablyAfterTheQueuedFaults)
+TEST(FaultOddsTest, OddsStrikeAsOftenAsToldAndRepeatWithTheirSeed)
 {
-    using standin::Fault;
-    using standin::FaultPlan;
-    const std::vector<Fault> faults{Fault::closeBeforeHeaders(), Fault::withStatus(500)};
-    const auto draws = [&](double share, std::uint32_t seed) {
-        FaultPlan plan;
-        plan.inject("/p", Fault::withStatus(403), 2);
-        plan.setRandom("/p", share, faults, seed);
+    const std::string planText = R"({"seed": 7, "paths": {"/p": {"closeBeforeHeaders": 0.2, "status": 0.1,
+        "statusCode": 503, "stall": 0.1, "stallMs": 300, "slowBody": 0.05, "slowBodyMsPerByte": 4}}})";
+    const auto draws = [&](FaultPlan& plan) {
         std::vector<int> kinds;
-        for (int i = 0; i < 400; ++i) {
+        for (int i = 0; i < 2000; ++i) {
             const auto fault = plan.take("/p");
-            kinds.push_back(fault ? fault->status * 10 + static_cast<int>(fault->kind) : 0);
+            kinds.push_back(fault ? static_cast<int>(fault->kind) : -1);
+            if (fault && fault->kind == Fault::Kind::Status) {
+                EXPECT_EQ(fault->status, 503);
+            } else if (fault && fault->kind == Fault::Kind::Delay) {
+                EXPECT_EQ(fault->delay, 300ms);
+            } else if (fault && fault->kind == Fault::Kind::SlowBody) {
+                EXPECT_EQ(fault->delay, 4ms);
+            }
         }
-        EXPECT_FALSE(plan.take("/other"));
-        return std::pair(kinds, plan.randomFaultsDrawn("/p"));
+        return kinds;
     };
-    const auto [some, drawn] = draws(0.25, 7);
-    // The queued ones first, whatever the plan.
-    EXPECT_EQ(some[0], 4030);
-    EXPECT_EQ(some[1], 4030);
-    EXPECT_GT(drawn, 60);
-    EXPECT_LT(drawn, 140);
-    EXPECT_EQ(draws(0.25, 7).first, some);
-    EXPECT_NE(draws(0.25, 8).first, some);
-    EXPECT_EQ(draws(0.0, 7).second, 0);
-    EXPECT_EQ(draws(1.0, 7).second, 398);
+    FaultPlan plan;
+    ASSERT_EQ(plan.applyOddsPlan(planText), "");
+    const std::vector<int> first = draws(plan);
+    const auto times = [&](Fault::Kind kind) { return std::count(first.begin(), first.end(), static_cast<int>(kind)); };
+    EXPECT_NEAR(times(Fault::Kind::CloseBeforeHeaders), 400, 80);
+    EXPECT_NEAR(times(Fault::Kind::Status), 200, 60);
+    EXPECT_NEAR(times(Fault::Kind::Delay), 200, 60);
+    EXPECT_NEAR(times(Fault::Kind::SlowBody), 100, 45);
+    EXPECT_EQ(times(Fault::Kind::CloseAfterHeaders), 0);
+    const FaultsMet met = plan.faultsMet().at("/p");
+    EXPECT_EQ(met.requests, 2000);
+    EXPECT_EQ(met.closeBeforeHeaders, times(Fault::Kind::CloseBeforeHeaders));
+    EXPECT_EQ(met.status, times(Fault::Kind::Status));
+    EXPECT_GT(plan.stallsHeldFor(), 200ms) << "the last of 2000 draws was a moment ago";
+    EXPECT_LE(plan.stallsHeldFor(), 300ms);
+    EXPECT_FALSE(plan.take("/q")) << "a path without odds";
+
+    // A queued fault comes first; the same seed draws the same faults again.
+    plan.inject("/p", Fault::noAnswer(), 1);
+    EXPECT_EQ(plan.take("/p")->kind, Fault::Kind::NoAnswer);
+    FaultPlan again;
+    ASSERT_EQ(again.applyOddsPlan(planText), "");
+    EXPECT_EQ(draws(again), first);
+
+    for (const char* wrong : {R"({"paths": {"/p": {"status": 0.7, "stall": 0.4}}})",
+                              R"({"paths": {"/p": {"cut": 0.1}}})", R"({"paths": {"/p": {"status": -0.1}}})",
+                              R"({"paths": {"/p": {"status": 0.1, "statusCode": 42}}})", R"({"seed": -1, "paths": {}})",
+                              R"({"seed": 1})", "[]", "not json"}) {
+        EXPECT_NE(again.applyOddsPlan(wrong), "") << wrong;
+    }
+    EXPECT_EQ(again.faultsMet().at("/p").requests, 2000) << "a refused plan leaves the odds as they were";
+    again.clear();
+    EXPECT_TRUE(again.faultsMet().empty());
+    EXPECT_GT(again.stallsHeldFor(), 0ms) << "a clear does not end the stalls under way";
+    EXPECT_FALSE(again.take("/p"));
+}
+
+TEST_F(ServerTest, ControlReportsWhatTheServiceHoldsAndSteersItsFaults)
+{
+    StandinControl control(server);
+    ASSERT_TRUE(control.start(0).ok);
+    httplib::Client driver(control.url());
+    auto client = plainClient(server);
+
+    const std::string plan = R"({"seed": 3, "paths": {")" + std::string(paths::kGetUniqueFileName)
+                             + R"(": {"status": 1, "statusCode": 500}}})";
+    auto res = driver.Put("/faults", plan, "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 204);
+    res = client.Post(std::string(paths::kGetUniqueFileName));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 500);
+
+    res = driver.Get("/state");
+    ASSERT_TRUE(res);
+    const auto state = nlohmann::json::parse(res->body);
+    EXPECT_EQ(state.at("faultsMet").at(std::string(paths::kGetUniqueFileName)).at("status"), 1);
+    EXPECT_TRUE(state.at("registrations").is_array());
+    EXPECT_TRUE(state.at("objects").is_array());
+    EXPECT_EQ(state.at("issuedNames"), 0);
+    EXPECT_EQ(state.at("stallsHeldForMs"), 0);
+
+    res = driver.Delete("/faults");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 204);
+    EXPECT_EQ(client.Post(std::string(paths::kGetUniqueFileName))->status, 200);
+    EXPECT_EQ(nlohmann::json::parse(driver.Get("/state")->body).at("issuedNames"), 1);
+
+    res = driver.Put("/faults", R"({"paths": {"/": {"stall": 2}}})", "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 400);
+    EXPECT_NE(res->body.find("more than 1"), std::string::npos) << res->body;
+    EXPECT_EQ(driver.Put("/reply-delay", "soon", "text/plain")->status, 400);
+    EXPECT_EQ(driver.Put("/reply-delay", "40", "text/plain")->status, 204);
+    EXPECT_EQ(server.faults().replyDelay(), 40ms);
+    control.stop();
 }

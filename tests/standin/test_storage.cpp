@@ -349,3 +349,28 @@ TEST(ObjectStoreIndex, ListsEveryObjectOnceAsItNowStands)
     }
     fs::remove_all(root);
 }
+
+// The success of a storage post has no body: a fault that slows or cuts the
+// body leaves the reply as it is, rather than turning it into a body of
+// unknown length that ends only with the connection, so the kept-alive
+// connection serves the next request.
+TEST_F(StorageTest, BodyFaultsOnTheEmptySuccessLeaveTheReplyAsItIs)
+{
+    tls->set_keep_alive(true);
+    for (const Fault& fault : {Fault::slowBody(std::chrono::milliseconds(1)), Fault::closeAfterHeaders()}) {
+        SCOPED_TRACE(static_cast<int>(fault.kind));
+        const std::string name = uniqueName();
+        const std::string bytes = imageBytes(20'000);
+        server.injectFault(std::string(paths::kStorage), fault);
+        const auto res = post(validForm(name, bytes));
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 204);
+        EXPECT_EQ(res->body, "");
+        EXPECT_EQ(server.objects().read("AB12C/event_501/" + name + ".jpg"), bytes);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto next = tls->Post(std::string(paths::kGetUniqueFileName));
+        ASSERT_TRUE(next) << "the connection after the post";
+        EXPECT_EQ(next->status, 200);
+        EXPECT_EQ(next->body.size(), name.size()) << next->body;
+    }
+}

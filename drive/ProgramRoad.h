@@ -7,18 +7,24 @@
 #include <string>
 #include <vector>
 
-namespace bench {
+namespace drive {
 
 class LoopMonitor;
 
 // The program's own road of one upload, driven in this process the way a
 // photographer goes it: log in, choose the event and collection, add the
 // images with the file chooser, press Upload, and wait for the job's row to
-// show every image registered and then "Upload Completed". The windows,
-// jobs and HTTP clients are the program's; only the hands are the road's.
+// show every image registered and then "Upload Completed". Or the road after
+// a crash: log in, answer Yes when the program offers to resume the queued
+// images, and wait until every resumed job's row says "Upload Completed".
+// The windows, jobs and HTTP clients are the program's; only the hands are
+// the road's.
 class ProgramRoad final {
 public:
+    enum class Mode { Upload, Resume };
+
     struct Plan final {
+        Mode mode = Mode::Upload;
         std::string accountNo;
         std::string password;
         int eventId = 0;
@@ -31,6 +37,10 @@ public:
         // this many of the benchmark account's image categories, and the road
         // answers Yes to resuming them after the login.
         int resumeJobs = 0;
+        // The program's timers and waits run this much faster (framework::Seams).
+        double timeScale = 1.0;
+        // Gives up when no job row's text changed for this long (0: never).
+        std::chrono::seconds idleLimit{0};
     };
 
     struct Outcome final {
@@ -50,6 +60,8 @@ public:
         double longestStallAtMs = 0;
         double longestStallCpuMs = 0;
         long longestStallPreemptions = 0;
+        // Resume: the queue held lines, so the program had to offer the resume.
+        bool resumeOffered = false;
     };
 
     explicit ProgramRoad(Plan plan);
@@ -67,6 +79,7 @@ private:
     bool chooseEventAndCollection(Outcome& outcome);
     bool addImages(Outcome& outcome);
     bool upload(Outcome& outcome);
+    bool resume(Outcome& outcome);
     std::size_t queuedCategories() const;
     void writeQueue() const;
     bool resumeQueued(Outcome& outcome);
@@ -82,10 +95,12 @@ private:
     Plan plan_;
     std::chrono::steady_clock::time_point deadline_;
     std::string unexpectedDialog_;
+    std::vector<std::string> lastRowTexts_;
+    std::chrono::steady_clock::time_point lastRowChange_;
     LoopMonitor* monitor_ = nullptr;
     bool begun_ = false;
     std::chrono::steady_clock::time_point begunAt_;
     double cpuAtBegin_ = 0;
 };
 
-} // namespace bench
+} // namespace drive

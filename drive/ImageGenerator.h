@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace bench {
+namespace drive {
 
 struct GeneratedImage final {
     std::filesystem::path path;
@@ -51,4 +51,4 @@ private:
     std::map<std::pair<Format, std::uint64_t>, std::string> pictures_;
 };
 
-} // namespace bench
+} // namespace drive

@@ -1,4 +1,4 @@
-#include "bench/ImageGenerator.h"
+#include "drive/ImageGenerator.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <fstream>
 
-namespace bench {
+namespace drive {
 namespace {
 
 // A JPEG comment segment: marker, two length bytes that count themselves, data.
@@ -162,4 +162,4 @@ GenerateResult ImageGenerator::generate(const std::filesystem::path& folder, int
     return result;
 }
 
-} // namespace bench
+} // namespace drive

@@ -1,8 +1,8 @@
-#include "bench/LoopMonitor.h"
+#include "drive/LoopMonitor.h"
 
 #include <sys/resource.h>
 
-namespace bench {
+namespace drive {
 namespace {
 
 struct ThreadUsage {
@@ -75,4 +75,4 @@ void LoopMonitor::beat()
         onBeat_();
 }
 
-} // namespace bench
+} // namespace drive

@@ -1,8 +1,10 @@
-// plinthway-bench-road: the program's upload road in a process of its own,
-// so that its memory is measured alone. The benchmark driver starts it with
-// the stand-in's settings in the environment and reads the report it writes.
+// plinthway-road: the program's upload road (or its resume after a crash) in
+// a process of its own, so that its memory is measured alone and it can be
+// killed at any moment. The benchmark and the reliability suite start it
+// with the stand-in's settings in the environment and read the report it
+// writes.
 
-#include "bench/ProgramRoad.h"
+#include "drive/ProgramRoad.h"
 #include "framework/Runtime.h"
 
 #include <nlohmann/json.hpp>
@@ -14,7 +16,7 @@
 
 int main(int argc, char** argv)
 {
-    bench::ProgramRoad::Plan plan;
+    drive::ProgramRoad::Plan plan;
     std::string report;
     std::string imagesFile;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -30,6 +32,10 @@ int main(int argc, char** argv)
         else if (name == "--time-limit") plan.timeLimit = std::chrono::seconds(std::atoi(value.c_str()));
         else if (name == "--report") report = value;
         else if (name == "--resume") plan.resumeJobs = std::atoi(value.c_str());
+        else if (name == "--mode" && (value == "upload" || value == "resume"))
+            plan.mode = value == "upload" ? drive::ProgramRoad::Mode::Upload : drive::ProgramRoad::Mode::Resume;
+        else if (name == "--time-scale") plan.timeScale = std::atof(value.c_str());
+        else if (name == "--idle-limit") plan.idleLimit = std::chrono::seconds(std::atoi(value.c_str()));
         else {
             std::cerr << "unknown option " << name << "\n";
             return 2;
@@ -39,15 +45,18 @@ int main(int argc, char** argv)
     for (std::string line; std::getline(list, line);)
         if (!line.empty())
             plan.images.push_back(line);
-    if (report.empty() || plan.images.empty() || plan.home.empty()) {
-        std::cerr << "usage: plinthway-bench-road --images LIST --home DIR --report FILE [--account A --password P"
-                     " --event ID --collection ID --resources DIR --time-limit S --resume JOBS]\n";
+    const bool resuming = plan.mode == drive::ProgramRoad::Mode::Resume;
+    if (report.empty() || (plan.images.empty() && !resuming) || plan.home.empty() || !(plan.timeScale > 0)) {
+        std::cerr << "usage: plinthway-road [--mode upload] --images LIST --home DIR --report FILE [--account A"
+                     " --password P --event ID --collection ID --resources DIR --time-limit S --time-scale F"
+                     " --idle-limit S --resume JOBS]\n"
+                     "       plinthway-road --mode resume --home DIR --report FILE [the same options but --images]\n";
         return 2;
     }
 
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     framework::Runtime::initialize(argc, argv);
-    const bench::ProgramRoad::Outcome outcome = bench::ProgramRoad(plan).run();
+    const drive::ProgramRoad::Outcome outcome = drive::ProgramRoad(plan).run();
     framework::Runtime::shutdown();
 
     nlohmann::json out = {
@@ -63,6 +72,7 @@ int main(int argc, char** argv)
         {"longestStallAtMs", outcome.longestStallAtMs},
         {"longestStallCpuMs", outcome.longestStallCpuMs},
         {"longestStallPreemptions", outcome.longestStallPreemptions},
+        {"resumeOffered", outcome.resumeOffered},
     };
     if (plan.resumeJobs > 0)
         out["answeredYesAtNs"] = outcome.answeredYesAtNs;

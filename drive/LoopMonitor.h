@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace bench {
+namespace drive {
 
 // A heartbeat on the user-interface thread: a short repeating timer whose
 // beats come late exactly when the event loop is held up. The longest gap
@@ -48,4 +48,4 @@ private:
     std::function<void()> onBeat_;
 };
 
-} // namespace bench
+} // namespace drive

@@ -1,7 +1,7 @@
-#include "bench/ProgramRoad.h"
+#include "drive/ProgramRoad.h"
 
 #include "bench/BenchAccount.h"
-#include "bench/LoopMonitor.h"
+#include "drive/LoopMonitor.h"
 #include "framework/Application.h"
 #include "framework/BevelButton.h"
 #include "framework/CheckBox.h"
@@ -38,7 +38,7 @@
 #include <iterator>
 #include <sstream>
 
-namespace bench {
+namespace drive {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -96,6 +96,14 @@ bool showsAllRegistered(const std::string& text)
     return std::sscanf(text.c_str(), "Uploaded %d image(s) of %d", &done, &of) == 2 && done == of;
 }
 
+std::string shownRows()
+{
+    std::string shown;
+    for (const auto& text : statusTexts())
+        shown += (shown.empty() ? "" : ", ") + ("\"" + text + "\"");
+    return shown.empty() ? " (no job row" : " (job rows: " + shown;
+}
+
 } // namespace
 
 ProgramRoad::ProgramRoad(Plan plan) : plan_(std::move(plan)) {}
@@ -126,6 +134,16 @@ bool ProgramRoad::waitFor(const std::function<bool()>& done, Outcome& outcome, c
         if (Clock::now() > deadline_) {
             outcome.error = what + ": not within the time limit";
             return false;
+        }
+        if (plan_.idleLimit.count() > 0) {
+            auto texts = statusTexts();
+            if (texts != lastRowTexts_) {
+                lastRowTexts_ = std::move(texts);
+                lastRowChange_ = Clock::now();
+            } else if (Clock::now() - lastRowChange_ > plan_.idleLimit) {
+                outcome.error = what + ": no job row changed for " + std::to_string(plan_.idleLimit.count()) + " s";
+                return false;
+            }
         }
         // The heartbeat's timer wakes this up at least every few milliseconds.
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -222,6 +240,7 @@ bool ProgramRoad::watchJobs(Outcome& outcome, std::size_t jobs, const std::strin
             monitor.stopMeasuring();
         }
     });
+    lastRowChange_ = Clock::now();
     const bool ok = waitFor([&] { return completed; }, outcome, what);
     monitor.setOnBeat({});
     outcome.longestStallMs = monitor.longestGapMs();
@@ -229,10 +248,7 @@ bool ProgramRoad::watchJobs(Outcome& outcome, std::size_t jobs, const std::strin
     outcome.longestStallCpuMs = monitor.longestGapCpuMs();
     outcome.longestStallPreemptions = monitor.longestGapPreemptions();
     if (!ok) {
-        std::string shown;
-        for (const auto& text : statusTexts())
-            shown += (shown.empty() ? "" : ", ") + ("\"" + text + "\"");
-        outcome.error += shown.empty() ? " (no job row)" : " (job rows: " + shown + ")";
+        outcome.error += shownRows() + ")";
     }
     return ok;
 }
@@ -255,7 +271,7 @@ bool ProgramRoad::upload(Outcome& outcome)
 
 std::size_t ProgramRoad::queuedCategories() const
 {
-    return std::min(std::size(kQueuedCategories), static_cast<std::size_t>(plan_.resumeJobs));
+    return std::min(std::size(bench::kQueuedCategories), static_cast<std::size_t>(plan_.resumeJobs));
 }
 
 // The queue an earlier session left: each image's line, in turn for each
@@ -270,7 +286,7 @@ void ProgramRoad::writeQueue() const
         std::ofstream out(queue, std::ios::binary | std::ios::trunc);
         const std::size_t categories = queuedCategories();
         for (std::size_t i = 0; i < plan_.images.size(); ++i) {
-            const QueuedCategory& category = kQueuedCategories[i % categories];
+            const bench::QueuedCategory& category = bench::kQueuedCategories[i % categories];
             out << UploadQueueFile::line(category.eventId, UploadQueueFile::Group::Category, category.categoryId,
                                          plan_.images[i])
                 << "\n";
@@ -284,6 +300,29 @@ bool ProgramRoad::resumeQueued(Outcome& outcome)
     if (!waitFor([this] { return begun_; }, outcome, "the question to resume"))
         return false;
     return watchJobs(outcome, queuedCategories(), "the resume");
+}
+
+bool ProgramRoad::resume(Outcome& outcome)
+{
+    // The answer was queued before the login, whose end starts the check.
+    if (!outcome.resumeOffered)
+        return true;
+    auto& responder = framework::DialogResponder::instance();
+    lastRowChange_ = Clock::now();
+    const bool ok = waitFor(
+        [&] {
+            if (responder.queuedAnswers() > 0)
+                return false;
+            const auto texts = statusTexts();
+            return !texts.empty()
+                   && std::all_of(texts.begin(), texts.end(), [](const std::string& t) { return t == "Upload Completed"; });
+        },
+        outcome, "the resume");
+    if (!ok) {
+        outcome.error += responder.queuedAnswers() > 0 ? " (the program did not ask to resume" : shownRows();
+        outcome.error += ")";
+    }
+    return ok;
 }
 
 void ProgramRoad::finish()
@@ -301,11 +340,13 @@ ProgramRoad::Outcome ProgramRoad::run()
 {
     Outcome outcome;
     deadline_ = Clock::now() + plan_.timeLimit;
+    lastRowChange_ = Clock::now();
 
     auto& seams = framework::Seams::instance();
     seams.documentsFolder = (plan_.home / "Documents").string();
     seams.desktopFolder = (plan_.home / "Desktop").string();
     seams.resourcesFolder = plan_.resources.string();
+    seams.timeScale = plan_.timeScale;
     framework::Settings::reload();
     // No desktop session here: the password stays in memory and no page opens.
     framework::CredentialStore::useInMemoryStore(true);
@@ -350,14 +391,21 @@ ProgramRoad::Outcome ProgramRoad::run()
     // The heartbeat also keeps the waits below from sleeping past their deadline.
     LoopMonitor monitor;
     monitor_ = &monitor;
-    if (plan_.resumeJobs > 0)
+    if (plan_.resumeJobs > 0) {
         outcome.ok = login(outcome) && resumeQueued(outcome);
-    else
+    } else if (plan_.mode == Mode::Resume) {
+        // The program offers the resume only when its queue holds lines.
+        outcome.resumeOffered = !UploadQueueFile::lines().empty();
+        if (outcome.resumeOffered)
+            responder.queue(framework::DialogAnswer::press(framework::MessageDialogButtonRole::Action));
+        outcome.ok = login(outcome) && resume(outcome);
+    } else {
         outcome.ok = login(outcome) && chooseEventAndCollection(outcome) && addImages(outcome) && upload(outcome);
+    }
     outcome.peakRssKiB = statusKiB("VmHWM");
     monitor_ = nullptr;
     finish();
     return outcome;
 }
 
-} // namespace bench
+} // namespace drive
