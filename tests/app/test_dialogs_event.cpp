@@ -209,9 +209,15 @@ TEST_F(DialogsEvent, TheRowTakesTheNameAtReplyTimeAndOnlyTheLastPressIsAnswered)
     testsupport::pumpFor(std::chrono::milliseconds(100));
     rows.push_back("Two");
     EXPECT_EQ(rowTexts(*main->PopupMenuEvents), rows) << "one new row, for the last press";
+    // The abandoned press still reaches the service; which of the two it
+    // stores last depends on the server's threads, so look "Two" up by name.
+    int two = 0;
+    for (const auto& event : service().model().eventsOf(DialogsFixture::kAccount))
+        if (event.name == "Two")
+            two = event.id;
+    ASSERT_GT(two, 0);
     const int last = main->PopupMenuEvents->ListCount() - 1;
-    EXPECT_EQ(main->PopupMenuEvents->RowTag(last).toInt(), service().model().eventsOf(DialogsFixture::kAccount).back().id)
-        << "the id of \"Two\"";
+    EXPECT_EQ(main->PopupMenuEvents->RowTag(last).toInt(), two) << "the id of \"Two\"";
     EXPECT_TRUE(DialogExpectations::shownMessages().empty());
 }
 
