@@ -119,7 +119,7 @@ TEST_F(ResumeCheckTest, NothingHappensWithoutAQueueOrWithoutLines)
         window->eventIdArray = {99};
         window->totalResumeFileSizeToUpload = 3;
 
-        window->DetectIncompleteUploads();
+        detect(*window);
 
         EXPECT_THAT(window->eventIdArray, IsEmpty());
         EXPECT_EQ(window->totalResumeFileSizeToUpload, 0);
@@ -185,7 +185,7 @@ TEST_F(ResumeCheckTest, YesOffersToDropTheLinesOfMissingImages)
         DialogExpectations::answer({yes(), drop ? yes() : no()});
 
         auto window = loggedInWindow();
-        window->DetectIncompleteUploads();
+        detect(*window);
 
         // Walked from the last line: the last five missing entries, a path once per line.
         const std::string expected = kMissingQuestion + eol2()
@@ -234,7 +234,7 @@ TEST_F(ResumeCheckTest, QueuedPathsMustPassTheScansRulesAgain)
     DialogExpectations::answer({yes(), no()});
 
     auto window = loggedInWindow();
-    window->DetectIncompleteUploads();
+    detect(*window);
 
     EXPECT_THAT(window->missingFiles, ElementsAre(pipe, text, large, link));
     EXPECT_THAT(window->colIdArray, ElementsAre(12));
@@ -257,7 +257,7 @@ TEST_F(ResumeCheckTest, APathHoldingTheFieldMarkerIsReadWhole)
     DialogExpectations::answer({yes(), yes()});
 
     auto window = loggedInWindow();
-    window->DetectIncompleteUploads();
+    detect(*window);
 
     EXPECT_THAT(window->missingFiles, ElementsAre(missingImage("x<Sp>gone.jpg")));
     EXPECT_THAT(queueLines(), ElementsAre(queue[0], queue[1]));
@@ -389,7 +389,7 @@ TEST_F(ResumeCheckTest, WhenNothingIsLeftTheCheckSaysSoAndNamesWhatVanished)
         else
             DialogExpectations::answer({yes(), DialogAnswer::ok()});
 
-        window->DetectIncompleteUploads();
+        detect(*window);
         settle(*window);
 
         ASSERT_FALSE(DialogExpectations::shown().empty());
@@ -435,7 +435,7 @@ TEST_F(ResumeCheckTest, TheSpaceReplyExplainsWhyTheResumeStops)
         service().injectFault(kAjax, standin::Fault::withStatus(200, c.reply));
         DialogExpectations::answer({yes(), DialogAnswer::ok()});
 
-        window->DetectIncompleteUploads();
+        detect(*window);
         settle(*window);
 
         EXPECT_EQ(DialogExpectations::shownMessages().back(), c.message);
@@ -465,7 +465,7 @@ TEST_F(ResumeCheckTest, RewritesKeepWhatOtherWritersDidMeanwhile)
         refuseSpaceCheck();
         DialogExpectations::answer({yes(), DialogAnswer::ok()});
 
-        window->DetectIncompleteUploads();
+        detect(*window);
         // The check has read the queue and waits for the service about event 1.
         ASSERT_TRUE(window->HTTPSocketEventName->isBusy());
         if (c.deleteQueue)
@@ -523,7 +523,7 @@ TEST_F(ResumeCheckTest, TheProgressWindowOpensOnceAndClosesWhenAChainBreaks)
     auto window = loggedInWindow();
 
     DialogExpectations::answer(yes());
-    window->DetectIncompleteUploads();
+    detect(*window);
     const auto progress = openProgressWindows();
     ASSERT_EQ(progress.size(), 1u);
     EXPECT_EQ(activeProgressWindow, progress[0]);
@@ -534,7 +534,7 @@ TEST_F(ResumeCheckTest, TheProgressWindowOpensOnceAndClosesWhenAChainBreaks)
     // A check that starts while the window is still up reuses it.
     progress[0]->LabelStatus->setText("stale");
     DialogExpectations::answer(yes());
-    window->DetectIncompleteUploads();
+    detect(*window);
     EXPECT_EQ(openProgressWindows(), progress);
     EXPECT_EQ(progress[0]->LabelStatus->Text(), "Checking Plinthway, Please wait...");
 
@@ -572,7 +572,7 @@ TEST_F(ResumeCheckTest, ABrokenChainClosesTheProgressWindowAndTheOtherChainStill
         if (c.closes)
             DialogExpectations::answer(DialogAnswer::ok());
 
-        window->DetectIncompleteUploads();
+        detect(*window);
         settle(*window);
 
         EXPECT_THAT(openProgressWindows(), IsEmpty());
@@ -621,7 +621,7 @@ TEST_F(ResumeCheckTest, ALookUpTheServiceNeverAnswersClosesTheProgressWindowAtIt
     auto window = loggedInWindow();
 
     DialogExpectations::answer(yes());
-    window->DetectIncompleteUploads();
+    detect(*window);
     ASSERT_EQ(openProgressWindows().size(), 1u);
     // No reply ever comes: the request's own time-out ends the chain.
     ASSERT_TRUE(pumpUntil([] { return activeProgressWindow == nullptr; }));
