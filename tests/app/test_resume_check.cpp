@@ -5,6 +5,7 @@
 #include "framework/DialogAnswer.h"
 #include "framework/FolderItem.h"
 #include "framework/HTTPSocket.h"
+#include "framework/MenuItem.h"
 #include "framework/Label.h"
 #include "framework/ProgressWheel.h"
 #include "framework/Text.h"
@@ -12,6 +13,7 @@
 #include "mainwindow/WindowUpload.h"
 #include "resume/QueueLine.h"
 #include "resume/WindowProgress.h"
+#include "shell/MenuBar1.h"
 #include "shell/OpenWindows.h"
 #include "standin/FaultPlan.h"
 #include "standin/RequestLog.h"
@@ -35,6 +37,7 @@ using framework::MessageDialogButtonRole;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testsupport::DialogExpectations;
+using testsupport::pumpFor;
 using testsupport::pumpUntil;
 
 namespace {
@@ -627,4 +630,67 @@ TEST_F(ResumeCheckTest, ALookUpTheServiceNeverAnswersClosesTheProgressWindowAtIt
     ASSERT_TRUE(pumpUntil([] { return activeProgressWindow == nullptr; }));
     EXPECT_THAT(openProgressWindows(), IsEmpty());
     EXPECT_FALSE(window->HTTPSocketEventName->isBusy());
+}
+
+// Enough lines that the walk over them takes many slices, even on a fast machine.
+constexpr int kLongQueue = 20000;
+
+// A second login while the walk over a long queue is under way: the walk of
+// the first check ends where it stands, and nothing it found reaches the new one.
+TEST_F(ResumeCheckTest, ALoginDuringTheWalkStartsAfreshAndTheFirstWalkActsOnNothing)
+{
+    std::vector<std::string> first;
+    for (int i = 0; i < kLongQueue; ++i)
+        first.push_back(line(5, "collection_id", 12, missingImage("m" + std::to_string(i) + ".jpg")));
+    writeQueue(first);
+    service().injectFault(kEventName, standin::Fault::noAnswer());
+    auto window = loggedInWindow();
+    DialogExpectations::answer(yes());
+    window->DetectIncompleteUploads();
+    ASSERT_TRUE(window->resumeWalkRunning);
+
+    // The queue as the second check finds it: its walk is as long as the first's.
+    const std::vector<std::string> second(kLongQueue, line(12, "collection_id", 40, makeImage("kept.jpg")));
+    writeQueue(second);
+    DialogExpectations::answer(yes());
+    detect(*window);
+    ASSERT_TRUE(pumpUntil([&] { return requestCount(kEventName) == 1; }));
+    // Room for whatever of the first walk could still run.
+    pumpFor(std::chrono::milliseconds(500));
+
+    EXPECT_EQ(DialogExpectations::shownMessages(), std::vector<std::string>(2, kResumeQuestion));
+    EXPECT_THAT(window->missingFiles, IsEmpty());
+    EXPECT_THAT(window->eventIdArray, ElementsAre(12));
+    EXPECT_THAT(window->colIdArray, ElementsAre(40));
+    EXPECT_THAT(askedIds(kEventName), ElementsAre("12"));
+    EXPECT_EQ(queueLines(), second);
+}
+
+// Clear Queue while the check walks the lines it read: the check ends, and
+// nothing it gathered is asked about, offered or written back.
+TEST_F(ResumeCheckTest, ClearQueueDuringTheWalkEndsTheCheck)
+{
+    startApplicationObject();
+    keepApplicationRunning();
+    std::vector<std::string> queue;
+    for (int i = 0; i < kLongQueue; ++i)
+        queue.push_back(line(5, "collection_id", 12, i % 2 == 0 ? makeImage("a.jpg") : missingImage("gone.jpg")));
+    writeQueue(queue);
+    auto window = loggedInWindow();
+    DialogExpectations::answer(yes());
+    window->DetectIncompleteUploads();
+    ASSERT_TRUE(window->resumeWalkRunning);
+
+    DialogExpectations::answer(framework::DialogAnswer::ok());
+    FileClearQueue()->trigger();
+    EXPECT_FALSE(window->resumeWalkRunning);
+    pumpFor(std::chrono::milliseconds(500));
+
+    EXPECT_EQ(DialogExpectations::shownMessages(),
+              (std::vector<std::string>{kResumeQuestion, "Queue successfully cleared."}));
+    EXPECT_EQ(requestCount(kEventName), 0u);
+    EXPECT_THAT(window->tempStrAr, IsEmpty());
+    EXPECT_THAT(window->eventIdArray, IsEmpty());
+    EXPECT_THAT(openProgressWindows(), IsEmpty());
+    EXPECT_THAT(queueLines(), IsEmpty());
 }
