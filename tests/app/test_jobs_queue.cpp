@@ -3,6 +3,7 @@
 
 #include "framework/FolderItem.h"
 #include "framework/Label.h"
+#include "framework/RewriteQueue.h"
 #include "framework/Seams.h"
 #include "jobs/CCFTPUpload.h"
 #include "jobs/UploadQueueFile.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 
 using testsupport::JobsFixture;
 
@@ -185,6 +187,42 @@ TEST_F(JobsQueue, RemovalsThatWaitForTheWriterGoOutTogether)
     ASSERT_EQ(lines.size(), 1999u);
     EXPECT_EQ(lines.back(), "C");
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "L7"), 0);
+    EXPECT_EQ(modeOf(queuePath()), 0600);
+}
+
+// A resumed job's merge waits for the writer too: a removal asked for after
+// it is written after it, even while an earlier batch of removals still waits.
+TEST_F(JobsQueue, ARemovalAfterAMergeOnTheWriterIsWrittenAfterIt)
+{
+    const auto folder = documents() / "VNMPlinthwayUploads";
+    std::filesystem::create_directories(folder);
+    writeFile(queuePath(), "X\nP\n");
+    // Holds the writer, so that what follows waits for it.
+    writeFile(folder / "other.txt", "");
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    framework::RewriteQueue::submit((folder / "other.txt").string(), (folder / "other_temp.txt").string(), 0600,
+                                    [released](const std::string&) {
+                                        released.wait();
+                                        return std::string();
+                                    },
+                                    nullptr);
+
+    std::vector<std::string> heard;
+    const auto hear = [&heard](const std::string& what) {
+        return [&heard, what](const UploadQueueFile::Result& result) {
+            EXPECT_TRUE(result.ok()) << what << ": " << result.message;
+            heard.push_back(what);
+        };
+    };
+    UploadQueueFile::removeLater("X", hear("X"));
+    UploadQueueFile::mergeLater({"Y", "Z"}, hear("merge"));
+    UploadQueueFile::removeLater("Y", hear("Y"));
+    release.set_value();
+
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return heard.size() == 3; }));
+    EXPECT_EQ(heard, (std::vector<std::string>{"X", "merge", "Y"}));
+    EXPECT_EQ(queueLines(), (std::vector<std::string>{"P", "Z"}));
     EXPECT_EQ(modeOf(queuePath()), 0600);
 }
 
