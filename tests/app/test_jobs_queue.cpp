@@ -263,6 +263,28 @@ TEST_F(JobsQueue, AFailedRewriteKeepsTheOldLinesAndSaysSoOnTheRow)
         << job->LabelStatus()->Text();
 }
 
+// A resumed job's lines are written on the background writer: it starts at
+// once, and a failed rewrite reaches its row when the writer reports it.
+TEST_F(JobsQueue, AResumedJobsFailedRewriteReachesTheRowLater)
+{
+    std::filesystem::create_directories(documents() / "VNMPlinthwayUploads");
+    writeFile(queuePath(), "event_id=9<sp>cat_id=3<sp>imagePath=/old/a.jpg\n");
+    std::filesystem::create_directories(documents() / "VNMPlinthwayUploads" / "incompleteUploads_temp.txt");
+
+    const auto job = listJob(images(2));
+    ASSERT_TRUE(job);
+    job->linesAlreadyQueued = true;
+    job->initialize();
+    EXPECT_TRUE(job->isInitialized);
+    EXPECT_EQ(job->channel(0).stage, UploadChannel::Stage::AwaitingName);
+
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return job->jobFinished; }));
+    EXPECT_TRUE(
+        job->LabelStatus()->Text().starts_with("Upload did not complete cleanly. The upload queue could not be written: "))
+        << job->LabelStatus()->Text();
+    EXPECT_EQ(readFile(queuePath()), "event_id=9<sp>cat_id=3<sp>imagePath=/old/a.jpg\n");
+}
+
 TEST_F(JobsQueue, AFolderInTheQueuesPlaceIsLeftAloneAndTheJobStarts)
 {
     std::filesystem::create_directories(queuePath());
