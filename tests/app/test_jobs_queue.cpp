@@ -81,7 +81,19 @@ TEST(JobsQueueLine, ParsesWhatItWritesAndRefusesOtherText)
         EXPECT_FALSE(UploadQueueFile::parse(bad)) << bad;
 }
 
-class JobsQueue : public JobsFixture {};
+class JobsQueue : public JobsFixture {
+public:
+    static constexpr const char* kOldLine = "event_id=9<sp>cat_id=3<sp>imagePath=/old/a.jpg\n";
+
+    // A queue of one line whose every rewrite fails: a folder stands where
+    // the temporary file must go.
+    void queueThatCannotBeRewritten()
+    {
+        std::filesystem::create_directories(documents() / "VNMPlinthwayUploads");
+        writeFile(queuePath(), kOldLine);
+        std::filesystem::create_directories(documents() / "VNMPlinthwayUploads" / "incompleteUploads_temp.txt");
+    }
+};
 
 TEST_F(JobsQueue, FirstJobMakesAPrivateFolderAndFileWithItsLinesInOrder)
 {
@@ -236,14 +248,11 @@ TEST_F(JobsQueue, RemovalNeverMakesTheFolderOrTheFile)
 
 TEST_F(JobsQueue, AFailedRewriteKeepsTheOldLinesAndSaysSoOnTheRow)
 {
-    std::filesystem::create_directories(documents() / "VNMPlinthwayUploads");
-    writeFile(queuePath(), "event_id=9<sp>cat_id=3<sp>imagePath=/old/a.jpg\n");
-    // A folder where the temporary file must go makes every rewrite fail.
-    std::filesystem::create_directories(documents() / "VNMPlinthwayUploads" / "incompleteUploads_temp.txt");
+    queueThatCannotBeRewritten();
 
     const auto job = startJob(images(2));
     ASSERT_TRUE(job);
-    EXPECT_EQ(readFile(queuePath()), "event_id=9<sp>cat_id=3<sp>imagePath=/old/a.jpg\n");
+    EXPECT_EQ(readFile(queuePath()), kOldLine);
     EXPECT_TRUE(job->LabelStatus()->Text().starts_with("The upload queue could not be written: "))
         << job->LabelStatus()->Text();
     // The images go up all the same.
@@ -267,9 +276,7 @@ TEST_F(JobsQueue, AFailedRewriteKeepsTheOldLinesAndSaysSoOnTheRow)
 // once, and a failed rewrite reaches its row when the writer reports it.
 TEST_F(JobsQueue, AResumedJobsFailedRewriteReachesTheRowLater)
 {
-    std::filesystem::create_directories(documents() / "VNMPlinthwayUploads");
-    writeFile(queuePath(), "event_id=9<sp>cat_id=3<sp>imagePath=/old/a.jpg\n");
-    std::filesystem::create_directories(documents() / "VNMPlinthwayUploads" / "incompleteUploads_temp.txt");
+    queueThatCannotBeRewritten();
 
     const auto job = listJob(images(2));
     ASSERT_TRUE(job);
@@ -282,7 +289,7 @@ TEST_F(JobsQueue, AResumedJobsFailedRewriteReachesTheRowLater)
     EXPECT_TRUE(
         job->LabelStatus()->Text().starts_with("Upload did not complete cleanly. The upload queue could not be written: "))
         << job->LabelStatus()->Text();
-    EXPECT_EQ(readFile(queuePath()), "event_id=9<sp>cat_id=3<sp>imagePath=/old/a.jpg\n");
+    EXPECT_EQ(readFile(queuePath()), kOldLine);
 }
 
 TEST_F(JobsQueue, AFolderInTheQueuesPlaceIsLeftAloneAndTheJobStarts)
