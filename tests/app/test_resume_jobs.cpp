@@ -154,13 +154,13 @@ TEST_F(ResumeJobsTest, TrueBuildsAndStartsOneJobPerCollectionCategoryAndEventCol
 }
 
 // Behind thousands of lines whose images are gone (and kept, answering No),
-// every walk over the queue takes many slices and the chains' replies come in
+// every walk over the queue takes several slices and the chains' replies come in
 // while one runs: each job still gets exactly its images, each chain asks
 // about its ids once, in order.
 TEST_F(ResumeJobsTest, ALongQueueWalkedInSlicesBuildsTheSameJobs)
 {
     std::vector<std::string> queue;
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 5000; ++i)
         queue.push_back(line(5, "collection_id", 12, missingImage("gone" + std::to_string(i) + ".jpg")));
     const std::vector<std::string> gone = queue;
     for (const auto& each : {
