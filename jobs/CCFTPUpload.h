@@ -73,6 +73,9 @@ public:
     bool favSelected = false;
     std::vector<std::shared_ptr<framework::FolderItem>> filesToUpload;
     bool isInitialized = false;
+    // Every image's line is in the queue file already (a resumed job's): the
+    // job's own lines are written on the background writer while it starts.
+    bool linesAlreadyQueued = false;
     bool jobFinished = false;
     // The unique names of the channels' current images.
     std::string& newName1() { return channels_[0].uniqueName; }

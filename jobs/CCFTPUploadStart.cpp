@@ -6,11 +6,15 @@
 #include "framework/FolderItem.h"
 #include "framework/Label.h"
 #include "framework/ProgressBar.h"
+#include "framework/StandardFolder.h"
 #include "framework/Text.h"
 #include "jobs/UploadQueueFile.h"
 #include "shell/ServicePaths.h"
 
 namespace {
+
+constexpr const char* kQueueNotWritten = "The upload queue could not be written: ";
+constexpr const char* kLineBreakRefused = "An image whose path holds a line break is not kept in the upload queue.";
 
 bool usable(const std::shared_ptr<framework::Label>& label)
 {
@@ -88,6 +92,22 @@ void CCFTPUpload::recordImagesInQueue()
         }
         lines.push_back(queueLineFor(image->AbsolutePath()));
     }
+    if (linesAlreadyQueued && framework::StandardFolder::Documents()) {
+        isInitialized = true;
+        if (refused) {
+            queueProblem_ = kLineBreakRefused;
+            showProgress();
+        }
+        const std::weak_ptr<CCFTPUpload> weak = self();
+        UploadQueueFile::mergeLater(std::move(lines), [weak](const UploadQueueFile::Result& result) {
+            const auto job = weak.lock();
+            if (!job || result.status != UploadQueueFile::Result::Status::Failed)
+                return;
+            job->queueProblem_ = kQueueNotWritten + result.message;
+            job->showProgress();
+        });
+        return;
+    }
     doingFileChanges = true;
     const UploadQueueFile::Result result = UploadQueueFile::merge(lines);
     doingFileChanges = false;
@@ -98,9 +118,9 @@ void CCFTPUpload::recordImagesInQueue()
     // The upload goes ahead; the row says what the queue could not keep,
     // until the job ends.
     if (result.status == UploadQueueFile::Result::Status::Failed)
-        queueProblem_ = "The upload queue could not be written: " + result.message;
+        queueProblem_ = kQueueNotWritten + result.message;
     else if (refused)
-        queueProblem_ = "An image whose path holds a line break is not kept in the upload queue.";
+        queueProblem_ = kLineBreakRefused;
     if (!queueProblem_.empty())
         showProgress();
 }

@@ -130,6 +130,18 @@ std::string withoutLastEqual(const std::string& current, const std::vector<std::
     return framework::JoinLines(out);
 }
 
+// Adds, after the lines already there, each of `added` that the old lines
+// do not hold: a line given twice is added twice.
+std::string withNewLines(const std::string& current, const std::vector<std::string>& added)
+{
+    std::vector<std::string> out = linesOf(current);
+    const std::unordered_set<std::string> old(out.begin(), out.end());
+    for (const auto& candidate : added)
+        if (old.count(candidate) == 0)
+            out.push_back(candidate);
+    return framework::JoinLines(out);
+}
+
 // The removals asked for while the writer is busy: they wait in one batch
 // and go out in the batch's one rewrite.
 struct RemovalBatch final {
@@ -241,15 +253,35 @@ UploadQueueFile::Result UploadQueueFile::merge(const std::vector<std::string>& n
     }
     if (file->Directory() || newLines.empty())
         return {Result::Status::Unchanged, {}};
-    return rewriteExisting(existingQueue(), [&newLines](const std::string& current) {
-        std::vector<std::string> out = linesOf(current);
-        // Only the old lines are searched: a line given twice is added twice.
-        const std::unordered_set<std::string> old(out.begin(), out.end());
-        for (const auto& candidate : newLines)
-            if (old.count(candidate) == 0)
-                out.push_back(candidate);
-        return framework::JoinLines(out);
-    });
+    return rewriteExisting(existingQueue(),
+                           [&newLines](const std::string& current) { return withNewLines(current, newLines); });
+}
+
+void UploadQueueFile::mergeLater(std::vector<std::string> newLines, std::function<void(const Result&)> done)
+{
+    {
+        // A removal asked for after this merge must not join a batch that
+        // the writer takes before it, or the merge would write its line back.
+        std::lock_guard lock(batchMutex);
+        openBatch = nullptr;
+    }
+    Place place = existingQueue();
+    if (place.notThere || newLines.empty()) {
+        const Result result = merge(newLines);
+        framework::RewriteQueue::submit({}, {}, 0, nullptr,
+                                        [done = std::move(done), result](const framework::RewriteResult&) {
+                                            if (done)
+                                                done(result);
+                                        });
+        return;
+    }
+    framework::RewriteQueue::submit(
+        std::move(place.queuePath), std::move(place.twinPath), QueueFiles::fileMode,
+        [added = std::move(newLines)](const std::string& current) { return withNewLines(current, added); },
+        [done = std::move(done)](const framework::RewriteResult& rewrite) {
+            if (done)
+                done(resultOf(rewrite));
+        });
 }
 
 UploadQueueFile::Result UploadQueueFile::remove(const std::string& gone)

@@ -75,6 +75,13 @@ public:
     // Makes the folder (mode 0700) and the file (0600) when they are missing;
     // a missing file is made even for no lines.
     static Result merge(const std::vector<std::string>& lines);
+    // The same merge, written on the background writer, for lines the file
+    // already holds as far as the caller knows (a resumed job's), so that
+    // the caller never waits for the disk and no line is at risk while the
+    // rewrite waits. Removals asked for later are written after it. A
+    // missing file is made at once, as merge does; `done` gets the outcome
+    // later, from the event loop, in every case.
+    static void mergeLater(std::vector<std::string> lines, std::function<void(const Result&)> done);
     // A registered image: removes the last line equal to `line`; never makes
     // the folder or the file.
     static Result remove(const std::string& line);

@@ -12,12 +12,6 @@ class WindowUpload;
 // handlers take.
 namespace launch {
 
-// Runs step(0) to step(count - 1), a few milliseconds of them at a time on
-// the event loop so that the windows keep answering, then done(). The first
-// slice runs at once. Ends without done() once stillWanted() is false.
-void inSlices(std::size_t count, std::function<void(std::size_t)> step, std::function<void()> done,
-              std::function<bool()> stillWanted);
-
 // Whether what a press of Upload started is still wanted: its window is
 // open and no later press has replaced it.
 std::function<bool()> pressStillWanted(WindowUpload& window);

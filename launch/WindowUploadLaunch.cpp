@@ -12,6 +12,7 @@
 #include "framework/MessageBox.h"
 #include "framework/PopupMenu.h"
 #include "framework/ScrollBar.h"
+#include "framework/Slices.h"
 #include "framework/Text.h"
 #include "jobs/CCFTPUpload.h"
 #include "jobs/WindowFTPUpload.h"
@@ -94,7 +95,7 @@ void launchJob(WindowUpload& window, JobKind kind)
     auto files = std::make_shared<std::vector<std::shared_ptr<framework::FolderItem>>>();
     files->reserve(paths->size());
     const std::weak_ptr<WindowUpload> weak = std::static_pointer_cast<WindowUpload>(window.shared_from_this());
-    launch::inSlices(
+    framework::inSlices(
         paths->size(),
         [paths, files](std::size_t i) {
             auto image = framework::folderItemFromPath((*paths)[i]);

@@ -5,13 +5,13 @@
 #include "mainwindow/WindowUpload.h"
 
 #include "framework/Application.h"
-#include "framework/Clock.h"
 #include "framework/FolderItem.h"
 #include "framework/HTTPSecureSocket.h"
 #include "framework/HTTPSocket.h"
 #include "framework/Listbox.h"
 #include "framework/MessageBox.h"
 #include "framework/PopupMenu.h"
+#include "framework/Slices.h"
 #include "framework/Text.h"
 #include "framework/TextField.h"
 #include "launch/LaunchRules.h"
@@ -139,7 +139,7 @@ void WindowUpload::BevelButtonUpload_Action()
     const std::weak_ptr<WindowUpload> weak = self();
     const auto wanted = launch::pressStillWanted(*this);
     const std::size_t count = rows.size();
-    launch::inSlices(
+    framework::inSlices(
         count,
         [weak, rows = std::move(rows)](std::size_t i) {
             if (const auto window = weak.lock())
@@ -182,7 +182,7 @@ void scanned(WindowUpload& window)
     auto total = std::make_shared<double>(0.0);
     const std::weak_ptr<WindowUpload> weak =
         std::static_pointer_cast<WindowUpload>(window.shared_from_this());
-    launch::inSlices(
+    framework::inSlices(
         window.imagesToImport.size(),
         [weak, total](std::size_t i) {
             const auto owner = weak.lock();
@@ -205,38 +205,6 @@ void scanned(WindowUpload& window)
 } // namespace
 
 namespace launch {
-
-void inSlices(std::size_t count, std::function<void(std::size_t)> step, std::function<void()> done,
-              std::function<bool()> stillWanted)
-{
-    // Long enough to get through hundreds of files, short enough that a
-    // window never waits for a frame.
-    constexpr double kSliceMicroseconds = 8000;
-    struct Run {
-        std::size_t next = 0;
-        std::size_t count = 0;
-        std::function<void(std::size_t)> step;
-        std::function<void()> done;
-        std::function<bool()> stillWanted;
-    };
-    auto run = std::make_shared<Run>(Run{0, count, std::move(step), std::move(done), std::move(stillWanted)});
-    auto slice = std::make_shared<std::function<void()>>();
-    *slice = [run, weakSlice = std::weak_ptr<std::function<void()>>(slice)] {
-        if (run->stillWanted && !run->stillWanted())
-            return;
-        const double until = framework::Microseconds() + kSliceMicroseconds;
-        while (run->next < run->count && framework::Microseconds() < until)
-            run->step(run->next++);
-        if (run->next < run->count) {
-            if (const auto again = weakSlice.lock())
-                framework::Application::CallLater([again] { (*again)(); });
-            return;
-        }
-        if (run->done)
-            run->done();
-    };
-    (*slice)();
-}
 
 std::function<bool()> pressStillWanted(WindowUpload& window)
 {

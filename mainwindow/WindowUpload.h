@@ -104,6 +104,11 @@ public:
     bool updatingFile = false;
     // What the resume check keeps beyond the properties above (resume/).
     std::shared_ptr<ResumeCheckState> resumeCheck;
+    // Counts the resume checks begun or ended: the walks over the queue
+    // lines go on in slices, and those of an earlier check end unfinished.
+    std::uint64_t resumeRun = 0;
+    // A walk of the resume check over the queue lines is still running.
+    bool resumeWalkRunning = false;
 
     // ---- Controls, in creation order (also the tab order) -----------------
 
@@ -363,6 +368,9 @@ public:
 
     // Resume check (resume/).
     void DetectIncompleteUploads();
+    // Ends the resume check under way, if any, where it stands: its requests
+    // are abandoned and nothing it has gathered is acted on.
+    void endResumeCheck();
     void UpdateFile();
 
     // After login: centres the window, disables Upload and asks for the version.

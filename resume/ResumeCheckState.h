@@ -1,5 +1,7 @@
 #pragma once
 
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,4 +19,9 @@ struct ResumeCheckState final {
     Chain categories = Chain::Idle;
     // The closing step ran: one space check, or one "nothing left", per check.
     bool closed = false;
+    // The walks over the queue lines run one at a time, in the order asked
+    // for, so that jobs reach the uploads window in the order of the replies
+    // that made them.
+    bool walking = false;
+    std::deque<std::function<void()>> waitingWalks;
 };

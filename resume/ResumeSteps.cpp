@@ -1,5 +1,6 @@
 #include "resume/ResumeSteps.h"
 
+#include "framework/Slices.h"
 #include "framework/Text.h"
 #include "shell/PluginFunctions.h"
 #include "shell/ServicePaths.h"
@@ -9,7 +10,9 @@
 #include "shell/OpenWindows.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace resume {
 
@@ -19,6 +22,22 @@ std::string lookupUrl(std::string_view path, const char* parameter, std::int32_t
 {
     return ServicePaths::webUrl(std::string(path) + "?" + parameter + "="
                               + plugins::EncodeURLComponent(framework::Str(id)));
+}
+
+// Begins the walk that waits first, or notes that none is left.
+void nextWalk(WindowUpload& window, std::uint64_t run)
+{
+    if (window.resumeRun != run)
+        return;
+    auto& state = checkState(window);
+    if (state.waitingWalks.empty()) {
+        state.walking = false;
+        window.resumeWalkRunning = false;
+        return;
+    }
+    auto begin = std::move(state.waitingWalks.front());
+    state.waitingWalks.pop_front();
+    begin();
 }
 
 } // namespace
@@ -66,6 +85,40 @@ std::size_t dropLines(WindowUpload& window, const std::function<bool(const std::
         ++count;
     }
     return count;
+}
+
+void walkLines(WindowUpload& window, std::vector<std::string> lines, std::function<void(const std::string& line)> step,
+               std::function<void(WindowUpload& window)> done)
+{
+    const std::uint64_t run = window.resumeRun;
+    const std::weak_ptr<WindowUpload> weak = std::static_pointer_cast<WindowUpload>(window.shared_from_this());
+    auto walked = std::make_shared<const std::vector<std::string>>(std::move(lines));
+    auto& state = checkState(window);
+    state.waitingWalks.push_back([weak, run, walked, step = std::move(step), done = std::move(done)] {
+        const auto stillWanted = [weak, run] {
+            const auto owner = weak.lock();
+            if (!owner || owner->resumeRun != run)
+                return false;
+            if (owner->isOpen())
+                return true;
+            owner->resumeWalkRunning = false;
+            return false;
+        };
+        framework::inSlices(
+            walked->size(), [walked, step](std::size_t i) { step((*walked)[i]); },
+            [weak, run, done] {
+                if (const auto owner = weak.lock()) {
+                    done(*owner);
+                    nextWalk(*owner, run);
+                }
+            },
+            stillWanted);
+    });
+    if (state.walking)
+        return;
+    state.walking = true;
+    window.resumeWalkRunning = true;
+    nextWalk(window, run);
 }
 
 void clearResumeLists(WindowUpload& window)

@@ -27,6 +27,14 @@ ResumeCheckState& checkState(WindowUpload& window);
 // Returns how many lines went.
 std::size_t dropLines(WindowUpload& window, const std::function<bool(const std::string& line)>& drop);
 
+// Calls step on each of `lines`, in order, a few milliseconds of them at a
+// time on the event loop, then done. The walks of one check run one after
+// another in the order asked for; one that nothing holds up begins at once.
+// A walk of a check since ended or replaced, or of a window since closed,
+// ends unfinished, without done.
+void walkLines(WindowUpload& window, std::vector<std::string> lines, std::function<void(const std::string& line)> step,
+               std::function<void(WindowUpload& window)> done);
+
 // Empties the check's lists and sets its counters and total to 0.
 void clearResumeLists(WindowUpload& window);
 

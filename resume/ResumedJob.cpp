@@ -32,6 +32,8 @@ void startResumedJob(WindowUpload& window, const ResumedJob& resumed)
     job->collectionName = resumed.collectionName;
     job->categoryName = resumed.categoryName;
     job->filesToUpload = resumed.filesToUpload;
+    // Each image came from a queue line that is still in the file.
+    job->linesAlreadyQueued = true;
 
     // Without an open uploads window the job is dropped.
     const auto uploads = activeFTPUploadWindow;

@@ -19,6 +19,7 @@
 #include "shell/OpenWindows.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -72,20 +73,90 @@ void showProgressWindow()
 
 } // namespace
 
+namespace {
+
+// Forgets whatever an earlier check gathered or still waits for; its walks
+// end where they stand.
+void resetCheck(WindowUpload& window)
+{
+    ++window.resumeRun;
+    window.resumeWalkRunning = false;
+    resume::clearResumeLists(window);
+    resume::checkState(window) = {};
+    // A reply still to come from an earlier check must not act on this one.
+    for (const auto* client : {&window.HTTPSocketEventName, &window.HTTPSocketColName, &window.HTTPSocketCatName,
+                               &window.spaceTestResume, &window.HTTPSocketColName1, &window.HTTPSocketCatName1,
+                               &window.HTTPSocketEventFavName, &window.HTTPSocketEventAllName})
+        if (*client)
+            (*client)->Disconnect();
+}
+
+// What one queue line adds to the check's lists, walking from the last line.
+void noteLine(WindowUpload& window, const std::string& text)
+{
+    const QueueLine line = QueueLine::read(text);
+    if (!line.usable)
+        return;
+    if (!line.existingImage()) {
+        window.missingFiles.push_back(line.imagePath);
+        return;
+    }
+    if (line.hasEventValue)
+        resume::addOnce(window.eventIdArray, line.eventId);
+    if (!line.hasSecondValue)
+        return;
+    const std::string second = framework::Trim(line.secondValue);
+    const bool builtIn = second == "-1" || second == "-2";
+    if (line.isCategory) {
+        if (!builtIn)
+            resume::addOnce(window.catIdArray, line.secondId);
+    } else if (second == "-1") {
+        resume::addOnce(window.eventIdsNotColsFav, line.eventId);
+    } else if (second == "-2") {
+        resume::addOnce(window.eventIdsNotColsAll, line.eventId);
+    } else {
+        resume::addOnce(window.colIdArray, line.secondId);
+    }
+}
+
+// Once every line is looked at: the offer to drop what could not be
+// found, then the first look-up.
+void linesNoted(WindowUpload& window)
+{
+    const std::uint64_t run = window.resumeRun;
+    if (!window.missingFiles.empty()) {
+        if (askYesNo(missingFilesQuestion(window.missingFiles))) {
+            // Paths compare exactly: on this system two paths that differ in
+            // letter case name two files, and one of them may well exist.
+            const std::set<std::string> missing(window.missingFiles.begin(), window.missingFiles.end());
+            resume::dropLines(window, [&missing](const std::string& text) {
+                const QueueLine line = QueueLine::read(text);
+                return line.usable && missing.count(line.imagePath) > 0;
+            });
+            window.UpdateFile();
+        }
+        if (!window.isOpen() || window.resumeRun != run)
+            return;
+    }
+
+    if (window.eventIdArray.empty())
+        return;
+
+    showProgressWindow();
+    window.tempEventCounter = 0;
+    window.HTTPSocketEventName->Post(resume::eventNameUrl(window.eventIdArray[0]));
+}
+
+} // namespace
+
 void WindowUpload::DetectIncompleteUploads()
 {
     // Without a Documents folder the state is left as it is.
     if (!UploadQueueFile::folder())
         return;
 
-    resume::clearResumeLists(*this);
-    resume::checkState(*this) = {};
-    // A reply still to come from an earlier check must not act on this one.
-    for (const auto* client : {&HTTPSocketEventName, &HTTPSocketColName, &HTTPSocketCatName, &spaceTestResume,
-                               &HTTPSocketColName1, &HTTPSocketCatName1, &HTTPSocketEventFavName,
-                               &HTTPSocketEventAllName})
-        if (*client)
-            (*client)->Disconnect();
+    resetCheck(*this);
+    const std::uint64_t run = resumeRun;
 
     // The lines exactly as the file holds them, so that a drop takes out
     // the very line it names; removals still on their way to the disk first.
@@ -93,57 +164,21 @@ void WindowUpload::DetectIncompleteUploads()
     if (tempStrAr.empty())
         return;
 
-    // Other events run while a question waits; the window may close meanwhile.
-    if (!askYesNo(kResumeQuestion) || !isOpen())
+    // Other events run while a question waits; the window may close, or
+    // another check begin, meanwhile.
+    if (!askYesNo(kResumeQuestion) || !isOpen() || resumeRun != run)
         return;
 
-    for (auto it = tempStrAr.rbegin(); it != tempStrAr.rend(); ++it) {
-        const QueueLine line = QueueLine::read(*it);
-        if (!line.usable)
-            continue;
-        if (!line.existingImage()) {
-            missingFiles.push_back(line.imagePath);
-            continue;
-        }
-        if (line.hasEventValue)
-            resume::addOnce(eventIdArray, line.eventId);
-        if (!line.hasSecondValue)
-            continue;
-        const std::string second = framework::Trim(line.secondValue);
-        const bool builtIn = second == "-1" || second == "-2";
-        if (line.isCategory) {
-            if (!builtIn)
-                resume::addOnce(catIdArray, line.secondId);
-        } else if (second == "-1") {
-            resume::addOnce(eventIdsNotColsFav, line.eventId);
-        } else if (second == "-2") {
-            resume::addOnce(eventIdsNotColsAll, line.eventId);
-        } else {
-            resume::addOnce(colIdArray, line.secondId);
-        }
-    }
+    // Thousands of lines, each a look at the disk: they are read in slices.
+    resume::walkLines(
+        *this, std::vector<std::string>(tempStrAr.rbegin(), tempStrAr.rend()),
+        [this](const std::string& text) { noteLine(*this, text); }, &linesNoted);
+}
 
-    if (!missingFiles.empty()) {
-        if (askYesNo(missingFilesQuestion(missingFiles))) {
-            // Paths compare exactly: on this system two paths that differ in
-            // letter case name two files, and one of them may well exist.
-            const std::set<std::string> missing(missingFiles.begin(), missingFiles.end());
-            resume::dropLines(*this, [&missing](const std::string& text) {
-                const QueueLine line = QueueLine::read(text);
-                return line.usable && missing.count(line.imagePath) > 0;
-            });
-            UpdateFile();
-        }
-        if (!isOpen())
-            return;
-    }
-
-    if (eventIdArray.empty())
-        return;
-
-    showProgressWindow();
-    tempEventCounter = 0;
-    HTTPSocketEventName->Post(resume::eventNameUrl(eventIdArray[0]));
+void WindowUpload::endResumeCheck()
+{
+    resetCheck(*this);
+    resume::closeProgressWindow();
 }
 
 void WindowUpload::UpdateFile()

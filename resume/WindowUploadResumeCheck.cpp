@@ -95,6 +95,8 @@ void removeAll(std::vector<std::int32_t>& ids, std::int32_t id)
 // Closes the check: sends the space check for the images the remaining
 // lines name, or says that nothing is left. `kinds` are those looked up last,
 // whose removed ids the message names.
+void askForRoom(WindowUpload& window, const std::vector<const CheckKind*>& kinds);
+
 void closingStep(WindowUpload& window, std::initializer_list<const CheckKind*> kinds)
 {
     auto& state = resume::checkState(window);
@@ -103,10 +105,19 @@ void closingStep(WindowUpload& window, std::initializer_list<const CheckKind*> k
     state.closed = true;
     resume::closeProgressWindow();
 
-    for (auto it = window.tempStrAr.rbegin(); it != window.tempStrAr.rend(); ++it)
-        if (const auto image = QueueLine::read(*it).existingImage())
-            window.totalResumeFileSizeToUpload += static_cast<double>(image->Length()) / 1024.0 / 1024.0;
+    // Each line a look at the disk: thousands are added up in slices.
+    WindowUpload* const owner = &window;
+    resume::walkLines(
+        window, std::vector<std::string>(window.tempStrAr.rbegin(), window.tempStrAr.rend()),
+        [owner](const std::string& line) {
+            if (const auto image = QueueLine::read(line).existingImage())
+                owner->totalResumeFileSizeToUpload += static_cast<double>(image->Length()) / 1024.0 / 1024.0;
+        },
+        [named = std::vector<const CheckKind*>(kinds)](WindowUpload& closing) { askForRoom(closing, named); });
+}
 
+void askForRoom(WindowUpload& window, const std::vector<const CheckKind*>& kinds)
+{
     if (window.totalResumeFileSizeToUpload > 0) {
         if (!window.accountNo.empty())
             window.spaceTestResume->Post(

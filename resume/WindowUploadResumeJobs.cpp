@@ -116,17 +116,24 @@ void failureReply(WindowUpload& window, const JobChain& chain, const std::string
     window.UpdateFile();
 }
 
-std::vector<std::shared_ptr<framework::FolderItem>> imagesOf(const WindowUpload& window,
-                                                             const std::function<bool(const std::string&)>& takes)
+// Gathers the job's images from the queue lines as they are now, in slices,
+// then hands the job over and asks the chain's next look-up.
+void startWithImages(WindowUpload& window, const JobChain& chain, ResumedJob job,
+                     std::function<bool(const std::string&)> takes)
 {
-    std::vector<std::shared_ptr<framework::FolderItem>> images;
-    for (const std::string& line : window.tempStrAr) {
-        if (!takes(line))
-            continue;
-        if (auto image = QueueLine::read(line).existingImage())
-            images.push_back(std::move(image));
-    }
-    return images;
+    auto gathered = std::make_shared<ResumedJob>(std::move(job));
+    resume::walkLines(
+        window, window.tempStrAr,
+        [gathered, takes = std::move(takes)](const std::string& line) {
+            if (!takes(line))
+                return;
+            if (auto image = QueueLine::read(line).existingImage())
+                gathered->filesToUpload.push_back(std::move(image));
+        },
+        [gathered, &chain](WindowUpload& owner) {
+            resume::startResumedJob(owner, *gathered);
+            nextId(owner, chain);
+        });
 }
 
 std::string joined(const std::vector<std::string>& fields, std::size_t from, std::size_t to)
@@ -208,10 +215,11 @@ void collectionReply(WindowUpload& window, const JobChain& chain, const std::str
             job.collectionId = found->id;
             job.collectionName = found->name;
         }
-        job.filesToUpload = imagesOf(window, [&](const std::string& line) {
-            return QueueLine::belongsTo(line, chain.key, *asked);
-        });
-        resume::startResumedJob(window, job);
+        const QueueLine::Key key = chain.key;
+        const std::int32_t id = *asked;
+        startWithImages(window, chain, std::move(job),
+                        [key, id](const std::string& line) { return QueueLine::belongsTo(line, key, id); });
+        return;
     }
     nextId(window, chain);
 }
@@ -239,11 +247,14 @@ void eventReply(WindowUpload& window, const JobChain& chain, const std::string& 
         job.favSelected = &chain == &kFavourites;
         job.eventName = joined(fields, 0, fields.size() - 1);
         job.collectionName = &chain == &kFavourites ? "Favourites" : "All Images";
-        job.filesToUpload = imagesOf(window, [&](const std::string& line) {
-            return QueueLine::belongsTo(line, QueueLine::Key::Event, job.eventId)
-                   && QueueLine::belongsTo(line, chain.key, chain.builtInCollection);
+        const std::int32_t eventId = job.eventId;
+        const QueueLine::Key key = chain.key;
+        const std::int32_t builtIn = chain.builtInCollection;
+        startWithImages(window, chain, std::move(job), [eventId, key, builtIn](const std::string& line) {
+            return QueueLine::belongsTo(line, QueueLine::Key::Event, eventId)
+                   && QueueLine::belongsTo(line, key, builtIn);
         });
-        resume::startResumedJob(window, job);
+        return;
     }
     nextId(window, chain);
 }

@@ -3,6 +3,7 @@
 
 #include "framework/FolderItem.h"
 #include "framework/Label.h"
+#include "framework/RewriteQueue.h"
 #include "framework/Seams.h"
 #include "jobs/CCFTPUpload.h"
 #include "jobs/UploadQueueFile.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 
 using testsupport::JobsFixture;
 
@@ -79,7 +81,19 @@ TEST(JobsQueueLine, ParsesWhatItWritesAndRefusesOtherText)
         EXPECT_FALSE(UploadQueueFile::parse(bad)) << bad;
 }
 
-class JobsQueue : public JobsFixture {};
+class JobsQueue : public JobsFixture {
+public:
+    static constexpr const char* kOldLine = "event_id=9<sp>cat_id=3<sp>imagePath=/old/a.jpg\n";
+
+    // A queue of one line whose every rewrite fails: a folder stands where
+    // the temporary file must go.
+    void queueThatCannotBeRewritten()
+    {
+        std::filesystem::create_directories(documents() / "VNMPlinthwayUploads");
+        writeFile(queuePath(), kOldLine);
+        std::filesystem::create_directories(documents() / "VNMPlinthwayUploads" / "incompleteUploads_temp.txt");
+    }
+};
 
 TEST_F(JobsQueue, FirstJobMakesAPrivateFolderAndFileWithItsLinesInOrder)
 {
@@ -188,6 +202,42 @@ TEST_F(JobsQueue, RemovalsThatWaitForTheWriterGoOutTogether)
     EXPECT_EQ(modeOf(queuePath()), 0600);
 }
 
+// A resumed job's merge waits for the writer too: a removal asked for after
+// it is written after it, even while an earlier batch of removals still waits.
+TEST_F(JobsQueue, ARemovalAfterAMergeOnTheWriterIsWrittenAfterIt)
+{
+    const auto folder = documents() / "VNMPlinthwayUploads";
+    std::filesystem::create_directories(folder);
+    writeFile(queuePath(), "X\nP\n");
+    // Holds the writer, so that what follows waits for it.
+    writeFile(folder / "other.txt", "");
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    framework::RewriteQueue::submit((folder / "other.txt").string(), (folder / "other_temp.txt").string(), 0600,
+                                    [released](const std::string&) {
+                                        released.wait();
+                                        return std::string();
+                                    },
+                                    nullptr);
+
+    std::vector<std::string> heard;
+    const auto hear = [&heard](const std::string& what) {
+        return [&heard, what](const UploadQueueFile::Result& result) {
+            EXPECT_TRUE(result.ok()) << what << ": " << result.message;
+            heard.push_back(what);
+        };
+    };
+    UploadQueueFile::removeLater("X", hear("X"));
+    UploadQueueFile::mergeLater({"Y", "Z"}, hear("merge"));
+    UploadQueueFile::removeLater("Y", hear("Y"));
+    release.set_value();
+
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return heard.size() == 3; }));
+    EXPECT_EQ(heard, (std::vector<std::string>{"X", "merge", "Y"}));
+    EXPECT_EQ(queueLines(), (std::vector<std::string>{"P", "Z"}));
+    EXPECT_EQ(modeOf(queuePath()), 0600);
+}
+
 TEST_F(JobsQueue, RemovalNeverMakesTheFolderOrTheFile)
 {
     EXPECT_EQ(UploadQueueFile::remove("A").status, UploadQueueFile::Result::Status::NoFolder);
@@ -198,14 +248,11 @@ TEST_F(JobsQueue, RemovalNeverMakesTheFolderOrTheFile)
 
 TEST_F(JobsQueue, AFailedRewriteKeepsTheOldLinesAndSaysSoOnTheRow)
 {
-    std::filesystem::create_directories(documents() / "VNMPlinthwayUploads");
-    writeFile(queuePath(), "event_id=9<sp>cat_id=3<sp>imagePath=/old/a.jpg\n");
-    // A folder where the temporary file must go makes every rewrite fail.
-    std::filesystem::create_directories(documents() / "VNMPlinthwayUploads" / "incompleteUploads_temp.txt");
+    queueThatCannotBeRewritten();
 
     const auto job = startJob(images(2));
     ASSERT_TRUE(job);
-    EXPECT_EQ(readFile(queuePath()), "event_id=9<sp>cat_id=3<sp>imagePath=/old/a.jpg\n");
+    EXPECT_EQ(readFile(queuePath()), kOldLine);
     EXPECT_TRUE(job->LabelStatus()->Text().starts_with("The upload queue could not be written: "))
         << job->LabelStatus()->Text();
     // The images go up all the same.
@@ -223,6 +270,26 @@ TEST_F(JobsQueue, AFailedRewriteKeepsTheOldLinesAndSaysSoOnTheRow)
     EXPECT_TRUE(
         job->LabelStatus()->Text().starts_with("Upload did not complete cleanly. The upload queue could not be written: "))
         << job->LabelStatus()->Text();
+}
+
+// A resumed job's lines are written on the background writer: it starts at
+// once, and a failed rewrite reaches its row when the writer reports it.
+TEST_F(JobsQueue, AResumedJobsFailedRewriteReachesTheRowLater)
+{
+    queueThatCannotBeRewritten();
+
+    const auto job = listJob(images(2));
+    ASSERT_TRUE(job);
+    job->linesAlreadyQueued = true;
+    job->initialize();
+    EXPECT_TRUE(job->isInitialized);
+    EXPECT_EQ(job->channel(0).stage, UploadChannel::Stage::AwaitingName);
+
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return job->jobFinished; }));
+    EXPECT_TRUE(
+        job->LabelStatus()->Text().starts_with("Upload did not complete cleanly. The upload queue could not be written: "))
+        << job->LabelStatus()->Text();
+    EXPECT_EQ(readFile(queuePath()), kOldLine);
 }
 
 TEST_F(JobsQueue, AFolderInTheQueuesPlaceIsLeftAloneAndTheJobStarts)

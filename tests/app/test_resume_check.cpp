@@ -5,6 +5,7 @@
 #include "framework/DialogAnswer.h"
 #include "framework/FolderItem.h"
 #include "framework/HTTPSocket.h"
+#include "framework/MenuItem.h"
 #include "framework/Label.h"
 #include "framework/ProgressWheel.h"
 #include "framework/Text.h"
@@ -12,6 +13,7 @@
 #include "mainwindow/WindowUpload.h"
 #include "resume/QueueLine.h"
 #include "resume/WindowProgress.h"
+#include "shell/MenuBar1.h"
 #include "shell/OpenWindows.h"
 #include "standin/FaultPlan.h"
 #include "standin/RequestLog.h"
@@ -35,6 +37,7 @@ using framework::MessageDialogButtonRole;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testsupport::DialogExpectations;
+using testsupport::pumpFor;
 using testsupport::pumpUntil;
 
 namespace {
@@ -119,7 +122,7 @@ TEST_F(ResumeCheckTest, NothingHappensWithoutAQueueOrWithoutLines)
         window->eventIdArray = {99};
         window->totalResumeFileSizeToUpload = 3;
 
-        window->DetectIncompleteUploads();
+        detect(*window);
 
         EXPECT_THAT(window->eventIdArray, IsEmpty());
         EXPECT_EQ(window->totalResumeFileSizeToUpload, 0);
@@ -185,7 +188,7 @@ TEST_F(ResumeCheckTest, YesOffersToDropTheLinesOfMissingImages)
         DialogExpectations::answer({yes(), drop ? yes() : no()});
 
         auto window = loggedInWindow();
-        window->DetectIncompleteUploads();
+        detect(*window);
 
         // Walked from the last line: the last five missing entries, a path once per line.
         const std::string expected = kMissingQuestion + eol2()
@@ -234,7 +237,7 @@ TEST_F(ResumeCheckTest, QueuedPathsMustPassTheScansRulesAgain)
     DialogExpectations::answer({yes(), no()});
 
     auto window = loggedInWindow();
-    window->DetectIncompleteUploads();
+    detect(*window);
 
     EXPECT_THAT(window->missingFiles, ElementsAre(pipe, text, large, link));
     EXPECT_THAT(window->colIdArray, ElementsAre(12));
@@ -257,7 +260,7 @@ TEST_F(ResumeCheckTest, APathHoldingTheFieldMarkerIsReadWhole)
     DialogExpectations::answer({yes(), yes()});
 
     auto window = loggedInWindow();
-    window->DetectIncompleteUploads();
+    detect(*window);
 
     EXPECT_THAT(window->missingFiles, ElementsAre(missingImage("x<Sp>gone.jpg")));
     EXPECT_THAT(queueLines(), ElementsAre(queue[0], queue[1]));
@@ -389,7 +392,7 @@ TEST_F(ResumeCheckTest, WhenNothingIsLeftTheCheckSaysSoAndNamesWhatVanished)
         else
             DialogExpectations::answer({yes(), DialogAnswer::ok()});
 
-        window->DetectIncompleteUploads();
+        detect(*window);
         settle(*window);
 
         ASSERT_FALSE(DialogExpectations::shown().empty());
@@ -435,7 +438,7 @@ TEST_F(ResumeCheckTest, TheSpaceReplyExplainsWhyTheResumeStops)
         service().injectFault(kAjax, standin::Fault::withStatus(200, c.reply));
         DialogExpectations::answer({yes(), DialogAnswer::ok()});
 
-        window->DetectIncompleteUploads();
+        detect(*window);
         settle(*window);
 
         EXPECT_EQ(DialogExpectations::shownMessages().back(), c.message);
@@ -465,7 +468,7 @@ TEST_F(ResumeCheckTest, RewritesKeepWhatOtherWritersDidMeanwhile)
         refuseSpaceCheck();
         DialogExpectations::answer({yes(), DialogAnswer::ok()});
 
-        window->DetectIncompleteUploads();
+        detect(*window);
         // The check has read the queue and waits for the service about event 1.
         ASSERT_TRUE(window->HTTPSocketEventName->isBusy());
         if (c.deleteQueue)
@@ -523,7 +526,7 @@ TEST_F(ResumeCheckTest, TheProgressWindowOpensOnceAndClosesWhenAChainBreaks)
     auto window = loggedInWindow();
 
     DialogExpectations::answer(yes());
-    window->DetectIncompleteUploads();
+    detect(*window);
     const auto progress = openProgressWindows();
     ASSERT_EQ(progress.size(), 1u);
     EXPECT_EQ(activeProgressWindow, progress[0]);
@@ -534,7 +537,7 @@ TEST_F(ResumeCheckTest, TheProgressWindowOpensOnceAndClosesWhenAChainBreaks)
     // A check that starts while the window is still up reuses it.
     progress[0]->LabelStatus->setText("stale");
     DialogExpectations::answer(yes());
-    window->DetectIncompleteUploads();
+    detect(*window);
     EXPECT_EQ(openProgressWindows(), progress);
     EXPECT_EQ(progress[0]->LabelStatus->Text(), "Checking Plinthway, Please wait...");
 
@@ -572,7 +575,7 @@ TEST_F(ResumeCheckTest, ABrokenChainClosesTheProgressWindowAndTheOtherChainStill
         if (c.closes)
             DialogExpectations::answer(DialogAnswer::ok());
 
-        window->DetectIncompleteUploads();
+        detect(*window);
         settle(*window);
 
         EXPECT_THAT(openProgressWindows(), IsEmpty());
@@ -621,10 +624,73 @@ TEST_F(ResumeCheckTest, ALookUpTheServiceNeverAnswersClosesTheProgressWindowAtIt
     auto window = loggedInWindow();
 
     DialogExpectations::answer(yes());
-    window->DetectIncompleteUploads();
+    detect(*window);
     ASSERT_EQ(openProgressWindows().size(), 1u);
     // No reply ever comes: the request's own time-out ends the chain.
     ASSERT_TRUE(pumpUntil([] { return activeProgressWindow == nullptr; }));
     EXPECT_THAT(openProgressWindows(), IsEmpty());
     EXPECT_FALSE(window->HTTPSocketEventName->isBusy());
+}
+
+// Enough lines that the walk over them takes many slices, even on a fast machine.
+constexpr int kLongQueue = 20000;
+
+// A second login while the walk over a long queue is under way: the walk of
+// the first check ends where it stands, and nothing it found reaches the new one.
+TEST_F(ResumeCheckTest, ALoginDuringTheWalkStartsAfreshAndTheFirstWalkActsOnNothing)
+{
+    std::vector<std::string> first;
+    for (int i = 0; i < kLongQueue; ++i)
+        first.push_back(line(5, "collection_id", 12, missingImage("m" + std::to_string(i) + ".jpg")));
+    writeQueue(first);
+    service().injectFault(kEventName, standin::Fault::noAnswer());
+    auto window = loggedInWindow();
+    DialogExpectations::answer(yes());
+    window->DetectIncompleteUploads();
+    ASSERT_TRUE(window->resumeWalkRunning);
+
+    // The queue as the second check finds it: its walk is as long as the first's.
+    const std::vector<std::string> second(kLongQueue, line(12, "collection_id", 40, makeImage("kept.jpg")));
+    writeQueue(second);
+    DialogExpectations::answer(yes());
+    detect(*window);
+    ASSERT_TRUE(pumpUntil([&] { return requestCount(kEventName) == 1; }));
+    // Room for whatever of the first walk could still run.
+    pumpFor(std::chrono::milliseconds(500));
+
+    EXPECT_EQ(DialogExpectations::shownMessages(), std::vector<std::string>(2, kResumeQuestion));
+    EXPECT_THAT(window->missingFiles, IsEmpty());
+    EXPECT_THAT(window->eventIdArray, ElementsAre(12));
+    EXPECT_THAT(window->colIdArray, ElementsAre(40));
+    EXPECT_THAT(askedIds(kEventName), ElementsAre("12"));
+    EXPECT_EQ(queueLines(), second);
+}
+
+// Clear Queue while the check walks the lines it read: the check ends, and
+// nothing it gathered is asked about, offered or written back.
+TEST_F(ResumeCheckTest, ClearQueueDuringTheWalkEndsTheCheck)
+{
+    startApplicationObject();
+    keepApplicationRunning();
+    std::vector<std::string> queue;
+    for (int i = 0; i < kLongQueue; ++i)
+        queue.push_back(line(5, "collection_id", 12, i % 2 == 0 ? makeImage("a.jpg") : missingImage("gone.jpg")));
+    writeQueue(queue);
+    auto window = loggedInWindow();
+    DialogExpectations::answer(yes());
+    window->DetectIncompleteUploads();
+    ASSERT_TRUE(window->resumeWalkRunning);
+
+    DialogExpectations::answer(framework::DialogAnswer::ok());
+    FileClearQueue()->trigger();
+    EXPECT_FALSE(window->resumeWalkRunning);
+    pumpFor(std::chrono::milliseconds(500));
+
+    EXPECT_EQ(DialogExpectations::shownMessages(),
+              (std::vector<std::string>{kResumeQuestion, "Queue successfully cleared."}));
+    EXPECT_EQ(requestCount(kEventName), 0u);
+    EXPECT_THAT(window->tempStrAr, IsEmpty());
+    EXPECT_THAT(window->eventIdArray, IsEmpty());
+    EXPECT_THAT(openProgressWindows(), IsEmpty());
+    EXPECT_THAT(queueLines(), IsEmpty());
 }

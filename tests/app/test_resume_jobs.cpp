@@ -7,6 +7,7 @@
 #include "framework/HTTPSocket.h"
 #include "framework/Text.h"
 #include "jobs/CCFTPUpload.h"
+#include "jobs/UploadQueueFile.h"
 #include "jobs/WindowFTPUpload.h"
 #include "mainwindow/WindowUpload.h"
 #include "shell/OpenWindows.h"
@@ -150,6 +151,54 @@ TEST_F(ResumeJobsTest, TrueBuildsAndStartsOneJobPerCollectionCategoryAndEventCol
     EXPECT_EQ(window->tempColCounter + window->tempCatCounter + window->tempFavEventCounter
                   + window->tempAllEventCounter,
               0);
+}
+
+// Behind thousands of lines whose images are gone (and kept, answering No),
+// every walk over the queue takes several slices and the chains' replies come in
+// while one runs: each job still gets exactly its images, each chain asks
+// about its ids once, in order.
+TEST_F(ResumeJobsTest, ALongQueueWalkedInSlicesBuildsTheSameJobs)
+{
+    std::vector<std::string> queue;
+    for (int i = 0; i < 5000; ++i)
+        queue.push_back(line(5, "collection_id", 12, missingImage("gone" + std::to_string(i) + ".jpg")));
+    const std::vector<std::string> gone = queue;
+    for (const auto& each : {
+             line(5, "collection_id", 12, makeImage("beach1.jpg")),
+             line(5, "collection_id", 123, makeImage("dunes.jpg")),
+             line(12, "cat_id", 90, makeImage("party.jpg")),
+             line(57, "collection_id", -1, makeImage("fav=57.jpg")),
+             line(5, "collection_id", -2, makeImage("all.jpg")),
+         })
+        queue.push_back(each);
+    writeQueue(queue);
+    service().injectFault(kAjax, standin::Fault::withStatus(200, "true"));
+    DialogExpectations::answer({yes(), DialogAnswer::press(MessageDialogButtonRole::Alternate)});
+
+    auto window = logIn();
+    waitForJobs(*window);
+
+    std::vector<std::string> described;
+    for (const auto& job : jobs())
+        described.push_back(std::to_string(job->eventId) + " " + std::to_string(job->collectionId) + " "
+                            + std::to_string(job->catId) + (job->favSelected ? " fav: " : " : ")
+                            + framework::Join(fileNames(*job), ","));
+    EXPECT_THAT(described, UnorderedElementsAre("5 12 0 : beach1.jpg", "5 123 0 : dunes.jpg", "12 0 90 : party.jpg",
+                                                "57 0 0 fav: fav=57.jpg", "5 0 0 : all.jpg"));
+    EXPECT_THAT(registered(service()),
+                UnorderedElementsAre("beach1.jpg 5 12 0 -", "dunes.jpg 5 123 0 -", "party.jpg 12 0 90 -",
+                                     "fav=57.jpg 57 0 0 fav", "all.jpg 5 0 0 -"));
+    // Events in walk order, then those of the two built-in collections'
+    // chains, which run side by side; each chain of collections and of
+    // categories asks in walk order, in both passes.
+    const auto events = askedIds(kEventName);
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_THAT(std::vector<std::string>(events.begin(), events.begin() + 3), ElementsAre("5", "57", "12"));
+    EXPECT_THAT(std::vector<std::string>(events.begin() + 3, events.end()), UnorderedElementsAre("57", "5"));
+    EXPECT_THAT(askedIds(kColName), ElementsAre("123", "12", "123", "12"));
+    EXPECT_THAT(askedIds(kCatName), ElementsAre("90", "90"));
+    // A finished job's last removal may still be on its way to the disk.
+    EXPECT_EQ(UploadQueueFile::lines(), gone);
 }
 
 TEST_F(ResumeJobsTest, AGoneReplyDropsItsLinesAndEndsItsChain)

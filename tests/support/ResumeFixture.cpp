@@ -139,9 +139,17 @@ std::shared_ptr<WindowUpload> ResumeFixture::logIn()
     return window;
 }
 
+void ResumeFixture::detect(WindowUpload& window)
+{
+    window.DetectIncompleteUploads();
+    ASSERT_TRUE(pumpUntil([&window] { return !window.resumeWalkRunning; })) << "the walk over the queue did not end";
+}
+
 void ResumeFixture::settle(const WindowUpload& window, std::chrono::milliseconds timeout)
 {
     const auto idle = [&window] {
+        if (window.resumeWalkRunning)
+            return false;
         for (const auto* client :
              {&window.HTTPSocketVersion, &window.HTTPSocketEventName, &window.HTTPSocketColName,
               &window.HTTPSocketCatName, &window.spaceTestResume, &window.HTTPSocketColName1,

@@ -57,7 +57,13 @@ public:
     // not run, for calling DetectIncompleteUploads directly.
     std::shared_ptr<WindowUpload> loggedInWindow();
 
-    // Pumps until no request of the login or of the resume check is in flight.
+    // Calls DetectIncompleteUploads and pumps until its walk over the queue
+    // lines has ended: what the walk leads to (a question, the first
+    // look-up) has happened on return.
+    static void detect(WindowUpload& window);
+
+    // Pumps until no request of the login or of the resume check is in
+    // flight and no walk of the check over the queue lines runs.
     static void settle(const WindowUpload& window,
                        std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
