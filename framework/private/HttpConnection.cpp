@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <list>
 #include <system_error>
 #include <thread>
@@ -48,9 +49,15 @@ public:
     {
         // OpenSSL's clean-up at exit must come after this registry's own.
         static const bool sslReady = OPENSSL_init_ssl(0, nullptr) == 1;
-        static ConnectionThreads threads;
+        // Never destroyed: objects torn down at exit after the registry's
+        // last join may still let a connection go, and must find it here.
+        static ConnectionThreads* const threads = [] {
+            auto* registry = new ConnectionThreads;
+            std::atexit([] { instance().closeForGood(); });
+            return registry;
+        }();
         (void)sslReady;
-        return threads;
+        return *threads;
     }
 
     // Runs body on a thread of its own, `tracked` being the connection it
@@ -59,6 +66,9 @@ public:
     bool spawn(const std::weak_ptr<HttpConnection>& tracked, std::function<void()> body)
     {
         std::lock_guard lock(mutex_);
+        // At exit no thread starts any more: nothing would join it.
+        if (closed_)
+            return false;
         reapEnded();
         auto ended = std::make_shared<std::atomic<bool>>(false);
         try {
@@ -97,7 +107,16 @@ public:
         }
     }
 
-    ~ConnectionThreads() { closeAll(); }
+    // The last join, at exit; whatever asks for a thread after it does its
+    // work on its own thread instead.
+    void closeForGood()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            closed_ = true;
+        }
+        closeAll();
+    }
 
 private:
     struct Running final {
@@ -122,6 +141,7 @@ private:
 
     std::mutex mutex_;
     std::list<Running> running_;
+    bool closed_ = false;
 };
 
 } // namespace
@@ -193,7 +213,8 @@ void HttpConnection::cut()
     retire();
     // Stopping waits while the client is still connecting, so it happens on
     // a thread of its own.
-    ConnectionThreads::instance().spawn({}, [self = shared_from_this()] { self->stop(); });
+    if (!ConnectionThreads::instance().spawn({}, [self = shared_from_this()] { self->stop(); }))
+        stop();
 }
 
 httplib::ClientImpl* HttpConnection::client()
