@@ -67,8 +67,6 @@ public:
 
     // The working folder (it need not exist); nil without a Documents folder.
     static std::shared_ptr<framework::FolderItem> folder();
-    static std::shared_ptr<framework::FolderItem> queueFile();
-    static std::shared_ptr<framework::FolderItem> twinFile();
 
     // A starting job: adds, after the lines already there, each of `lines`
     // that the file does not hold yet (a line given twice is added twice).
@@ -101,4 +99,8 @@ public:
     // The lines in the file once every removal asked for is written, blank
     // ones left out; none when it is missing or unreadable.
     static std::vector<std::string> lines();
+
+private:
+    static std::shared_ptr<framework::FolderItem> queueFile();
+    static std::shared_ptr<framework::FolderItem> twinFile();
 };

@@ -2,6 +2,7 @@
 
 #include "framework/FolderItem.h"
 #include "framework/Text.h"
+#include "jobs/UploadQueueFile.h"
 
 #include <limits>
 
@@ -19,7 +20,7 @@ bool hasBadCharacter(const framework::FolderItem& item)
 
 bool hasLineBreak(const framework::FolderItem& item)
 {
-    return item.AbsolutePath().find_first_of("\r\n") != std::string::npos;
+    return !UploadQueueFile::fitsOnOneLine(item.AbsolutePath());
 }
 
 double megabytes(std::uint64_t bytes)
