@@ -94,7 +94,8 @@ RewriteResult writeTwin(const std::string& twin, const std::string& content, int
     return {};
 }
 
-RewriteResult replaceWith(const std::string& target, const std::string& twin, const std::string& content, int mode)
+RewriteResult replaceWith(const std::string& target, const std::string& twin, const std::string& content, int mode,
+                          FolderSync folderSync = FolderSync::Now)
 {
     if (twin == target)
         return failure(Status::TwinUnusable, "The temporary file cannot be the file itself", twin, EINVAL);
@@ -105,11 +106,17 @@ RewriteResult replaceWith(const std::string& target, const std::string& twin, co
         ::unlink(twin.c_str());
         return failure(Status::ReplaceFailed, "The file cannot be replaced", target, code);
     }
-    syncFolder(folderOf(target));
+    if (folderSync == FolderSync::Now)
+        syncFolder(folderOf(target));
     return {};
 }
 
 } // namespace
+
+void syncFolderOf(const std::string& path)
+{
+    syncFolder(folderOf(path));
+}
 
 std::string defaultTwinPath(const std::string& targetPath)
 {
@@ -130,7 +137,8 @@ RewriteResult rewriteFile(const std::string& targetPath, const std::string& cont
 }
 
 RewriteResult rewriteFile(const std::string& targetPath, const std::string& twinPath,
-                          const std::function<std::string(const std::string&)>& change, int mode)
+                          const std::function<std::string(const std::string&)>& change, int mode,
+                          FolderSync folderSync)
 {
     RewriteQueue::waitUntilWritten();
     std::lock_guard lock(rewriteMutex());
@@ -151,7 +159,7 @@ RewriteResult rewriteFile(const std::string& targetPath, const std::string& twin
         return failure(Status::ReadFailed, "The file cannot be read", targetPath, code);
 
     const std::string twin = twinPath.empty() ? defaultTwinPath(targetPath) : twinPath;
-    return replaceWith(targetPath, twin, change(NormalizeLineEnds(current)), mode);
+    return replaceWith(targetPath, twin, change(NormalizeLineEnds(current)), mode, folderSync);
 }
 
 } // namespace framework

@@ -36,6 +36,16 @@ struct RewriteOptions final {
     int mode = 0600;
 };
 
+// When the rename that replaces the file is made durable: at once (the
+// folder is synced before the rewrite reports), or by a later syncFolderOf.
+// Until then a power cut may bring back the file's previous content, whole;
+// the program's own death never does.
+enum class FolderSync { Now, Later };
+
+// Syncs the folder that holds path, which makes the renames made in it so far
+// durable; best effort.
+void syncFolderOf(const std::string& path);
+
 // The twin path used when RewriteOptions::twinPath is empty.
 std::string defaultTwinPath(const std::string& targetPath);
 
@@ -48,6 +58,7 @@ RewriteResult rewriteFile(const std::string& targetPath, const std::string& cont
 // this process falls between the read and the write. Fails with TargetMissing
 // when the file does not exist; nothing is created then.
 RewriteResult rewriteFile(const std::string& targetPath, const std::string& twinPath,
-                          const std::function<std::string(const std::string& current)>& change, int mode = 0600);
+                          const std::function<std::string(const std::string& current)>& change, int mode = 0600,
+                          FolderSync folderSync = FolderSync::Now);
 
 } // namespace framework

@@ -5,7 +5,10 @@
 #include <QObject>
 #include <QPointer>
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
+#include <map>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -17,10 +20,14 @@ namespace {
 
 thread_local bool onWriterThread = false;
 
+using Clock = std::chrono::steady_clock;
+constexpr auto kLongestOwed = std::chrono::seconds(1);
+
 struct Task final {
     std::string target;
     std::string twin;
     int mode = 0600;
+    FolderSync folderSync = FolderSync::Now;
     RewriteQueue::Change change;
     RewriteQueue::Done done;
     QPointer<QObject> receiver;
@@ -50,7 +57,7 @@ public:
         if (onWriterThread)
             return;
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return tasks_.empty() && !writing_; });
+        changed_.wait(lock, [this] { return tasks_.empty() && !writing_ && owed_.empty(); });
     }
 
     ~Writer()
@@ -73,6 +80,12 @@ private:
         onWriterThread = true;
         std::unique_lock lock(mutex_);
         for (;;) {
+            if (tasks_.empty() && !owed_.empty()) {
+                // Idle: the renames whose folders were left to sync later are
+                // made durable now.
+                syncOwedFolders(lock);
+                continue;
+            }
             changed_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
             if (tasks_.empty())
                 return;
@@ -90,6 +103,12 @@ private:
             writing_ = true;
             lock.unlock();
 
+            // The batch's rename waits for its folder's sync only when one of
+            // its tasks asks for that.
+            const FolderSync folderSync =
+                std::any_of(batch.begin(), batch.end(), [](const Task& task) { return task.folderSync == FolderSync::Now; })
+                    ? FolderSync::Now
+                    : FolderSync::Later;
             // A task without a change only marks its place in the order.
             const RewriteResult result = !batch.front().change ? RewriteResult{} : rewriteFile(
                 batch.front().target, batch.front().twin,
@@ -99,14 +118,43 @@ private:
                         content = task.change(content);
                     return content;
                 },
-                batch.front().mode);
+                batch.front().mode, folderSync);
             for (auto& task : batch)
                 deliver(std::move(task), result);
 
             lock.lock();
+            if (batch.front().change && result.ok()) {
+                if (folderSync == FolderSync::Now)
+                    owed_.erase(batch.front().target);
+                else
+                    owed_.emplace(batch.front().target, Clock::now());
+            }
+            // A writer that is never idle still syncs at least once a second.
+            if (std::any_of(owed_.begin(), owed_.end(),
+                            [](const auto& owed) { return Clock::now() - owed.second >= kLongestOwed; })) {
+                syncOwedFolders(lock);
+                continue;
+            }
             writing_ = false;
             changed_.notify_all();
         }
+    }
+
+    // With the lock held on entry and exit; `writing_` keeps waitUntilWritten
+    // waiting meanwhile.
+    void syncOwedFolders(std::unique_lock<std::mutex>& lock)
+    {
+        std::vector<std::string> paths;
+        for (const auto& owed : owed_)
+            paths.push_back(owed.first);
+        owed_.clear();
+        writing_ = true;
+        lock.unlock();
+        for (const auto& path : paths)
+            syncFolderOf(path);
+        lock.lock();
+        writing_ = false;
+        changed_.notify_all();
     }
 
     static void deliver(Task task, const RewriteResult& result)
@@ -120,6 +168,8 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Task> tasks_;
+    // Files replaced without their folder's sync, and since when.
+    std::map<std::string, Clock::time_point> owed_;
     bool writing_ = false;
     bool stopping_ = false;
     std::thread thread_;
@@ -127,12 +177,14 @@ private:
 
 } // namespace
 
-void RewriteQueue::submit(std::string targetPath, std::string twinPath, int mode, Change change, Done done)
+void RewriteQueue::submit(std::string targetPath, std::string twinPath, int mode, Change change, Done done,
+                          FolderSync folderSync)
 {
     Task task;
     task.target = std::move(targetPath);
     task.twin = std::move(twinPath);
     task.mode = mode;
+    task.folderSync = folderSync;
     task.change = std::move(change);
     task.done = std::move(done);
     task.receiver = QCoreApplication::instance();

@@ -25,9 +25,13 @@ public:
     // the thread that submitted (it must have an event loop), from its event
     // loop, never inside this call. Without a change nothing is written and
     // `done` gets a success in its turn.
-    static void submit(std::string targetPath, std::string twinPath, int mode, Change change, Done done);
+    // With FolderSync::Later, `done` comes once the file is replaced, and the
+    // writer syncs the folder when it is idle, or a second later at most.
+    static void submit(std::string targetPath, std::string twinPath, int mode, Change change, Done done,
+                       FolderSync folderSync = FolderSync::Now);
 
-    // Blocks until every change queued so far is written (or has failed).
+    // Blocks until every change queued so far is written (or has failed),
+    // and its folder synced.
     // Their done callbacks still come later, from the event loop.
     static void waitUntilWritten();
 };

@@ -346,48 +346,83 @@ std::vector<std::string> SplitB(std::string_view text, std::string_view delimite
     return fields;
 }
 
-std::vector<std::string> SplitLines(std::string_view text)
+std::vector<std::string_view> SplitLineViews(std::string_view text)
 {
-    std::vector<std::string> lines;
+    std::vector<std::string_view> lines;
+    // Without a CR every line end is an LF, found by the fast search.
+    const bool onlyLf = text.find('\r') == std::string_view::npos;
     std::size_t begin = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\n' && text[i] != '\r')
-            continue;
-        lines.emplace_back(text.substr(begin, i - begin));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        begin = i + 1;
+    while (begin < text.size()) {
+        std::size_t end = begin;
+        if (onlyLf)
+            end = text.find('\n', begin);
+        else
+            while (end < text.size() && text[end] != '\n' && text[end] != '\r')
+                ++end;
+        if (end == std::string_view::npos || end == text.size()) {
+            lines.push_back(text.substr(begin));
+            break;
+        }
+        lines.push_back(text.substr(begin, end - begin));
+        begin = end + 1;
+        if (text[end] == '\r' && begin < text.size() && text[begin] == '\n')
+            ++begin;
     }
-    if (begin < text.size())
-        lines.emplace_back(text.substr(begin));
     return lines;
 }
 
-std::string JoinLines(const std::vector<std::string>& lines)
+std::vector<std::string> SplitLines(std::string_view text)
 {
+    const std::vector<std::string_view> views = SplitLineViews(text);
+    return {views.begin(), views.end()};
+}
+
+namespace {
+
+template <typename Line>
+std::string joinLines(const std::vector<Line>& lines)
+{
+    const std::string& eol = EndOfLine();
+    std::size_t size = 0;
+    for (const auto& line : lines)
+        size += line.size() + eol.size();
     std::string out;
+    out.reserve(size);
     for (const auto& line : lines) {
         out.append(line);
-        out.append(EndOfLine());
+        out.append(eol);
     }
     return out;
 }
 
+} // namespace
+
+std::string JoinLines(const std::vector<std::string>& lines)
+{
+    return joinLines(lines);
+}
+
+std::string JoinLineViews(const std::vector<std::string_view>& lines)
+{
+    return joinLines(lines);
+}
+
 std::string NormalizeLineEnds(std::string_view text)
 {
+    const std::string& eol = EndOfLine();
+    // Files this program wrote hold its own line end only: one copy.
+    if (eol == "\n" && text.find('\r') == std::string_view::npos)
+        return std::string(text);
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
-            out.append(EndOfLine());
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else if (text[i] == '\n') {
-            out.append(EndOfLine());
-        } else {
-            out.push_back(text[i]);
-        }
+    for (const std::string_view line : SplitLineViews(text)) {
+        out.append(line);
+        out.append(eol);
     }
+    // SplitLineViews keeps no trace of whether the text ended with a line end.
+    const bool endsWithLineEnd = !text.empty() && (text.back() == '\n' || text.back() == '\r');
+    if (!endsWithLineEnd && !out.empty())
+        out.resize(out.size() - eol.size());
     return out;
 }
 

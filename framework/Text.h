@@ -53,7 +53,10 @@ std::vector<std::string> SplitB(std::string_view text, std::string_view delimite
 // line for a final line end and no lines for an empty text; JoinLines ends
 // every line, the last too, with EndOfLine().
 std::vector<std::string> SplitLines(std::string_view text);
+// The same lines as views into text, which must outlive them.
+std::vector<std::string_view> SplitLineViews(std::string_view text);
 std::string JoinLines(const std::vector<std::string>& lines);
+std::string JoinLineViews(const std::vector<std::string_view>& lines);
 std::string NormalizeLineEnds(std::string_view text);
 
 // Character counts and slices (start 1-based); out-of-range parts are cut.

@@ -24,10 +24,11 @@ constexpr const char* kCollectionKey = "<sp>collection_id=";
 constexpr const char* kCategoryKey = "<sp>cat_id=";
 constexpr std::string_view kPathKey = "<sp>imagePath=";
 
-std::vector<std::string> linesOf(const std::string& text)
+// The file's lines without the empty ones, as views into text.
+std::vector<std::string_view> linesOf(const std::string& text)
 {
-    std::vector<std::string> lines = framework::SplitLines(text);
-    lines.erase(std::remove(lines.begin(), lines.end(), std::string()), lines.end());
+    std::vector<std::string_view> lines = framework::SplitLineViews(text);
+    lines.erase(std::remove(lines.begin(), lines.end(), std::string_view()), lines.end());
     return lines;
 }
 
@@ -113,7 +114,7 @@ std::string withoutLastEqual(const std::string& current, const std::vector<std::
     std::unordered_map<std::string_view, std::size_t> toRemove;
     for (const auto& line : gone)
         ++toRemove[line];
-    std::vector<std::string> lines = linesOf(current);
+    const std::vector<std::string_view> lines = linesOf(current);
     std::vector<bool> keep(lines.size(), true);
     for (std::size_t i = lines.size(); i-- > 0;) {
         const auto it = toRemove.find(lines[i]);
@@ -122,24 +123,24 @@ std::string withoutLastEqual(const std::string& current, const std::vector<std::
             keep[i] = false;
         }
     }
-    std::vector<std::string> out;
+    std::vector<std::string_view> out;
     out.reserve(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i)
         if (keep[i])
-            out.push_back(std::move(lines[i]));
-    return framework::JoinLines(out);
+            out.push_back(lines[i]);
+    return framework::JoinLineViews(out);
 }
 
 // Adds, after the lines already there, each of `added` that the old lines
 // do not hold: a line given twice is added twice.
 std::string withNewLines(const std::string& current, const std::vector<std::string>& added)
 {
-    std::vector<std::string> out = linesOf(current);
-    const std::unordered_set<std::string> old(out.begin(), out.end());
+    std::vector<std::string_view> out = linesOf(current);
+    const std::unordered_set<std::string_view> old(out.begin(), out.end());
     for (const auto& candidate : added)
         if (old.count(candidate) == 0)
             out.push_back(candidate);
-    return framework::JoinLines(out);
+    return framework::JoinLineViews(out);
 }
 
 // The removals asked for while the writer is busy: they wait in one batch
@@ -344,7 +345,12 @@ void UploadQueueFile::removeLater(const std::string& gone, std::function<void(co
             for (const auto& done : dones)
                 if (done)
                     done(result);
-        });
+        },
+        // A removal that a power cut undoes lists a registered image again,
+        // for a resume to send once more; it never loses a line. The program's
+        // own death undoes nothing. So the folder's sync waits until the
+        // writer is idle.
+        framework::FolderSync::Later);
 }
 
 UploadQueueFile::Result UploadQueueFile::removeLines(const std::vector<std::string>& gone)
@@ -374,7 +380,9 @@ std::vector<std::string> UploadQueueFile::lines()
     const auto stream = file->OpenAsTextFile();
     if (!stream)
         return {};
-    std::vector<std::string> out = linesOf(stream->ReadAll());
+    const std::string text = stream->ReadAll();
+    const std::vector<std::string_view> views = linesOf(text);
+    std::vector<std::string> out(views.begin(), views.end());
     out.erase(std::remove_if(out.begin(), out.end(),
                              [](const std::string& line) { return framework::Trim(line).empty(); }),
               out.end());

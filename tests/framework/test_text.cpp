@@ -161,10 +161,22 @@ TEST(Lines, EveryLineEndSplitsAndTheWriterUsesTheOneOfThePlatform)
 {
     EXPECT_EQ(EndOfLine(), "\n");
     const std::vector<std::string> lines{"a", "", "b", "c"};
-    for (const char* text : {"a\n\nb\nc", "a\r\n\r\nb\r\nc\r\n", "a\r\rb\rc\r", "a\n\r\nb\rc"}) {
+    // Each text, and what it reads as with the platform's line end.
+    const std::vector<std::pair<const char*, const char*>> cases{
+        {"a\n\nb\nc", "a\n\nb\nc"},
+        {"a\r\n\r\nb\r\nc\r\n", "a\n\nb\nc\n"},
+        {"a\r\rb\rc\r", "a\n\nb\nc\n"},
+        {"a\n\r\nb\rc", "a\n\nb\nc"},
+    };
+    for (const auto& [text, normalized] : cases) {
         EXPECT_EQ(SplitLines(text), lines) << text;
-        EXPECT_EQ(NormalizeLineEnds(text).find('\r'), std::string::npos);
+        const auto views = SplitLineViews(text);
+        EXPECT_EQ(std::vector<std::string>(views.begin(), views.end()), lines) << text;
+        EXPECT_EQ(NormalizeLineEnds(text), normalized) << text;
     }
+    for (const auto& [text, normalized] : std::vector<std::pair<const char*, const char*>>{
+             {"", ""}, {"x", "x"}, {"\r", "\n"}, {"\r\n", "\n"}, {"\n\r", "\n\n"}, {"x\r\r\n", "x\n\n"}})
+        EXPECT_EQ(NormalizeLineEnds(text), normalized) << text;
     EXPECT_TRUE(SplitLines("").empty());
     EXPECT_EQ(JoinLines({"x", "y"}), "x\ny\n");
 }
