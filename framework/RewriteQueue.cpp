@@ -22,6 +22,7 @@ thread_local bool onWriterThread = false;
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kLongestOwed = std::chrono::seconds(1);
+constexpr auto kIdleBeforeSync = std::chrono::milliseconds(20);
 
 struct Task final {
     std::string target;
@@ -57,7 +58,11 @@ public:
         if (onWriterThread)
             return;
         std::unique_lock lock(mutex_);
+        ++flushWaiters_;
+        flushWanted_ = true;
+        changed_.notify_all();
         changed_.wait(lock, [this] { return tasks_.empty() && !writing_ && owed_.empty(); });
+        flushWanted_ = --flushWaiters_ > 0;
     }
 
     ~Writer()
@@ -81,14 +86,19 @@ private:
         std::unique_lock lock(mutex_);
         for (;;) {
             if (tasks_.empty() && !owed_.empty()) {
-                // Idle: the renames whose folders were left to sync later are
-                // made durable now.
-                syncOwedFolders(lock);
-                continue;
+                // Idle for a moment, or asked to finish: the renames whose
+                // folders were left to sync later are made durable now.
+                changed_.wait_for(lock, kIdleBeforeSync,
+                                  [this] { return stopping_ || flushWanted_ || !tasks_.empty(); });
+                if (tasks_.empty() || flushWanted_) {
+                    syncOwedFolders(lock);
+                    continue;
+                }
             }
             changed_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
             if (tasks_.empty())
                 return;
+
             // The first task, with the changes of its file that wait right
             // behind it, in order, in one rewrite.
             std::vector<Task> batch;
@@ -172,6 +182,9 @@ private:
     std::map<std::string, Clock::time_point> owed_;
     bool writing_ = false;
     bool stopping_ = false;
+    // Someone waits for everything to be written and synced.
+    bool flushWanted_ = false;
+    int flushWaiters_ = 0;
     std::thread thread_;
 };
 
