@@ -3,8 +3,10 @@
 #include "framework/HTTPSocket.h"
 #include "framework/private/HttpConnection.h"
 
+#include <QAbstractEventDispatcher>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 
 #include <httplib.h>
 #include <openssl/ssl.h>
@@ -17,6 +19,7 @@
 #include <cctype>
 #include <chrono>
 #include <cerrno>
+#include <thread>
 #include <utility>
 
 namespace framework::detail {
@@ -69,6 +72,39 @@ bool isChunked(const httplib::Response& response)
 // Replies up to this long are held back and reported with their end.
 constexpr std::int64_t kShortReply = 16 * 1024;
 
+// Requests whose events go to a receiver and have not ended yet, and the
+// events posted to receivers so far.
+std::atomic<int> requestsUnderWay{0};
+std::atomic<std::uint64_t> eventsPosted{0};
+
+// A short request's reply comes within a few hundred microseconds, and
+// waking a thread that sleeps costs a good part of that again. So while
+// requests are under way, a receiver's thread about to sleep looks out for
+// their next event a little while first.
+constexpr auto kLookOutForEvents = std::chrono::microseconds(500);
+
+void lookOutForEvents()
+{
+    if (requestsUnderWay.load(std::memory_order_acquire) == 0)
+        return;
+    const std::uint64_t seen = eventsPosted.load(std::memory_order_acquire);
+    const auto until = std::chrono::steady_clock::now() + kLookOutForEvents;
+    while (eventsPosted.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+}
+
+// On the receiver's thread.
+void watchReceiverLoop()
+{
+    static thread_local QPointer<QAbstractEventDispatcher> watched;
+    QAbstractEventDispatcher* const dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher || watched == dispatcher)
+        return;
+    watched = dispatcher;
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, &lookOutForEvents,
+                     Qt::DirectConnection);
+}
+
 } // namespace
 
 HttpTransfer::HttpTransfer(std::shared_ptr<HttpConnection> connection, HttpTransferJob job, Events events)
@@ -80,6 +116,8 @@ HttpTransfer::HttpTransfer(std::shared_ptr<HttpConnection> connection, HttpTrans
 
 HttpTransfer::~HttpTransfer()
 {
+    // A request dropped before it ran is no longer under way either.
+    endUnderWay();
     if (job_.downloadFd >= 0)
         ::close(job_.downloadFd);
 }
@@ -89,6 +127,11 @@ std::shared_ptr<HttpTransfer> HttpTransfer::start(QObject* receiver, std::shared
 {
     auto transfer = std::make_shared<HttpTransfer>(connection, std::move(job), std::move(events));
     transfer->receiver_ = receiver;
+    if (receiver) {
+        watchReceiverLoop();
+        transfer->underWay_ = true;
+        requestsUnderWay.fetch_add(1, std::memory_order_acq_rel);
+    }
     if (!connection->execute([transfer] { transfer->run(); })) {
         HttpTransferOutcome outcome;
         outcome.errorCode = HTTPSocket::ErrorNetwork;
@@ -97,6 +140,7 @@ std::shared_ptr<HttpTransfer> HttpTransfer::start(QObject* receiver, std::shared
             transfer->outcome_ = outcome;
         }
         transfer->post([outcome](HttpTransfer& t) { t.events_.finished(outcome); });
+        transfer->endUnderWay();
     }
     return transfer;
 }
@@ -135,6 +179,13 @@ void HttpTransfer::post(std::function<void(HttpTransfer&)> action)
                 action(*self);
         },
         Qt::QueuedConnection);
+    eventsPosted.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void HttpTransfer::endUnderWay()
+{
+    if (underWay_.exchange(false, std::memory_order_acq_rel))
+        requestsUnderWay.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 void HttpTransfer::run()
@@ -149,8 +200,10 @@ void HttpTransfer::run()
         outcome_ = outcome;
     }
     ended_.notify_all();
-    if (cancelled_)
+    if (cancelled_) {
+        endUnderWay();
         return;
+    }
     post([outcome = std::move(outcome)](HttpTransfer& t) {
         // What was held back of a short reply comes now, in its order.
         if (outcome.complete)
@@ -160,6 +213,7 @@ void HttpTransfer::run()
         if (!t.cancelledHere_)
             t.events_.finished(outcome);
     });
+    endUnderWay();
 }
 
 HttpTransferOutcome HttpTransfer::perform()
