@@ -1,5 +1,7 @@
 #include "framework/RewriteQueue.h"
 
+#include "framework/private/EventLookout.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
@@ -173,6 +175,7 @@ private:
             return;
         QMetaObject::invokeMethod(
             task.receiver.data(), [done = std::move(task.done), result] { done(result); }, Qt::QueuedConnection);
+        detail::EventLookout::posted();
     }
 
     std::mutex mutex_;

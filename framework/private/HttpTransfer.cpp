@@ -1,12 +1,11 @@
 #include "framework/private/HttpTransfer.h"
 
 #include "framework/HTTPSocket.h"
+#include "framework/private/EventLookout.h"
 #include "framework/private/HttpConnection.h"
 
-#include <QAbstractEventDispatcher>
 #include <QMetaObject>
 #include <QObject>
-#include <QPointer>
 
 #include <httplib.h>
 #include <openssl/ssl.h>
@@ -19,7 +18,6 @@
 #include <cctype>
 #include <chrono>
 #include <cerrno>
-#include <thread>
 #include <utility>
 
 namespace framework::detail {
@@ -72,39 +70,6 @@ bool isChunked(const httplib::Response& response)
 // Replies up to this long are held back and reported with their end.
 constexpr std::int64_t kShortReply = 16 * 1024;
 
-// Requests whose events go to a receiver and have not ended yet, and the
-// events posted to receivers so far.
-std::atomic<int> requestsUnderWay{0};
-std::atomic<std::uint64_t> eventsPosted{0};
-
-// A short request's reply comes within a few hundred microseconds, and
-// waking a thread that sleeps costs a good part of that again. So while
-// requests are under way, a receiver's thread about to sleep looks out for
-// their next event a little while first.
-constexpr auto kLookOutForEvents = std::chrono::microseconds(500);
-
-void lookOutForEvents()
-{
-    if (requestsUnderWay.load(std::memory_order_acquire) == 0)
-        return;
-    const std::uint64_t seen = eventsPosted.load(std::memory_order_acquire);
-    const auto until = std::chrono::steady_clock::now() + kLookOutForEvents;
-    while (eventsPosted.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until)
-        std::this_thread::yield();
-}
-
-// On the receiver's thread.
-void watchReceiverLoop()
-{
-    static thread_local QPointer<QAbstractEventDispatcher> watched;
-    QAbstractEventDispatcher* const dispatcher = QAbstractEventDispatcher::instance();
-    if (!dispatcher || watched == dispatcher)
-        return;
-    watched = dispatcher;
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, &lookOutForEvents,
-                     Qt::DirectConnection);
-}
-
 } // namespace
 
 HttpTransfer::HttpTransfer(std::shared_ptr<HttpConnection> connection, HttpTransferJob job, Events events)
@@ -128,9 +93,9 @@ std::shared_ptr<HttpTransfer> HttpTransfer::start(QObject* receiver, std::shared
     auto transfer = std::make_shared<HttpTransfer>(connection, std::move(job), std::move(events));
     transfer->receiver_ = receiver;
     if (receiver) {
-        watchReceiverLoop();
+        EventLookout::watchThisThread();
         transfer->underWay_ = true;
-        requestsUnderWay.fetch_add(1, std::memory_order_acq_rel);
+        EventLookout::requestStarted();
     }
     if (!connection->execute([transfer] { transfer->run(); })) {
         HttpTransferOutcome outcome;
@@ -179,13 +144,13 @@ void HttpTransfer::post(std::function<void(HttpTransfer&)> action)
                 action(*self);
         },
         Qt::QueuedConnection);
-    eventsPosted.fetch_add(1, std::memory_order_acq_rel);
+    EventLookout::posted();
 }
 
 void HttpTransfer::endUnderWay()
 {
     if (underWay_.exchange(false, std::memory_order_acq_rel))
-        requestsUnderWay.fetch_sub(1, std::memory_order_acq_rel);
+        EventLookout::requestEnded();
 }
 
 void HttpTransfer::run()
