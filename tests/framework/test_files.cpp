@@ -390,6 +390,16 @@ TEST_F(Files, LookUpsAnswerForEveryKindOfPath)
         EXPECT_EQ(asked.Directory(), c.directory);
         EXPECT_EQ(asked.IsLink(), c.link);
         EXPECT_EQ(asked.Length(), c.length);
+        // One look answers all four alike, and with the item it makes.
+        const FolderItem::Status expected{c.exists, c.directory, c.link, c.length};
+        EXPECT_EQ(asked.CurrentStatus(), expected);
+        FolderItem::Status looked{true, true, true, 99};
+        const auto lookedItem = folderItemFromPath(c.path, looked);
+        ASSERT_EQ(lookedItem != nullptr, c.item);
+        if (lookedItem) {
+            EXPECT_EQ(lookedItem->AbsolutePath(), item->AbsolutePath());
+        }
+        EXPECT_EQ(looked, c.item ? expected : FolderItem::Status{});
     }
 }
 
