@@ -35,23 +35,13 @@ std::string lastPart(std::string path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-} // namespace
-
-FileType::FileType(std::string name, std::string extensions, std::string macType, std::string macCreator)
-    : name_(std::move(name))
-    , extensions_(std::move(extensions))
-    , macType_(std::move(macType))
-    , macCreator_(std::move(macCreator))
-{
-}
-
-std::vector<std::string> FileType::extensionList() const
+std::vector<std::string> parsedExtensions(const std::string& extensions)
 {
     std::vector<std::string> list;
     std::size_t start = 0;
-    while (start <= extensions_.size()) {
-        const auto end = std::min(extensions_.find(';', start), extensions_.size());
-        std::string entry = trimmed(extensions_.substr(start, end - start));
+    while (start <= extensions.size()) {
+        const auto end = std::min(extensions.find(';', start), extensions.size());
+        std::string entry = trimmed(extensions.substr(start, end - start));
         if (!entry.empty() && entry.front() == '*')
             entry.erase(0, 1);
         if (!entry.empty() && entry != ".") {
@@ -62,6 +52,23 @@ std::vector<std::string> FileType::extensionList() const
         start = end + 1;
     }
     return list;
+}
+
+} // namespace
+
+FileType::FileType(std::string name, std::string extensions, std::string macType, std::string macCreator)
+    : name_(std::move(name))
+    , extensions_(std::move(extensions))
+    , macType_(std::move(macType))
+    , macCreator_(std::move(macCreator))
+    , extensionList_(parsedExtensions(extensions_))
+{
+}
+
+void FileType::setExtensions(const std::string& value)
+{
+    extensions_ = value;
+    extensionList_ = parsedExtensions(extensions_);
 }
 
 bool FileType::isFolderType() const
@@ -79,7 +86,7 @@ bool FileType::matches(const std::string& name, bool isFolder) const
     const std::string part = lower(lastPart(name));
     if (part.empty())
         return false;
-    const auto extensions = extensionList();
+    const auto& extensions = extensionList();
     if (isFolder != isFolderType())
         return false;
     if (!isFolder && isAnyFileType())

@@ -20,7 +20,7 @@ public:
     const std::string& Name() const { return name_; }
     void setName(const std::string& value) { name_ = value; }
     const std::string& Extensions() const { return extensions_; }
-    void setExtensions(const std::string& value) { extensions_ = value; }
+    void setExtensions(const std::string& value);
     const std::string& MacType() const { return macType_; }
     void setMacType(const std::string& value) { macType_ = value; }
     const std::string& MacCreator() const { return macCreator_; }
@@ -28,7 +28,7 @@ public:
 
     // The extensions one by one, each with its leading dot, in lower case;
     // blanks and a leading "*" are dropped, empty entries skipped.
-    std::vector<std::string> extensionList() const;
+    const std::vector<std::string>& extensionList() const { return extensionList_; }
     bool isFolderType() const;
     bool isAnyFileType() const;
 
@@ -43,6 +43,8 @@ private:
     std::string extensions_;
     std::string macType_;
     std::string macCreator_;
+    // Parsed when the extensions are set: a scan asks for them once a file.
+    std::vector<std::string> extensionList_;
 };
 
 } // namespace framework

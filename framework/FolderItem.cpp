@@ -75,6 +75,27 @@ bool isFolderFollowingLinks(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// What the item's own lstat tells, with a link's length read through it as
+// Length reads it; nullopt when the item is not there.
+std::optional<FolderItem::Status> statusOf(const std::string& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    FolderItem::Status status;
+    status.exists = true;
+    status.directory = S_ISDIR(info.st_mode);
+    status.link = S_ISLNK(info.st_mode);
+    if (status.link) {
+        struct stat named {};
+        if (::stat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode))
+            status.length = static_cast<std::uint64_t>(named.st_size);
+    } else if (S_ISREG(info.st_mode)) {
+        status.length = static_cast<std::uint64_t>(info.st_size);
+    }
+    return status;
+}
+
 std::optional<Date> dateOf(const std::string& path, bool birth)
 {
     struct statx info {};
@@ -194,6 +215,13 @@ bool FolderItem::IsLink() const
 {
     struct stat info {};
     return usablePath(path_) && ::lstat(path_.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+FolderItem::Status FolderItem::CurrentStatus() const
+{
+    if (!usablePath(path_))
+        return {};
+    return statusOf(path_).value_or(Status{});
 }
 
 bool FolderItem::OwnedByUser() const
@@ -484,6 +512,26 @@ std::shared_ptr<FolderItem> folderItemFromPath(const std::string& path)
     if (!usablePath(path))
         return nullptr;
     auto item = std::make_shared<FolderItem>(path);
+    const std::string parent = parentPath(item->AbsolutePath());
+    if (!parent.empty() && !isFolderFollowingLinks(parent))
+        return nullptr;
+    return item;
+}
+
+std::shared_ptr<FolderItem> folderItemFromPath(const std::string& path, FolderItem::Status& status)
+{
+    status = {};
+    if (!usablePath(path))
+        return nullptr;
+    auto item = std::make_shared<FolderItem>(path);
+    // The look is at the normalized path: a trailing slash would make lstat
+    // follow a link.
+    if (const auto found = statusOf(item->AbsolutePath())) {
+        // The kernel found every folder on the way to an item that is there
+        // as a folder, links followed: all that the test below asks.
+        status = *found;
+        return item;
+    }
     const std::string parent = parentPath(item->AbsolutePath());
     if (!parent.empty() && !isFolderFollowingLinks(parent))
         return nullptr;

@@ -50,6 +50,21 @@ public:
     bool Exists() const;
     bool Directory() const;
     bool IsLink() const;
+
+    // What Exists, Directory, IsLink and Length answer, all from one look at
+    // the item (and, for a link, one at what it names), for a caller that
+    // asks several of them at once about the item as it stands now. Nothing
+    // of it is kept: the next look reads the disk again.
+    struct Status final {
+        bool exists = false;
+        bool directory = false;
+        bool link = false;
+        std::uint64_t length = 0;
+
+        bool operator==(const Status&) const = default;
+    };
+    Status CurrentStatus() const;
+
     // Whether the item itself (a link, not what it names) belongs to the user
     // the program runs as.
     bool OwnedByUser() const;
@@ -128,5 +143,8 @@ private:
 // The item for an absolute path; nil for an empty or relative path and when
 // the folder that would hold the item does not exist.
 std::shared_ptr<FolderItem> folderItemFromPath(const std::string& path);
+// The same item, and its CurrentStatus from the same look at the disk: an
+// item that is there proves its folder, so most paths cost one look.
+std::shared_ptr<FolderItem> folderItemFromPath(const std::string& path, FolderItem::Status& status);
 
 } // namespace framework

@@ -98,8 +98,9 @@ void launchJob(WindowUpload& window, JobKind kind)
     framework::inSlices(
         paths->size(),
         [paths, files](std::size_t i) {
-            auto image = framework::folderItemFromPath((*paths)[i]);
-            if (image && image->Exists() && !image->Directory())
+            framework::FolderItem::Status status;
+            auto image = framework::folderItemFromPath((*paths)[i], status);
+            if (image && status.exists && !status.directory)
                 files->push_back(std::move(image));
             framework::Application::YieldToNextThread();
         },

@@ -32,9 +32,9 @@ int rowTagOfSelection(const framework::PopupMenu& menu)
     return menu.RowTag(menu.ListIndex()).toInt();
 }
 
-void classify(WindowUpload& window, const framework::FolderItem& file)
+void classify(WindowUpload& window, const framework::FolderItem& file, std::uint64_t length)
 {
-    if (file.Length() > launch::kMaxImageBytes)
+    if (length > launch::kMaxImageBytes)
         window.fileSizegreater.push_back(file.Name());
     else if (launch::isImageTypeName(launch::fileTypeName(file)))
         window.imagesToImport.push_back(file.AbsolutePath());
@@ -46,33 +46,37 @@ void classify(WindowUpload& window, const framework::FolderItem& file)
         window.lineBreakFound = true;
 }
 
+// The scan of one item, given what one look at it found: its kind, and the
+// length a file is classified by, are what that look saw.
+void scanItem(WindowUpload& window, const framework::FolderItem& item, const framework::FolderItem::Status& status)
+{
+    if (!status.directory) {
+        classify(window, item, status.length);
+        return;
+    }
+    if (launch::hasBadCharacter(item))
+        window.badCharFoundInFolderName = true;
+    // Symbolic links are passed over: a link never leads the scan out of the
+    // chosen folder, and a link to a parent cannot make it go round for ever.
+    const int count = item.Count();
+    for (int i = 1; i <= count; ++i) {
+        if (const auto entry = item.Item(i)) {
+            const auto look = entry->CurrentStatus();
+            if (look.exists && !look.link && !launch::isSkippedName(entry->Name()))
+                scanItem(window, *entry, look);
+        }
+        framework::Application::YieldToNextThread();
+    }
+}
+
 void scanned(WindowUpload& window);
 
 } // namespace
 
 void WindowUpload::traverseFolderForImages(const std::shared_ptr<framework::FolderItem>& item)
 {
-    if (!item)
-        return;
-    if (!item->Directory()) {
-        classify(*this, *item);
-        return;
-    }
-    if (launch::hasBadCharacter(*item))
-        badCharFoundInFolderName = true;
-    // Symbolic links are passed over: a link never leads the scan out of the
-    // chosen folder, and a link to a parent cannot make it go round for ever.
-    const int count = item->Count();
-    for (int i = 1; i <= count; ++i) {
-        const auto entry = item->Item(i);
-        if (entry && entry->Exists() && !entry->IsLink() && !launch::isSkippedName(entry->Name())) {
-            if (entry->Directory())
-                traverseFolderForImages(entry);
-            else
-                classify(*this, *entry);
-        }
-        framework::Application::YieldToNextThread();
-    }
+    if (item)
+        scanItem(*this, *item, item->CurrentStatus());
 }
 
 void WindowUpload::BevelButtonUpload_Action()
@@ -142,8 +146,11 @@ void WindowUpload::BevelButtonUpload_Action()
     framework::inSlices(
         count,
         [weak, rows = std::move(rows)](std::size_t i) {
-            if (const auto window = weak.lock())
-                window->traverseFolderForImages(framework::folderItemFromPath(rows[i]));
+            if (const auto window = weak.lock()) {
+                framework::FolderItem::Status status;
+                if (const auto item = framework::folderItemFromPath(rows[i], status))
+                    scanItem(*window, *item, status);
+            }
             framework::Application::YieldToNextThread();
         },
         [weak] {
@@ -188,9 +195,9 @@ void scanned(WindowUpload& window)
             const auto owner = weak.lock();
             if (!owner || i >= owner->imagesToImport.size())
                 return;
-            const auto image = framework::folderItemFromPath(owner->imagesToImport[i]);
-            if (image && image->Exists() && !image->Directory())
-                *total += launch::megabytes(image->Length());
+            framework::FolderItem::Status image;
+            if (framework::folderItemFromPath(owner->imagesToImport[i], image) && image.exists && !image.directory)
+                *total += launch::megabytes(image.length);
             framework::Application::YieldToNextThread();
         },
         [weak, total] {

@@ -85,7 +85,7 @@ std::string fileTypeName(const framework::FolderItem& item)
     if (dot == std::string::npos)
         return {};
     const std::string extension = framework::Lowercase(name.substr(dot));
-    for (const auto& type : UploadFileTypes::all()) {
+    for (const auto& type : types()) {
         if (!type)
             continue;
         for (const auto& candidate : type->extensionList())

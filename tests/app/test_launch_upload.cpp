@@ -14,14 +14,19 @@
 #include "framework/PopupMenu.h"
 #include "framework/Text.h"
 #include "framework/TextField.h"
+#include "jobs/CCFTPUpload.h"
+#include "jobs/WindowFTPUpload.h"
 #include "launch/LaunchRules.h"
 #include "mainwindow/WindowUpload.h"
+#include "shell/OpenWindows.h"
 #include "shell/ServicePaths.h"
 #include "standin/FaultPlan.h"
 #include "standin/RequestPaths.h"
 #include "standin/StandinServer.h"
 
 #include <filesystem>
+
+#include <sys/stat.h>
 
 using testsupport::DialogExpectations;
 using testsupport::pumpUntil;
@@ -146,6 +151,56 @@ TEST_F(Upload, ScanWarnsAboutLeftOutFilesAndAsksForRoomForTheImages)
                                      {"flag", "check_data_usage"}, {"upload_size", "12"}, {"pg_id", kAccount}}));
     EXPECT_EQ(requests[0].method, "POST");
     EXPECT_EQ(requests[0].bodySize, 0u);
+}
+
+// Every kind of path the list can hold, as a row and inside a listed folder:
+// a row is taken as whatever it is (a link as the file it names, for its
+// size), a link inside a folder is passed over, the total counts what is
+// there now, and the job leaves out what has gone since the scan.
+TEST_F(Upload, EveryKindOfPathIsScannedCountedAndLaunchedAsItStands)
+{
+    namespace fs = std::filesystem;
+    const auto ok = makeFile("ok.jpg", kMiB);
+    const auto far = makeFile("elsewhere/far.jpg", 2 * kMiB);
+    const auto folder = makeFolder("elsewhere/folder");
+    const auto shoot = makeFolder("Shoot");
+    const auto deep = makeFile("Shoot/sub/deep.tif", kMiB);
+    makeSparseFile("Shoot/big.jpg", 30 * kMiB);
+    fs::create_symlink(far, fs::path(shoot) / "inner-link.jpg");
+    fs::create_symlink(folder, fs::path(shoot) / "inner-folder-link");
+    fs::create_symlink("nowhere.jpg", fs::path(shoot) / "inner-dangling.jpg");
+    const std::string innerPipe = shoot + "/inner-pipe.jpg";
+    ASSERT_EQ(::mkfifo(innerPipe.c_str(), 0600), 0);
+    const std::string toImage = desktop().string() + "/toImage.jpg";
+    const std::string toFolder = desktop().string() + "/toFolder.jpg";
+    const std::string dangling = desktop().string() + "/dangling.jpg";
+    const std::string pipe = desktop().string() + "/pipe.jpg";
+    const std::string gone = desktop().string() + "/gone.jpg";
+    fs::create_symlink(far, toImage);
+    fs::create_symlink(folder, toFolder);
+    fs::create_symlink("nowhere.jpg", dangling);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto notes = makeFile("notes.png");
+
+    for (const auto& row : {ok, toImage, toFolder, dangling, pipe, gone, desktop().string() + "/missing/x.jpg",
+                            notes, shoot})
+        addRow(row);
+    pressExpecting({"The following files have been ignored as they are greater than 28MB in size." + kEol + kEol
+                        + "big.jpg",
+                    "The following files have been ignored as they are either not a jpeg or tif file." + kEol + kEol
+                        + "notes.png"});
+    EXPECT_EQ(window().imagesToImport, (std::vector<std::string>{ok, toImage, toFolder, dangling, pipe, gone,
+                                                                 innerPipe, deep}));
+    EXPECT_DOUBLE_EQ(window().totalSizeToUpload, 4.0);
+    ASSERT_TRUE(waitFor([&] { return jobs().size() == 1; }));
+    std::vector<std::string> launched;
+    for (const auto& file : jobs().front()->filesToUpload)
+        launched.push_back(file ? file->AbsolutePath() : "<nil>");
+    EXPECT_EQ(launched, (std::vector<std::string>{ok, toImage, toFolder, dangling, pipe, innerPipe, deep}));
+    // The job never finishes the images it cannot read as files: closing its
+    // window, with a Yes to the question, ends it.
+    DialogExpectations::answer(framework::DialogAnswer::press(framework::MessageDialogButtonRole::Action));
+    EXPECT_TRUE(activeFTPUploadWindow->Close());
 }
 
 TEST_F(Upload, PlainModeRefusals)

@@ -336,6 +336,73 @@ TEST_F(Files, ItemsFromPathsAndChildren)
     EXPECT_EQ(folder->Length(), 0u);
 }
 
+// What an item is asked about its kind and size, for every kind of path the
+// image list can hold: links answer as links (their length is what they
+// name), a FIFO is no folder and has no length, and an item is only made
+// where its folder is there.
+TEST_F(Files, LookUpsAnswerForEveryKindOfPath)
+{
+    write("folder/file.jpg", "12345");
+    write("folder/two\nlines.jpg", "abc");
+    link(path("folder/file.jpg"), "toFile");
+    link(path("folder"), "toFolder");
+    link(path("nowhere"), "dangling");
+    link("loop", "loop");
+    ASSERT_EQ(::mkfifo(path("folder/pipe.jpg").c_str(), 0600), 0);
+
+    struct Case {
+        std::string path;
+        bool item;  // folderItemFromPath gives one
+        bool exists;
+        bool directory;
+        bool link;
+        std::uint64_t length;
+    };
+    const std::vector<Case> cases = {
+        {path("folder/file.jpg"), true, true, false, false, 5},
+        {path("folder"), true, true, true, false, 0},
+        {path("folder/"), true, true, true, false, 0},
+        {path("toFile"), true, true, false, true, 5},
+        {path("toFolder"), true, true, false, true, 0},
+        // A trailing slash names the link itself, as every other path does.
+        {path("toFolder/"), true, true, false, true, 0},
+        {path("toFolder/file.jpg"), true, true, false, false, 5},
+        {path("dangling"), true, true, false, true, 0},
+        {path("loop"), true, true, false, true, 0},
+        {path("folder/missing.jpg"), true, false, false, false, 0},
+        {path("folder/pipe.jpg"), true, true, false, false, 0},
+        {path("folder/two\nlines.jpg"), true, true, false, false, 3},
+        {path("folder/.."), true, true, true, false, 0},
+        {"/", true, true, true, false, 0},
+        {path("missing/file.jpg"), false, false, false, false, 0},
+        {path("folder/file.jpg/x"), false, false, false, false, 0},
+        {path("toFile/x"), false, false, false, false, 0},
+        {path("dangling/x"), false, false, false, false, 0},
+        {path("loop/x"), false, false, false, false, 0},
+        {"relative.jpg", false, false, false, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto item = folderItemFromPath(c.path);
+        ASSERT_EQ(item != nullptr, c.item);
+        const FolderItem asked(c.path);
+        EXPECT_EQ(asked.Exists(), c.exists);
+        EXPECT_EQ(asked.Directory(), c.directory);
+        EXPECT_EQ(asked.IsLink(), c.link);
+        EXPECT_EQ(asked.Length(), c.length);
+        // One look answers all four alike, and with the item it makes.
+        const FolderItem::Status expected{c.exists, c.directory, c.link, c.length};
+        EXPECT_EQ(asked.CurrentStatus(), expected);
+        FolderItem::Status looked{true, true, true, 99};
+        const auto lookedItem = folderItemFromPath(c.path, looked);
+        ASSERT_EQ(lookedItem != nullptr, c.item);
+        if (lookedItem) {
+            EXPECT_EQ(lookedItem->AbsolutePath(), item->AbsolutePath());
+        }
+        EXPECT_EQ(looked, c.item ? expected : FolderItem::Status{});
+    }
+}
+
 TEST_F(Files, DatesAndTypes)
 {
     setenv("TZ", "UTC", 1);
