@@ -21,11 +21,13 @@ public:
     RewriteQueue() = delete;
 
     // Queues a change of the file at targetPath, made through twinPath with
-    // the given mode (the change form of rewriteFile). `done` then runs on
-    // the thread that submitted (it must have an event loop), from its event
+    // the given mode (the change form of rewriteFile, a missing file handled
+    // as ifMissing says when the change is written). `done` then runs on the
+    // thread that submitted (it must have an event loop), from its event
     // loop, never inside this call. Without a change nothing is written and
     // `done` gets a success in its turn.
-    static void submit(std::string targetPath, std::string twinPath, int mode, Change change, Done done);
+    static void submit(std::string targetPath, std::string twinPath, int mode, Change change, Done done,
+                       IfMissing ifMissing = IfMissing::Fail);
 
     // Blocks until every change queued so far is written (or has failed).
     // Their done callbacks still come later, from the event loop.

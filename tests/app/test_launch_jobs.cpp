@@ -6,6 +6,7 @@
 #include "support/DialogExpectations.h"
 #include "support/HandOverProbe.h"
 #include "support/LaunchFixture.h"
+#include "support/WriterHold.h"
 
 #include "framework/DialogAnswer.h"
 #include "framework/Text.h"
@@ -188,6 +189,37 @@ TEST_F(Launch, AJobCompletingWhileTheNewRowIsLaidOutDoesNotStartItTwice)
     EXPECT_EQ(service().model().registrations().size(), images.size());
     EXPECT_EQ(service().objects().count(), images.size());
     EXPECT_EQ(requestCount(standin::paths::kGetUniqueFileName), images.size());
+    EXPECT_TRUE(queueLines().empty());
+}
+
+// A new job's channels start while its lines are still on their way to the
+// queue file, and none of its registrations reaches the service before they
+// are in it: a crash meanwhile leaves no image registered and unqueued.
+TEST_F(Launch, TheChannelsStartAtOnceAndRegisterNothingBeforeTheJobsLinesAreQueued)
+{
+    chooseEvent("A & B");
+    chooseCategory("Select an image category");
+    std::vector<std::string> images;
+    for (int i = 0; i < 5; ++i)
+        images.push_back(makeFile("held" + std::to_string(i) + ".jpg", 2000));
+    ASSERT_TRUE(drop(images));
+    std::filesystem::create_directories(queueFile().parent_path());
+    testsupport::WriterHold hold(queueFile().parent_path(), std::chrono::seconds(10));
+
+    pressUpload();
+    // Each channel stores its first image, and its registration waits.
+    ASSERT_TRUE(waitFor([&] { return service().objects().count() == 3; }, kUploadDeadline));
+    waitFor([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_TRUE(hold.holding()) << "the launch waited for the queue's writer";
+    EXPECT_EQ(requestCount(standin::paths::kNewUpload), 0u);
+    EXPECT_TRUE(queueLines().empty());
+    ASSERT_EQ(jobs().size(), 1u);
+    EXPECT_TRUE(jobs()[0]->isInitialized);
+
+    hold.release();
+    ASSERT_TRUE(waitFor([&] { return registered(images.size()) && jobsFinished(); }, kUploadDeadline));
+    EXPECT_EQ(service().model().registrations().size(), images.size());
+    EXPECT_EQ(service().objects().count(), images.size());
     EXPECT_TRUE(queueLines().empty());
 }
 
