@@ -72,8 +72,16 @@ bool Application::hasApplicationMenuBar()
 
 void Application::DoEvents(int milliseconds)
 {
-    if (milliseconds <= 0) {
+    if (milliseconds <= 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+    else
+        QCoreApplication::processEvents(QEventLoop::AllEvents, Seams::scaledMilliseconds(milliseconds));
+}
+
+void Application::RunEventsFor(int milliseconds)
+{
+    if (milliseconds <= 0) {
+        DoEvents();
         return;
     }
     QEventLoop loop;

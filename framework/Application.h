@@ -39,9 +39,14 @@ public:
     // the top of the screen); elsewhere each document window carries it.
     static bool hasApplicationMenuBar();
 
-    // Runs pending events for about `milliseconds` (at the time scale);
-    // 0 runs what is pending now and returns.
+    // Runs the pending events, and those that arrive meanwhile, until none
+    // is pending or `milliseconds` (at the time scale) have passed, whichever
+    // comes first; 0 runs what is pending now and returns.
     static void DoEvents(int milliseconds = 0);
+    // Runs events as they come until `milliseconds` (at the time scale) have
+    // passed, sleeping while none is pending: a timed wait that keeps the
+    // windows answering without keeping a processor busy.
+    static void RunEventsFor(int milliseconds);
     // Gives other threads a turn.
     static void YieldToNextThread();
     // Runs `work` from the event loop, after the events already waiting:

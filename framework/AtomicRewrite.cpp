@@ -137,14 +137,17 @@ RewriteResult rewriteFile(const std::string& targetPath, const std::string& cont
 }
 
 RewriteResult rewriteFile(const std::string& targetPath, const std::string& twinPath,
-                          const std::function<std::string(const std::string&)>& change, int mode,
+                          const std::function<std::string(const std::string&)>& change, int mode, IfMissing ifMissing,
                           FolderSync folderSync)
 {
     RewriteQueue::waitUntilWritten();
     std::lock_guard lock(rewriteMutex());
+    const std::string twin = twinPath.empty() ? defaultTwinPath(targetPath) : twinPath;
     struct stat info {};
     if (::lstat(targetPath.c_str(), &info) != 0) {
         const int missing = errno;
+        if (missing == ENOENT && ifMissing == IfMissing::Create)
+            return replaceWith(targetPath, twin, change(std::string()), mode);
         return failure(missing == ENOENT ? Status::TargetMissing : Status::ReadFailed, "The file cannot be read",
                        targetPath, missing);
     }
@@ -158,7 +161,6 @@ RewriteResult rewriteFile(const std::string& targetPath, const std::string& twin
     if (!read)
         return failure(Status::ReadFailed, "The file cannot be read", targetPath, code);
 
-    const std::string twin = twinPath.empty() ? defaultTwinPath(targetPath) : twinPath;
     return replaceWith(targetPath, twin, change(NormalizeLineEnds(current)), mode, folderSync);
 }
 

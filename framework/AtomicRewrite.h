@@ -53,12 +53,18 @@ std::string defaultTwinPath(const std::string& targetPath);
 RewriteResult rewriteFile(const std::string& targetPath, const std::string& content,
                           const RewriteOptions& options = {});
 
+// What the change form does with a file that does not exist.
+enum class IfMissing {
+    Fail,    // TargetMissing; nothing is created
+    Create,  // the change is applied to an empty content, which makes the file
+};
+
 // Applies change to the file's current content (line ends as EndOfLine()) and
 // writes the result back, all within one rewrite, so that no other rewrite of
-// this process falls between the read and the write. Fails with TargetMissing
-// when the file does not exist; nothing is created then.
+// this process falls between the read and the write. A missing file is
+// handled as ifMissing says.
 RewriteResult rewriteFile(const std::string& targetPath, const std::string& twinPath,
                           const std::function<std::string(const std::string& current)>& change, int mode = 0600,
-                          FolderSync folderSync = FolderSync::Now);
+                          IfMissing ifMissing = IfMissing::Fail, FolderSync folderSync = FolderSync::Now);
 
 } // namespace framework

@@ -34,7 +34,20 @@ struct Task final {
     RewriteQueue::Change change;
     RewriteQueue::Done done;
     QPointer<QObject> receiver;
+    IfMissing ifMissing = IfMissing::Fail;
 };
+
+// Whether `next` may go out in the rewrite of the batch that `first` leads,
+// with the outcome each would have had on its own. A change that may create
+// a missing file never joins a batch led by one that may not: led by a
+// creating change, the batch makes the file first and every later change
+// finds it there; led by one that does not create, none of the batch does,
+// and a missing file stays missing for all of them.
+bool joins(const Task& first, const Task& next)
+{
+    return first.change && next.change && next.target == first.target && next.twin == first.twin
+           && next.mode == first.mode && (next.ifMissing == IfMissing::Fail || first.ifMissing == IfMissing::Create);
+}
 
 class Writer final {
 public:
@@ -106,9 +119,7 @@ private:
             std::vector<Task> batch;
             batch.push_back(std::move(tasks_.front()));
             tasks_.pop_front();
-            while (batch.front().change && !tasks_.empty() && tasks_.front().change
-                   && tasks_.front().target == batch.front().target && tasks_.front().twin == batch.front().twin
-                   && tasks_.front().mode == batch.front().mode) {
+            while (!tasks_.empty() && joins(batch.front(), tasks_.front())) {
                 batch.push_back(std::move(tasks_.front()));
                 tasks_.pop_front();
             }
@@ -130,7 +141,7 @@ private:
                         content = task.change(content);
                     return content;
                 },
-                batch.front().mode, folderSync);
+                batch.front().mode, batch.front().ifMissing, folderSync);
             for (auto& task : batch)
                 deliver(std::move(task), result);
 
@@ -194,7 +205,7 @@ private:
 } // namespace
 
 void RewriteQueue::submit(std::string targetPath, std::string twinPath, int mode, Change change, Done done,
-                          FolderSync folderSync)
+                          IfMissing ifMissing, FolderSync folderSync)
 {
     Task task;
     task.target = std::move(targetPath);
@@ -204,6 +215,7 @@ void RewriteQueue::submit(std::string targetPath, std::string twinPath, int mode
     task.change = std::move(change);
     task.done = std::move(done);
     task.receiver = QCoreApplication::instance();
+    task.ifMissing = ifMissing;
     Writer::instance().submit(std::move(task));
 }
 

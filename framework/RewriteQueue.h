@@ -21,14 +21,15 @@ public:
     RewriteQueue() = delete;
 
     // Queues a change of the file at targetPath, made through twinPath with
-    // the given mode (the change form of rewriteFile). `done` then runs on
-    // the thread that submitted (it must have an event loop), from its event
+    // the given mode (the change form of rewriteFile, a missing file handled
+    // as ifMissing says when the change is written). `done` then runs on the
+    // thread that submitted (it must have an event loop), from its event
     // loop, never inside this call. Without a change nothing is written and
     // `done` gets a success in its turn.
     // With FolderSync::Later, `done` comes once the file is replaced, and the
     // writer syncs the folder when it is idle, or a second later at most.
     static void submit(std::string targetPath, std::string twinPath, int mode, Change change, Done done,
-                       FolderSync folderSync = FolderSync::Now);
+                       IfMissing ifMissing = IfMissing::Fail, FolderSync folderSync = FolderSync::Now);
 
     // Blocks until every change queued so far is written (or has failed),
     // and its folder synced.

@@ -73,8 +73,8 @@ public:
     bool favSelected = false;
     std::vector<std::shared_ptr<framework::FolderItem>> filesToUpload;
     bool isInitialized = false;
-    // Every image's line is in the queue file already (a resumed job's): the
-    // job's own lines are written on the background writer while it starts.
+    // Every image's line is in the queue file already (a resumed job's): its
+    // registrations need not wait for the start's merge of its lines.
     bool linesAlreadyQueued = false;
     bool jobFinished = false;
     // The unique names of the channels' current images.
@@ -256,6 +256,11 @@ private:
     void channelTimedOut(int index);
     void abandonRequests(UploadChannel& channel);
     void queueLineRemoved(int channelIndex, const UploadQueueFile::Result& result);
+    void queueLinesWritten(bool heldRegistrations, const UploadQueueFile::Result& result);
+    // A channel's registration waits while its previous image's line is
+    // still in the queue file, or while the job's own lines are not yet.
+    bool registrationHeld(const UploadChannel& channel) const { return channel.removalPending || mergesUnderWay_ > 0; }
+    void sendWaitingRegistration(UploadChannel& channel);
     void storageRefusedTooOften();
     // Images neither registered nor left out as unreadable.
     bool imagesLeft() const { return counter3 + unreadable_ <= lastIndex(); }
@@ -289,4 +294,6 @@ private:
     std::string queueProblem_;
     bool completing_ = false;
     int removalsUnderWay_ = 0;
+    // Merges of the job's lines that its registrations wait for.
+    int mergesUnderWay_ = 0;
 };

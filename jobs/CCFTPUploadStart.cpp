@@ -92,37 +92,53 @@ void CCFTPUpload::recordImagesInQueue()
         }
         lines.push_back(queueLineFor(image->AbsolutePath()));
     }
-    if (linesAlreadyQueued && framework::StandardFolder::Documents()) {
-        isInitialized = true;
-        if (refused) {
-            queueProblem_ = kLineBreakRefused;
-            showProgress();
-        }
-        const std::weak_ptr<CCFTPUpload> weak = self();
-        UploadQueueFile::mergeLater(std::move(lines), [weak](const UploadQueueFile::Result& result) {
-            const auto job = weak.lock();
-            if (!job || result.status != UploadQueueFile::Result::Status::Failed)
-                return;
-            job->queueProblem_ = kQueueNotWritten + result.message;
-            job->showProgress();
-        });
-        return;
-    }
-    doingFileChanges = true;
-    const UploadQueueFile::Result result = UploadQueueFile::merge(lines);
-    doingFileChanges = false;
-    if (result.status == UploadQueueFile::Result::Status::NoDocumentsFolder)
+    // Without a Documents folder no queue can keep the images: the job does
+    // not start.
+    if (!framework::StandardFolder::Documents())
         return;
     isInitialized = true;
-
-    // The upload goes ahead; the row says what the queue could not keep,
-    // until the job ends.
-    if (result.status == UploadQueueFile::Result::Status::Failed)
-        queueProblem_ = kQueueNotWritten + result.message;
-    else if (refused)
+    if (refused) {
         queueProblem_ = kLineBreakRefused;
-    if (!queueProblem_.empty())
         showProgress();
+    }
+
+    // The lines go out on the background writer, so that the channels start
+    // at once. A new job's registrations wait until its lines are in the
+    // file, so that a crash never loses an image the service has not
+    // registered; a resumed job's lines are there already.
+    const bool holdsRegistrations = !linesAlreadyQueued;
+    if (holdsRegistrations) {
+        ++mergesUnderWay_;
+        doingFileChanges = true;
+    }
+    const std::weak_ptr<CCFTPUpload> weak = self();
+    UploadQueueFile::mergeLater(std::move(lines), [weak, holdsRegistrations](const UploadQueueFile::Result& result) {
+        if (const auto job = weak.lock())
+            job->queueLinesWritten(holdsRegistrations, result);
+    });
+}
+
+void CCFTPUpload::queueLinesWritten(bool heldRegistrations, const UploadQueueFile::Result& result)
+{
+    // The upload goes ahead whatever the outcome; the row says what the
+    // queue could not keep, until the job ends.
+    if (result.status == UploadQueueFile::Result::Status::Failed) {
+        queueProblem_ = kQueueNotWritten + result.message;
+        showProgress();
+    }
+    if (!heldRegistrations)
+        return;
+    doingFileChanges = --mergesUnderWay_ > 0;
+    for (auto& channel : channels_)
+        sendWaitingRegistration(channel);
+}
+
+void CCFTPUpload::sendWaitingRegistration(UploadChannel& channel)
+{
+    if (hasStopped() || registrationHeld(channel))
+        return;
+    if (const auto waiting = std::exchange(channel.waitingRegistration, nullptr))
+        waiting();
 }
 
 std::string CCFTPUpload::problems() const
@@ -228,15 +244,12 @@ void CCFTPUpload::queueLineRemoved(int channelIndex, const UploadQueueFile::Resu
 {
     updatingFile = --removalsUnderWay_ > 0;
     if (result.status == UploadQueueFile::Result::Status::Failed) {
-        queueProblem_ = "The upload queue could not be written: " + result.message;
+        queueProblem_ = kQueueNotWritten + result.message;
         showProgress();
     }
     if (channelIndex < 0 || channelIndex >= kChannels)
         return;
     UploadChannel& channel = channels_[static_cast<std::size_t>(channelIndex)];
     channel.removalPending = false;
-    if (hasStopped())
-        return;
-    if (const auto waiting = std::exchange(channel.waitingRegistration, nullptr))
-        waiting();
+    sendWaitingRegistration(channel);
 }

@@ -70,30 +70,51 @@ struct Place final {
     std::string twinPath;
 };
 
-// The queue file as it stands now; a missing Documents folder, working
-// folder or queue file (or a folder in its place) is the reason there is
-// nothing to change.
-Place existingQueue()
+// What the queue file's place is looked up for.
+enum class Use {
+    Change,      // a change of the file as it stands: nothing to change without the file
+    Merge,       // a starting job's lines: the working folder is made, and a missing file is made by the rewrite
+    EmptyMerge,  // a merge of no lines: only a missing file is written, empty
+};
+
+// The queue file's place for `use`, or the reason there is nothing to
+// write: no Documents folder, no working folder, a folder in the file's
+// place, or (as `use` says) a missing file or no lines for one that exists.
+Place queuePlace(Use use)
 {
     Place place;
+    const bool merging = use != Use::Change;
     const auto documents = framework::StandardFolder::Documents();
-    if (!documents || !documents->Exists()) {
+    // A merge into a Documents folder that is named but missing fails to make the working folder.
+    if (!documents || (!merging && !documents->Exists())) {
         place.notThere = Result{Result::Status::NoDocumentsFolder, {}};
         return place;
     }
     const auto dir = UploadQueueFile::folder();
+    if (merging && dir && !dir->Exists())
+        dir->CreateAsFolder(QueueFiles::folderMode);
     if (!dir || !dir->Exists() || !dir->Directory()) {
         place.notThere = Result{Result::Status::NoFolder, {}};
         return place;
     }
     const framework::FolderItem file(dir->AbsolutePath() + "/" + QueueFiles::queueName);
-    if (!file.Exists() || file.Directory()) {
+    if (file.Exists() ? file.Directory() || use == Use::EmptyMerge : use == Use::Change) {
         place.notThere = Result{Result::Status::Unchanged, {}};
         return place;
     }
     place.queuePath = file.AbsolutePath();
     place.twinPath = dir->AbsolutePath() + "/" + QueueFiles::queueTwinName;
     return place;
+}
+
+Place existingQueue()
+{
+    return queuePlace(Use::Change);
+}
+
+Place mergePlace(const std::vector<std::string>& lines)
+{
+    return queuePlace(lines.empty() ? Use::EmptyMerge : Use::Merge);
 }
 
 Result rewriteExisting(const Place& place, const framework::RewriteQueue::Change& change)
@@ -228,34 +249,14 @@ std::shared_ptr<framework::FolderItem> UploadQueueFile::queueFile()
     return dir ? std::make_shared<framework::FolderItem>(dir->AbsolutePath() + "/" + QueueFiles::queueName) : nullptr;
 }
 
-std::shared_ptr<framework::FolderItem> UploadQueueFile::twinFile()
-{
-    const auto dir = folder();
-    return dir ? std::make_shared<framework::FolderItem>(dir->AbsolutePath() + "/" + QueueFiles::queueTwinName)
-               : nullptr;
-}
-
 UploadQueueFile::Result UploadQueueFile::merge(const std::vector<std::string>& newLines)
 {
-    if (!framework::StandardFolder::Documents())
-        return {Result::Status::NoDocumentsFolder, {}};
-    const auto dir = folder();
-    if (dir && !dir->Exists())
-        dir->CreateAsFolder(QueueFiles::folderMode);
-    if (!dir || !dir->Exists() || !dir->Directory())
-        return {Result::Status::NoFolder, {}};
-
-    const auto file = queueFile();
-    if (!file->Exists()) {
-        framework::RewriteOptions options;
-        options.twinPath = twinFile()->AbsolutePath();
-        options.mode = QueueFiles::fileMode;
-        return resultOf(framework::rewriteFile(file->AbsolutePath(), framework::JoinLines(newLines), options));
-    }
-    if (file->Directory() || newLines.empty())
-        return {Result::Status::Unchanged, {}};
-    return rewriteExisting(existingQueue(),
-                           [&newLines](const std::string& current) { return withNewLines(current, newLines); });
+    const Place place = mergePlace(newLines);
+    if (place.notThere)
+        return *place.notThere;
+    return resultOf(framework::rewriteFile(
+        place.queuePath, place.twinPath, [&newLines](const std::string& current) { return withNewLines(current, newLines); },
+        QueueFiles::fileMode, framework::IfMissing::Create));
 }
 
 void UploadQueueFile::mergeLater(std::vector<std::string> newLines, std::function<void(const Result&)> done)
@@ -266,11 +267,10 @@ void UploadQueueFile::mergeLater(std::vector<std::string> newLines, std::functio
         std::lock_guard lock(batchMutex);
         openBatch = nullptr;
     }
-    Place place = existingQueue();
-    if (place.notThere || newLines.empty()) {
-        const Result result = merge(newLines);
+    Place place = mergePlace(newLines);
+    if (place.notThere) {
         framework::RewriteQueue::submit({}, {}, 0, nullptr,
-                                        [done = std::move(done), result](const framework::RewriteResult&) {
+                                        [done = std::move(done), result = *place.notThere](const framework::RewriteResult&) {
                                             if (done)
                                                 done(result);
                                         });
@@ -282,7 +282,8 @@ void UploadQueueFile::mergeLater(std::vector<std::string> newLines, std::functio
         [done = std::move(done)](const framework::RewriteResult& rewrite) {
             if (done)
                 done(resultOf(rewrite));
-        });
+        },
+        framework::IfMissing::Create);
 }
 
 UploadQueueFile::Result UploadQueueFile::remove(const std::string& gone)
@@ -350,7 +351,7 @@ void UploadQueueFile::removeLater(const std::string& gone, std::function<void(co
         // for a resume to send once more; it never loses a line. The program's
         // own death undoes nothing. So the folder's sync waits until the
         // writer is idle.
-        framework::FolderSync::Later);
+        framework::IfMissing::Fail, framework::FolderSync::Later);
 }
 
 UploadQueueFile::Result UploadQueueFile::removeLines(const std::vector<std::string>& gone)

@@ -73,12 +73,13 @@ public:
     // Makes the folder (mode 0700) and the file (0600) when they are missing;
     // a missing file is made even for no lines.
     static Result merge(const std::vector<std::string>& lines);
-    // The same merge, written on the background writer, for lines the file
-    // already holds as far as the caller knows (a resumed job's), so that
-    // the caller never waits for the disk and no line is at risk while the
-    // rewrite waits. Removals asked for later are written after it. A
-    // missing file is made at once, as merge does; `done` gets the outcome
-    // later, from the event loop, in every case.
+    // The same merge, written on the background writer (a missing file is
+    // made there too; only a missing folder is made at once), so that the
+    // caller never waits for the disk. Removals asked for later are written
+    // after it. `done` gets the outcome later, from the event loop, in every
+    // case: once the lines are in the file, or why they are not. Until then
+    // a crash leaves them out, so the caller registers none of their images
+    // before.
     static void mergeLater(std::vector<std::string> lines, std::function<void(const Result&)> done);
     // A registered image: removes the last line equal to `line`; never makes
     // the folder or the file.
@@ -102,5 +103,4 @@ public:
 
 private:
     static std::shared_ptr<framework::FolderItem> queueFile();
-    static std::shared_ptr<framework::FolderItem> twinFile();
 };

@@ -16,12 +16,14 @@ void waitSeconds(double seconds, double eventMilliseconds)
     const double start = framework::Microseconds() / 1000000.0;
     double now = framework::Microseconds() / 1000000.0;
     // Events processed in each pass; a fraction of a millisecond rounds up so
-    // that a positive request never turns into "no events".
+    // that a positive request never turns into "no events". Each pass lasts
+    // its whole slice, events running as they come, so that a wait of
+    // seconds with nothing to do sleeps instead of spinning on the clock.
     const int slice = eventMilliseconds > 0 ? std::max(1, framework::toInt32(std::ceil(eventMilliseconds))) : 0;
     while (!(limit < now - start)) {
         now = framework::Microseconds() / 1000000.0;
         if (slice > 0)
-            framework::Application::DoEvents(slice);
+            framework::Application::RunEventsFor(slice);
         framework::Application::YieldToNextThread();
     }
 }

@@ -53,10 +53,11 @@ void CCFTPUpload::UpdateTheDataBase(bool favourites, const std::string& accountN
     const auto assigned = assignment(favourites, buildCatsFromFolders, collection, category);
     if (!assigned || !channel.afterUploadImage || hasStopped())
         return;
-    if (channel.removalPending) {
-        // The channel's previous image is still listed in the queue file:
-        // this registration goes once that line is out. Whatever abandons the
-        // channel's requests drops it too.
+    if (registrationHeld(channel)) {
+        // The job's lines are not in the queue file yet, or the channel's
+        // previous image is still listed there: this registration goes once
+        // the file is as it must be. Whatever abandons the channel's requests
+        // drops it too.
         channel.waitingRegistration = [=, this] {
             UpdateTheDataBase(favourites, accountNumber, eventIdText, creationDate, collection, category, fileSize,
                               fileName, uniqueName, channelNumber);
@@ -97,8 +98,8 @@ void CCFTPUpload::imageRegistered(int index)
     LabelEventName_->Refresh();
     uploadProgressBar_->Refresh();
 
-    // The start writes its lines within one handler, so doingFileChanges is
-    // never set while a reply is being handled.
+    // The start's lines and this removal go through the one writer in the
+    // order they were asked for, so the removal never waits for doingFileChanges.
     if (const auto image = imageAt(channel.position))
         UpdateFile(image->AbsolutePath(), channel.position);
 

@@ -5,6 +5,7 @@
 // It prints "started" once the job has recorded its images in the queue.
 
 #include "framework/FolderItem.h"
+#include "framework/RewriteQueue.h"
 #include "framework/Seams.h"
 #include "framework/Settings.h"
 #include "framework/Timer.h"
@@ -54,6 +55,8 @@ int main(int argc, char** argv)
     window->groupCCFTPUpload.push_back(job);
     window->appendCCFTPUploadToWindow();
     job->initialize();
+    // The job's lines go to the queue file on the background writer.
+    framework::RewriteQueue::waitUntilWritten();
     std::printf("started\n");
     std::fflush(stdout);
 

@@ -3,13 +3,13 @@
 
 #include "framework/FolderItem.h"
 #include "framework/Label.h"
-#include "framework/RewriteQueue.h"
 #include "framework/Seams.h"
 #include "jobs/CCFTPUpload.h"
 #include "jobs/UploadQueueFile.h"
 #include "jobs/WindowFTPUpload.h"
 #include "support/JobsFixture.h"
 #include "support/Pump.h"
+#include "support/WriterHold.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <future>
 
 using testsupport::JobsFixture;
 
@@ -101,6 +100,7 @@ TEST_F(JobsQueue, FirstJobMakesAPrivateFolderAndFileWithItsLinesInOrder)
     const auto job = startJob(files, {.collectionId = kCollection});
     ASSERT_TRUE(job);
     EXPECT_TRUE(job->isInitialized);
+    ASSERT_TRUE(linesWritten(*job));
 
     const auto folder = documents() / "VNMPlinthwayUploads";
     EXPECT_EQ(modeOf(folder), 0700);
@@ -117,6 +117,7 @@ TEST_F(JobsQueue, JobWithoutImagesLeavesAnEmptyFile)
 {
     const auto job = startJob({});
     ASSERT_TRUE(job);
+    ASSERT_TRUE(linesWritten(*job));
     EXPECT_TRUE(std::filesystem::exists(queuePath()));
     EXPECT_EQ(readFile(queuePath()), "");
     EXPECT_EQ(requests(standin::paths::kGetUniqueFileName), 0u);
@@ -210,15 +211,7 @@ TEST_F(JobsQueue, ARemovalAfterAMergeOnTheWriterIsWrittenAfterIt)
     std::filesystem::create_directories(folder);
     writeFile(queuePath(), "X\nP\n");
     // Holds the writer, so that what follows waits for it.
-    writeFile(folder / "other.txt", "");
-    std::promise<void> release;
-    const std::shared_future<void> released = release.get_future().share();
-    framework::RewriteQueue::submit((folder / "other.txt").string(), (folder / "other_temp.txt").string(), 0600,
-                                    [released](const std::string&) {
-                                        released.wait();
-                                        return std::string();
-                                    },
-                                    nullptr);
+    testsupport::WriterHold hold(folder);
 
     std::vector<std::string> heard;
     const auto hear = [&heard](const std::string& what) {
@@ -230,7 +223,7 @@ TEST_F(JobsQueue, ARemovalAfterAMergeOnTheWriterIsWrittenAfterIt)
     UploadQueueFile::removeLater("X", hear("X"));
     UploadQueueFile::mergeLater({"Y", "Z"}, hear("merge"));
     UploadQueueFile::removeLater("Y", hear("Y"));
-    release.set_value();
+    hold.release();
 
     ASSERT_TRUE(testsupport::pumpUntil([&] { return heard.size() == 3; }));
     EXPECT_EQ(heard, (std::vector<std::string>{"X", "merge", "Y"}));
@@ -252,12 +245,13 @@ TEST_F(JobsQueue, AFailedRewriteKeepsTheOldLinesAndSaysSoOnTheRow)
 
     const auto job = startJob(images(2));
     ASSERT_TRUE(job);
+    // The images go up all the same, from the start.
+    EXPECT_TRUE(job->isInitialized);
+    EXPECT_EQ(job->channel(0).stage, UploadChannel::Stage::AwaitingName);
+    ASSERT_TRUE(linesWritten(*job));
     EXPECT_EQ(readFile(queuePath()), kOldLine);
     EXPECT_TRUE(job->LabelStatus()->Text().starts_with("The upload queue could not be written: "))
         << job->LabelStatus()->Text();
-    // The images go up all the same.
-    EXPECT_TRUE(job->isInitialized);
-    EXPECT_EQ(job->channel(0).stage, UploadChannel::Stage::AwaitingName);
 
     // The failure stays on the row beside the progress, and the end says so.
     ASSERT_TRUE(testsupport::pumpUntil([&] { return job->counter3 >= 1 || job->jobFinished; }));

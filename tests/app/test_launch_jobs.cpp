@@ -6,6 +6,7 @@
 #include "support/DialogExpectations.h"
 #include "support/HandOverProbe.h"
 #include "support/LaunchFixture.h"
+#include "support/WriterHold.h"
 
 #include "framework/DialogAnswer.h"
 #include "framework/Text.h"
@@ -45,6 +46,28 @@ std::vector<std::string> paths(const std::vector<std::shared_ptr<framework::Fold
 class Launch : public testsupport::LaunchFixture {
 protected:
     bool registered(std::size_t count) { return service().model().registrations().size() >= count; }
+
+    // Launches five images while the test holds the queue's writer, until
+    // each channel has stored its first image; its registration waits, and
+    // the queue file holds none of the job's lines.
+    std::vector<std::string> launchWhileTheWriterIsHeld(const std::string& prefix = "held")
+    {
+        chooseEvent("A & B");
+        chooseCategory("Select an image category");
+        std::vector<std::string> images;
+        for (int i = 0; i < 5; ++i)
+            images.push_back(makeFile(prefix + std::to_string(i) + ".jpg", 2000));
+        const std::size_t stored = service().objects().count();
+        const std::vector<std::string> queued = queueLines();
+        EXPECT_TRUE(drop(images));
+        pressUpload();
+        EXPECT_TRUE(waitFor([&] { return service().objects().count() == stored + 3; }, kUploadDeadline));
+        waitFor([] { return false; }, std::chrono::milliseconds(300));
+        EXPECT_EQ(service().objects().count(), stored + 3);
+        EXPECT_EQ(requestCount(standin::paths::kNewUpload), 0u);
+        EXPECT_EQ(queueLines(), queued);
+        return images;
+    }
 
     // Waits until the uploads window has finished its resize to the launch's size.
     void expectLaunchSize()
@@ -189,6 +212,61 @@ TEST_F(Launch, AJobCompletingWhileTheNewRowIsLaidOutDoesNotStartItTwice)
     EXPECT_EQ(service().objects().count(), images.size());
     EXPECT_EQ(requestCount(standin::paths::kGetUniqueFileName), images.size());
     EXPECT_TRUE(queueLines().empty());
+}
+
+// A new job's channels start while its lines are still on their way to the
+// queue file, and none of its registrations reaches the service before they
+// are in it: a crash meanwhile leaves no image registered and unqueued.
+TEST_F(Launch, TheChannelsStartAtOnceAndRegisterNothingBeforeTheJobsLinesAreQueued)
+{
+    std::filesystem::create_directories(queueFile().parent_path());
+    testsupport::WriterHold hold(queueFile().parent_path(), std::chrono::seconds(10));
+    const auto images = launchWhileTheWriterIsHeld();
+    EXPECT_TRUE(hold.holding()) << "the launch waited for the queue's writer";
+    ASSERT_EQ(jobs().size(), 1u);
+    EXPECT_TRUE(jobs()[0]->isInitialized);
+
+    hold.release();
+    ASSERT_TRUE(waitFor([&] { return registered(images.size()) && jobsFinished(); }, kUploadDeadline));
+    EXPECT_EQ(service().model().registrations().size(), images.size());
+    EXPECT_EQ(service().objects().count(), images.size());
+    EXPECT_TRUE(queueLines().empty());
+}
+
+// Whatever abandons a channel's requests drops the registration that waits
+// for the job's lines: a cancel sends none and leaves every image queued; a
+// restart asks for each image's once more, and each goes out once.
+TEST_F(Launch, ACancelOrARestartDropsTheRegistrationsThatWaitForTheJobsLines)
+{
+    std::filesystem::create_directories(queueFile().parent_path());
+    {
+        SCOPED_TRACE("cancel");
+        testsupport::WriterHold hold(queueFile().parent_path());
+        const auto images = launchWhileTheWriterIsHeld("cancelled");
+        const auto job = jobs().at(0);
+        DialogExpectations::answer(framework::DialogAnswer::yes());
+        job->CanvasCancel_MouseDown(5, 5);
+        EXPECT_TRUE(job->isCancelled());
+        hold.release();
+        waitFor([] { return false; }, std::chrono::milliseconds(300));
+        EXPECT_EQ(requestCount(standin::paths::kNewUpload), 0u);
+        EXPECT_EQ(queueLines().size(), images.size());
+    }
+    const std::size_t queuedBefore = queueLines().size();
+    {
+        SCOPED_TRACE("restart");
+        testsupport::WriterHold hold(queueFile().parent_path());
+        const auto images = launchWhileTheWriterIsHeld("restarted");
+        const auto job = jobs().back();
+        job->ResumeUpload();
+        waitFor([] { return false; }, std::chrono::milliseconds(300));
+        EXPECT_EQ(requestCount(standin::paths::kNewUpload), 0u);
+        hold.release();
+        ASSERT_TRUE(waitFor([&] { return registered(images.size()) && job->jobFinished; }, kUploadDeadline));
+        waitFor([] { return false; }, std::chrono::milliseconds(300));
+        EXPECT_EQ(requestCount(standin::paths::kNewUpload), images.size());
+        EXPECT_EQ(queueLines().size(), queuedBefore);
+    }
 }
 
 TEST_F(Launch, FolderNamesMakeOneCategoryAndOneJobPerFolderRunOneAfterAnother)

@@ -6,6 +6,7 @@
 #include "framework/StandardFolder.h"
 #include "framework/TextInputStream.h"
 #include "framework/TextOutputStream.h"
+#include "support/WriterHold.h"
 
 #include <gtest/gtest.h>
 
@@ -511,6 +512,35 @@ TEST_F(Files, QueuedRewritesKeepTheirOrderAndReportFromTheEventLoop)
     EXPECT_FALSE(fs::exists(path("work/missing.txt")));
 }
 
+// Changes of one file that wait behind each other share a rewrite, and each
+// still finds a missing file as it would alone: one that may not make it
+// fails, one that may makes it, and what comes after finds it made.
+TEST_F(Files, QueuedChangesOfAMissingFileFindItAsTheyWouldAlone)
+{
+    write("work/placeholder", "");
+    const std::string file = path("work/made.txt");
+    const std::string twin = path("work/made_temp.txt");
+    const auto append = [](std::string line) {
+        return [line](const std::string& current) { return current + line + "\n"; };
+    };
+    std::vector<std::string> reported;
+    const auto note = [&reported](std::string what) {
+        return [&reported, what](const RewriteResult& result) { reported.push_back(what + (result.ok() ? "" : " failed")); };
+    };
+    {
+        testsupport::WriterHold hold(path("work"));
+        RewriteQueue::submit(file, twin, 0600, append("not made"), note("needs it"));
+        RewriteQueue::submit(file, twin, 0600, append("made"), note("makes it"), IfMissing::Create);
+        RewriteQueue::submit(file, twin, 0600, append("after"), note("after"));
+        RewriteQueue::submit(file, twin, 0600, append("again"), note("may make it"), IfMissing::Create);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (reported.size() < 4 && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(reported, (std::vector<std::string>{"needs it failed", "makes it", "after", "may make it"}));
+    EXPECT_EQ(read("work/made.txt"), "made\nafter\nagain\n");
+}
+
 TEST_F(Files, FailedRewriteKeepsTheOldFile)
 {
     using Status = RewriteResult::Status;
@@ -588,6 +618,17 @@ TEST_F(Files, RewriteAppliesTheChangeToTheCurrentContent)
     EXPECT_EQ(missing.status, RewriteResult::Status::TargetMissing);
     EXPECT_FALSE(called);
     EXPECT_FALSE(fs::exists(path("work/none.txt")));
+    // Unless the change may make it: it starts from nothing.
+    seen = "not called";
+    const RewriteResult made = rewriteFile(path("work/none.txt"), path("work/none_temp.txt"), [&](const std::string& current) {
+        seen = current;
+        return appendLine("first")(current);
+    }, 0600, IfMissing::Create);
+    ASSERT_TRUE(made.ok()) << made.message;
+    EXPECT_EQ(seen, "");
+    EXPECT_EQ(read("work/none.txt"), "first\n");
+    EXPECT_EQ(mode(path("work/none.txt")), 0600);
+    EXPECT_FALSE(fs::exists(path("work/none_temp.txt")));
 
     write("work/incompleteUploads_temp.txt/blocker", "x");
     EXPECT_FALSE(rewriteFile(queue, twin, appendLine("lost")).ok());

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,48 @@ TEST_F(WindowTest, TimerModesAndResetUnderTheTimeScale)
     EXPECT_EQ(fired, stopped);
     w->Close();
     EXPECT_FALSE(w->tick->isRunning()) << "a closed window's timers stop";
+}
+
+// DoEvents runs what is pending and what that brings, and returns once
+// nothing is: it never waits out its limit for events still to come. Its
+// limit ends a stream of events that never dries up. RunEventsFor, the
+// paced wait, waits its whole time and runs what comes meanwhile.
+TEST_F(WindowTest, DoEventsReturnsOnceNothingIsPendingAndRunEventsForWaitsItsTime)
+{
+    bool posted = false;
+    bool postedByIt = false;
+    Application::CallLater([&] {
+        posted = true;
+        Application::CallLater([&] { postedByIt = true; });
+    });
+    bool due = false;
+    const auto timer = std::make_shared<Timer>();
+    timer->setPeriod(500);
+    timer->Action.connect([&] { due = true; });
+    timer->setMode(Timer::ModeSingle);
+
+    Application::DoEvents(5000);
+    EXPECT_TRUE(posted);
+    EXPECT_TRUE(postedByIt) << "what arrives while it runs runs too";
+    EXPECT_FALSE(due) << "DoEvents waited for a timer due well within its limit";
+
+    Application::RunEventsFor(1000);
+    EXPECT_TRUE(due) << "RunEventsFor returned before its time";
+
+    // An endless stream: the limit, at the time scale, ends the call.
+    Seams::instance().timeScale = 0.01;
+    int turns = 0;
+    bool stop = false;
+    std::function<void()> again = [&] {
+        ++turns;
+        if (!stop)
+            Application::CallLater(again);
+    };
+    Application::CallLater(again);
+    Application::DoEvents(1000);
+    EXPECT_GT(turns, 1);
+    stop = true;
+    testsupport::pumpFor(std::chrono::milliseconds(5));
 }
 
 TEST_F(WindowTest, MenuItemsAreSharedAndFollowAutoEnable)

@@ -121,6 +121,11 @@ std::shared_ptr<CCFTPUpload> JobsFixture::startJob(const std::vector<std::shared
     return job;
 }
 
+bool JobsFixture::linesWritten(const CCFTPUpload& job)
+{
+    return pumpUntil([&job] { return !job.doingFileChanges; });
+}
+
 std::filesystem::path JobsFixture::queuePath() const
 {
     return workingFolder() / "incompleteUploads.txt";

@@ -64,6 +64,10 @@ protected:
     std::shared_ptr<CCFTPUpload> startJob(const std::vector<std::shared_ptr<framework::FolderItem>>& files,
                                           const Target& target = {});
 
+    // Pumps until the job's start has its lines written into the queue file
+    // (or knows why they are not); false when that does not come.
+    static bool linesWritten(const CCFTPUpload& job);
+
     std::filesystem::path queuePath() const;
     std::vector<std::string> queueLines() const;
     void writeFile(const std::filesystem::path& path, const std::string& bytes) const;
