@@ -22,6 +22,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace bench;
@@ -288,6 +289,10 @@ int main(int argc, char** argv)
         std::cerr << workload.title << ": making the images...\n";
         const drive::GenerateResult images = generator.generate(dir / "images", workload.images, workload.imageBytes,
                                                          workload.tiffEvery);
+        // A photographer's images were on the disk long before the upload:
+        // what the generator has just written goes to the disk now, so that
+        // no client's first flush of its own waits for it.
+        ::sync();
         ResultTable::Row row{workload, std::nullopt, std::nullopt, std::nullopt};
         if (!images.ok) {
             RunResult failed;
