@@ -12,14 +12,12 @@
 #include "shell/OpenWindows.h"
 #include "support/DialogExpectations.h"
 #include "support/JobsFixture.h"
+#include "support/LoopbackListener.h"
 #include "support/Pump.h"
 #include "transfer/TransferRequests.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,15 +62,9 @@ TEST(TransferReplies, ARegistrationCountsOnlyWhenItSaysSuccessAndNotFailure)
 TEST_F(TransferFaults, ARefusedStorageConnectionIsTriedAgainAfterAMinuteWhileEventsRun)
 {
     // Nothing listens where the storage should be.
-    const int closed = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(closed, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    ::getsockname(closed, reinterpret_cast<sockaddr*>(&address), &size);
-    const std::string nowhere = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-    ::close(closed);
+    int port = 0;
+    ::close(testsupport::loopbackListener(port));
+    const std::string nowhere = "https://127.0.0.1:" + std::to_string(port);
     ::setenv("PLINTHWAY_STORAGE_URL", nowhere.c_str(), 1);
     framework::Settings::reload();
 

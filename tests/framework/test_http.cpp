@@ -2,6 +2,7 @@
 #include "framework/HTTPSocket.h"
 #include "framework/Seams.h"
 #include "framework/Settings.h"
+#include "support/LoopbackListener.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -271,28 +272,13 @@ private:
     std::atomic<int> requests_{0};
 };
 
-// A socket listening on a free loopback port, which goes into `port`.
-int loopbackListener(int& port)
-{
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener, 16);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-    return listener;
-}
-
 // Records requests as they arrived on the wire, before any HTTP library could
 // parse a multipart body or reformat a header. Answers "ok" and closes.
 class RawEchoServer final {
 public:
     RawEchoServer()
     {
-        listener_ = loopbackListener(port_);
+        listener_ = testsupport::loopbackListener(port_);
         thread_ = std::thread([this] { serve(); });
     }
     ~RawEchoServer()
@@ -1288,7 +1274,7 @@ public:
             SSL_CTX_use_certificate_file(context_, tls->certFile("good").c_str(), SSL_FILETYPE_PEM);
             SSL_CTX_use_PrivateKey_file(context_, tls->keyFile("good").c_str(), SSL_FILETYPE_PEM);
         }
-        listener_ = loopbackListener(port_);
+        listener_ = testsupport::loopbackListener(port_);
         thread_ = std::thread([this] { serve(); });
     }
     ~OneReplyServer()

@@ -1,7 +1,7 @@
 #include "support/JobsCaptureServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "support/LoopbackListener.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -39,15 +39,7 @@ std::string headerValue(const std::string& head, const std::string& name)
 JobsCaptureServer::JobsCaptureServer(int status, std::string replyBody)
     : status_(status), replyBody_(std::move(replyBody))
 {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener_, 64);
-    socklen_t size = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
+    listener_ = loopbackListener(port_, 64);
     thread_ = std::thread([this] { serve(); });
 }
 
