@@ -74,10 +74,9 @@ public:
             return;
         std::unique_lock lock(mutex_);
         ++flushWaiters_;
-        flushWanted_ = true;
         changed_.notify_all();
         changed_.wait(lock, [this] { return tasks_.empty() && !writing_ && owed_.empty(); });
-        flushWanted_ = --flushWaiters_ > 0;
+        --flushWaiters_;
     }
 
     ~Writer()
@@ -104,8 +103,8 @@ private:
                 // Idle for a moment, or asked to finish: the renames whose
                 // folders were left to sync later are made durable now.
                 changed_.wait_for(lock, kIdleBeforeSync,
-                                  [this] { return stopping_ || flushWanted_ || !tasks_.empty(); });
-                if (tasks_.empty() || flushWanted_) {
+                                  [this] { return stopping_ || flushWaiters_ > 0 || !tasks_.empty(); });
+                if (tasks_.empty() || flushWaiters_ > 0) {
                     syncOwedFolders(lock);
                     continue;
                 }
@@ -196,8 +195,7 @@ private:
     std::map<std::string, Clock::time_point> owed_;
     bool writing_ = false;
     bool stopping_ = false;
-    // Someone waits for everything to be written and synced.
-    bool flushWanted_ = false;
+    // Those who wait for everything to be written and synced.
     int flushWaiters_ = 0;
     std::thread thread_;
 };
