@@ -4,6 +4,7 @@
 
 #include "framework/Text.h"
 #include "framework/private/Posix.h"
+#include "framework/private/RenameOrder.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -48,7 +49,7 @@ void syncFolder(const std::string& folder)
     }
 }
 
-RewriteResult writeTwin(const std::string& twin, const std::string& content, int mode)
+RewriteResult writeTwin(const std::string& twin, const std::string& content, int mode, bool flush)
 {
     struct stat existing {};
     if (::lstat(twin.c_str(), &existing) == 0) {
@@ -72,7 +73,7 @@ RewriteResult writeTwin(const std::string& twin, const std::string& content, int
         return fail(Status::WriteFailed, "The temporary file's permissions cannot be set", errno);
     if (!detail::writeAll(fd, content))
         return fail(Status::WriteFailed, "The temporary file cannot be written", errno);
-    if (::fsync(fd) != 0)
+    if (flush && ::fsync(fd) != 0)
         return fail(Status::WriteFailed, "The temporary file cannot be flushed", errno);
 
     struct stat written {};
@@ -94,12 +95,24 @@ RewriteResult writeTwin(const std::string& twin, const std::string& content, int
     return {};
 }
 
+// A rename made durable later replaces the file with a twin that is not
+// flushed first where the file system itself writes the twin's data out
+// before the rename: a power cut then brings back the old file or the new
+// one, whole, as it would with the flush, and the flush (most of a rewrite's
+// time) is saved. The program's own death never needs it: the page cache
+// outlives the process.
+bool twinNeedsFlush(const std::string& target, FolderSync folderSync, bool replacesFile)
+{
+    return folderSync == FolderSync::Now || !replacesFile || !detail::folderOrdersReplacingRename(folderOf(target));
+}
+
 RewriteResult replaceWith(const std::string& target, const std::string& twin, const std::string& content, int mode,
-                          FolderSync folderSync = FolderSync::Now)
+                          FolderSync folderSync = FolderSync::Now, bool replacesFile = false)
 {
     if (twin == target)
         return failure(Status::TwinUnusable, "The temporary file cannot be the file itself", twin, EINVAL);
-    if (RewriteResult written = writeTwin(twin, content, mode); !written.ok())
+    if (RewriteResult written = writeTwin(twin, content, mode, twinNeedsFlush(target, folderSync, replacesFile));
+        !written.ok())
         return written;
     if (::rename(twin.c_str(), target.c_str()) != 0) {
         const int code = errno;
@@ -161,7 +174,7 @@ RewriteResult rewriteFile(const std::string& targetPath, const std::string& twin
     if (!read)
         return failure(Status::ReadFailed, "The file cannot be read", targetPath, code);
 
-    return replaceWith(targetPath, twin, change(NormalizeLineEnds(current)), mode, folderSync);
+    return replaceWith(targetPath, twin, change(NormalizeLineEnds(current)), mode, folderSync, true);
 }
 
 } // namespace framework
