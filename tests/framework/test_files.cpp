@@ -6,6 +6,7 @@
 #include "framework/StandardFolder.h"
 #include "framework/TextInputStream.h"
 #include "framework/TextOutputStream.h"
+#include "framework/private/BackgroundClose.h"
 #include "framework/private/RenameOrder.h"
 #include "support/WriterHold.h"
 
@@ -472,6 +473,36 @@ TEST_F(Files, RewriteReplacesTheFileInOneStep)
     EXPECT_EQ(defaultTwinPath("/d/incompleteUploads.txt"), "/d/incompleteUploads_temp.txt");
     EXPECT_EQ(defaultTwinPath("/d.x/noext"), "/d.x/noext_temp");
     EXPECT_EQ(defaultTwinPath("/d/.hidden"), "/d/.hidden_temp");
+}
+
+// A rewrite keeps the file it replaces open until the rename is done; every
+// such hold is let go afterwards, whether the rewrite succeeded or failed.
+TEST_F(Files, EveryRewriteLetsGoOfTheFileItReplaced)
+{
+    const auto heldUnderRoot = [this] {
+        int held = 0;
+        for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            if (fs::read_symlink(entry.path(), ec).string().rfind(root_, 0) == 0)
+                ++held;
+        }
+        return held;
+    };
+    const auto append = [](const std::string& current) { return current + "more\n"; };
+    write("work/queue.txt", "first\n", 0600);
+    write("work/blocked_temp.txt/inside", "x");
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(rewriteFile(path("work/queue.txt"), "whole\n").ok());
+        ASSERT_TRUE(rewriteFile(path("work/queue.txt"), "", append).ok());
+        ASSERT_FALSE(rewriteFile(path("work/queue.txt"), "whole\n", {path("work/blocked_temp.txt")}).ok());
+        ASSERT_FALSE(rewriteFile(path("work/queue.txt"), path("work/blocked_temp.txt"), append).ok());
+        RewriteQueue::submit(path("work/queue.txt"), "", 0600, append, {}, IfMissing::Fail, FolderSync::Later);
+        RewriteQueue::submit(path("work/new.txt"), "", 0600, append, {}, IfMissing::Create, FolderSync::Now);
+    }
+    RewriteQueue::waitUntilWritten();
+    detail::waitForBackgroundCloses();
+    EXPECT_EQ(heldUnderRoot(), 0);
+    EXPECT_EQ(read("work/queue.txt"), "whole\nmore\nmore\n");
 }
 
 // A rewrite whose rename is made durable later leaves the twin's flush to
