@@ -3,7 +3,9 @@
 #include "framework/RewriteQueue.h"
 
 #include "framework/Text.h"
+#include "framework/private/BackgroundClose.h"
 #include "framework/private/Posix.h"
+#include "framework/private/RenameOrder.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -48,7 +50,7 @@ void syncFolder(const std::string& folder)
     }
 }
 
-RewriteResult writeTwin(const std::string& twin, const std::string& content, int mode)
+RewriteResult writeTwin(const std::string& twin, const std::string& content, int mode, bool flush)
 {
     struct stat existing {};
     if (::lstat(twin.c_str(), &existing) == 0) {
@@ -72,7 +74,7 @@ RewriteResult writeTwin(const std::string& twin, const std::string& content, int
         return fail(Status::WriteFailed, "The temporary file's permissions cannot be set", errno);
     if (!detail::writeAll(fd, content))
         return fail(Status::WriteFailed, "The temporary file cannot be written", errno);
-    if (::fsync(fd) != 0)
+    if (flush && ::fsync(fd) != 0)
         return fail(Status::WriteFailed, "The temporary file cannot be flushed", errno);
 
     struct stat written {};
@@ -94,12 +96,47 @@ RewriteResult writeTwin(const std::string& twin, const std::string& content, int
     return {};
 }
 
+// A rename made durable later replaces the file with a twin that is not
+// flushed first where the file system itself writes the twin's data out
+// before the rename: a power cut then brings back the old file or the new
+// one, whole, as it would with the flush, and the flush (most of a rewrite's
+// time) is saved. The program's own death never needs it: the page cache
+// outlives the process.
+bool twinNeedsFlush(const std::string& target, FolderSync folderSync, bool replacesFile)
+{
+    return folderSync == FolderSync::Now || !replacesFile || !detail::folderOrdersReplacingRename(folderOf(target));
+}
+
+// A hold on the file being replaced, given up once the rename is done: the
+// file's blocks are then freed by the last close, on the background closer,
+// and not by the rename itself.
+class OldFileHold final {
+public:
+    explicit OldFileHold(int fd) : fd_(fd) {}
+    OldFileHold(const OldFileHold&) = delete;
+    OldFileHold& operator=(const OldFileHold&) = delete;
+    ~OldFileHold() { detail::closeInBackground(fd_); }
+
+    bool held() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Holds the file at path, if it is a file there; no hold otherwise.
+OldFileHold holdOldFile(const std::string& path)
+{
+    return OldFileHold(detail::openRegularForReading(path, O_NOFOLLOW));
+}
+
 RewriteResult replaceWith(const std::string& target, const std::string& twin, const std::string& content, int mode,
-                          FolderSync folderSync = FolderSync::Now)
+                          const OldFileHold& old, FolderSync folderSync = FolderSync::Now)
 {
     if (twin == target)
         return failure(Status::TwinUnusable, "The temporary file cannot be the file itself", twin, EINVAL);
-    if (RewriteResult written = writeTwin(twin, content, mode); !written.ok())
+    if (RewriteResult written = writeTwin(twin, content, mode, twinNeedsFlush(target, folderSync, old.held()));
+        !written.ok())
         return written;
     if (::rename(twin.c_str(), target.c_str()) != 0) {
         const int code = errno;
@@ -133,7 +170,7 @@ RewriteResult rewriteFile(const std::string& targetPath, const std::string& cont
     RewriteQueue::waitUntilWritten();
     std::lock_guard lock(rewriteMutex());
     const std::string twin = options.twinPath.empty() ? defaultTwinPath(targetPath) : options.twinPath;
-    return replaceWith(targetPath, twin, content, options.mode);
+    return replaceWith(targetPath, twin, content, options.mode, holdOldFile(targetPath));
 }
 
 RewriteResult rewriteFile(const std::string& targetPath, const std::string& twinPath,
@@ -147,21 +184,19 @@ RewriteResult rewriteFile(const std::string& targetPath, const std::string& twin
     if (::lstat(targetPath.c_str(), &info) != 0) {
         const int missing = errno;
         if (missing == ENOENT && ifMissing == IfMissing::Create)
-            return replaceWith(targetPath, twin, change(std::string()), mode);
+            return replaceWith(targetPath, twin, change(std::string()), mode, OldFileHold(-1));
         return failure(missing == ENOENT ? Status::TargetMissing : Status::ReadFailed, "The file cannot be read",
                        targetPath, missing);
     }
-    const int fd = detail::openRegularForReading(targetPath);
-    if (fd < 0)
+    // The descriptor the content is read through is the hold on the old file.
+    const OldFileHold old(detail::openRegularForReading(targetPath));
+    if (!old.held())
         return failure(Status::ReadFailed, "The file cannot be read", targetPath, errno);
     std::string current;
-    const bool read = detail::readToEnd(fd, current);
-    const int code = errno;
-    ::close(fd);
-    if (!read)
-        return failure(Status::ReadFailed, "The file cannot be read", targetPath, code);
+    if (!detail::readToEnd(old.fd(), current))
+        return failure(Status::ReadFailed, "The file cannot be read", targetPath, errno);
 
-    return replaceWith(targetPath, twin, change(NormalizeLineEnds(current)), mode, folderSync);
+    return replaceWith(targetPath, twin, change(NormalizeLineEnds(current)), mode, old, folderSync);
 }
 
 } // namespace framework

@@ -39,7 +39,10 @@ struct RewriteOptions final {
 // When the rename that replaces the file is made durable: at once (the
 // folder is synced before the rewrite reports), or by a later syncFolderOf.
 // Until then a power cut may bring back the file's previous content, whole;
-// the program's own death never does.
+// the program's own death never does. With Later, where the file system
+// writes a replacing file's data out before the rename itself (ext4 as
+// mounted by default), the twin is not flushed before the rename: the file
+// system gives the same guarantee.
 enum class FolderSync { Now, Later };
 
 // Syncs the folder that holds path, which makes the renames made in it so far

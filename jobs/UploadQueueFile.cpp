@@ -84,21 +84,28 @@ Place queuePlace(Use use)
 {
     Place place;
     const bool merging = use != Use::Change;
+    // Every removal of a running upload comes here, so each thing is looked
+    // at once.
     const auto documents = framework::StandardFolder::Documents();
+    const bool documentsThere = documents && documents->Exists();
     // A merge into a Documents folder that is named but missing fails to make the working folder.
-    if (!documents || (!merging && !documents->Exists())) {
+    if (!documents || (!merging && !documentsThere)) {
         place.notThere = Result{Result::Status::NoDocumentsFolder, {}};
         return place;
     }
-    const auto dir = UploadQueueFile::folder();
-    if (merging && dir && !dir->Exists())
+    const auto dir = QueueFiles::workingFolderIn(documentsThere ? documents : nullptr);
+    framework::FolderItem::Status folder = dir ? dir->CurrentStatus() : framework::FolderItem::Status{};
+    if (merging && dir && !folder.exists) {
         dir->CreateAsFolder(QueueFiles::folderMode);
-    if (!dir || !dir->Exists() || !dir->Directory()) {
+        folder = dir->CurrentStatus();
+    }
+    if (!dir || !folder.exists || !folder.directory) {
         place.notThere = Result{Result::Status::NoFolder, {}};
         return place;
     }
     const framework::FolderItem file(dir->AbsolutePath() + "/" + QueueFiles::queueName);
-    if (file.Exists() ? file.Directory() || use == Use::EmptyMerge : use == Use::Change) {
+    const framework::FolderItem::Status queue = file.CurrentStatus();
+    if (queue.exists ? queue.directory || use == Use::EmptyMerge : use == Use::Change) {
         place.notThere = Result{Result::Status::Unchanged, {}};
         return place;
     }

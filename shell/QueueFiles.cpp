@@ -26,6 +26,11 @@ std::shared_ptr<framework::FolderItem> workingFolder()
     return refused() ? nullptr : folderInDocuments();
 }
 
+std::shared_ptr<framework::FolderItem> workingFolderIn(const std::shared_ptr<framework::FolderItem>& documents)
+{
+    return refused() || !documents ? nullptr : documents->Child(folderName);
+}
+
 std::string secureWorkingFolder()
 {
     refused() = false;

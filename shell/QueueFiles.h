@@ -24,6 +24,9 @@ inline constexpr int fileMode = 0600;
 // reader and writer takes it: nil without a Documents folder, and nil when
 // the check at start refused it.
 std::shared_ptr<framework::FolderItem> workingFolder();
+// The same in a Documents folder the caller has just looked up and found
+// there (nil for none), so that a caller who needs both looks once.
+std::shared_ptr<framework::FolderItem> workingFolderIn(const std::shared_ptr<framework::FolderItem>& documents);
 
 // At start: an existing working folder of the user's own is made private
 // again (an older version left it open to everyone), its two files with it.

@@ -6,6 +6,8 @@
 #include "framework/StandardFolder.h"
 #include "framework/TextInputStream.h"
 #include "framework/TextOutputStream.h"
+#include "framework/private/BackgroundClose.h"
+#include "framework/private/RenameOrder.h"
 #include "support/WriterHold.h"
 
 #include <gtest/gtest.h>
@@ -471,6 +473,71 @@ TEST_F(Files, RewriteReplacesTheFileInOneStep)
     EXPECT_EQ(defaultTwinPath("/d/incompleteUploads.txt"), "/d/incompleteUploads_temp.txt");
     EXPECT_EQ(defaultTwinPath("/d.x/noext"), "/d.x/noext_temp");
     EXPECT_EQ(defaultTwinPath("/d/.hidden"), "/d/.hidden_temp");
+}
+
+// A rewrite keeps the file it replaces open until the rename is done; every
+// such hold is let go afterwards, whether the rewrite succeeded or failed.
+TEST_F(Files, EveryRewriteLetsGoOfTheFileItReplaced)
+{
+    const auto heldUnderRoot = [this] {
+        int held = 0;
+        for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            if (fs::read_symlink(entry.path(), ec).string().rfind(root_, 0) == 0)
+                ++held;
+        }
+        return held;
+    };
+    const auto append = [](const std::string& current) { return current + "more\n"; };
+    write("work/queue.txt", "first\n", 0600);
+    write("work/blocked_temp.txt/inside", "x");
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(rewriteFile(path("work/queue.txt"), "whole\n").ok());
+        ASSERT_TRUE(rewriteFile(path("work/queue.txt"), "", append).ok());
+        ASSERT_FALSE(rewriteFile(path("work/queue.txt"), "whole\n", {path("work/blocked_temp.txt")}).ok());
+        ASSERT_FALSE(rewriteFile(path("work/queue.txt"), path("work/blocked_temp.txt"), append).ok());
+        RewriteQueue::submit(path("work/queue.txt"), "", 0600, append, {}, IfMissing::Fail, FolderSync::Later);
+        RewriteQueue::submit(path("work/new.txt"), "", 0600, append, {}, IfMissing::Create, FolderSync::Now);
+    }
+    RewriteQueue::waitUntilWritten();
+    detail::waitForBackgroundCloses();
+    EXPECT_EQ(heldUnderRoot(), 0);
+    EXPECT_EQ(read("work/queue.txt"), "whole\nmore\nmore\n");
+}
+
+// A rewrite whose rename is made durable later leaves the twin's flush to
+// the file system only where the file system orders a replacing rename after
+// the new file's data; everywhere else a power cut could leave an empty file.
+TEST(RenameOrder, OnlyExt4AsMountedByDefaultWritesAReplacingFilesDataBeforeTheRename)
+{
+    const struct {
+        const char* type;
+        const char* options;
+        bool orders;
+    } cases[] = {
+        {"ext4", "rw,discard,errors=remount-ro", true},
+        {"ext4", "rw", true},
+        {"ext4", "rw,data=ordered", true},
+        {"ext4", "rw,auto_da_alloc", true},
+        {"ext4", "rw,noauto_da_alloc", false},
+        {"ext4", "noauto_da_alloc,rw", false},
+        {"ext4", "rw,data=writeback", false},
+        {"ext4", "rw,data=journal", false},
+        {"ext3", "rw,data=ordered", false},
+        {"xfs", "rw,attr2,inode64", false},
+        {"btrfs", "rw,ssd,space_cache=v2", false},
+        {"tmpfs", "rw", false},
+        {"nfs4", "rw,vers=4.2", false},
+        {"fuse.sshfs", "rw", false},
+        {"", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(detail::ordersReplacingRename(c.type, c.options), c.orders) << c.type << " " << c.options;
+
+    // Mounts that cannot be told are taken not to order.
+    EXPECT_FALSE(detail::folderOrdersReplacingRename("/no/such/folder"));
+    EXPECT_FALSE(detail::folderOrdersReplacingRename("/proc"));
+    EXPECT_FALSE(detail::folderOrdersReplacingRename("/dev/shm"));
 }
 
 TEST_F(Files, QueuedRewritesKeepTheirOrderAndReportFromTheEventLoop)
