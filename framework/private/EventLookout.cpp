@@ -17,14 +17,26 @@ constexpr auto kLookOut = std::chrono::microseconds(500);
 std::atomic<int> requestsUnderWay{0};
 std::atomic<std::uint64_t> eventsPosted{0};
 
+// How many events had been posted when the last look-out ended; only the
+// watched thread uses it.
+std::uint64_t seenByLookOut = 0;
+
 void lookOut()
 {
     if (requestsUnderWay.load(std::memory_order_acquire) <= 0)
         return;
-    const std::uint64_t seen = eventsPosted.load(std::memory_order_acquire);
+    // The loop says it is about to block on every pass, even with events
+    // waiting: an event posted while the last ones were handled is left for
+    // the next pass, which must not wait for yet another one first.
+    const std::uint64_t posted = eventsPosted.load(std::memory_order_acquire);
+    if (posted != seenByLookOut) {
+        seenByLookOut = posted;
+        return;
+    }
     const auto until = std::chrono::steady_clock::now() + kLookOut;
-    while (eventsPosted.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until)
+    while (eventsPosted.load(std::memory_order_acquire) == posted && std::chrono::steady_clock::now() < until)
         std::this_thread::yield();
+    seenByLookOut = eventsPosted.load(std::memory_order_acquire);
 }
 
 } // namespace
