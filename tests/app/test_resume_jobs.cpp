@@ -143,7 +143,7 @@ TEST_F(ResumeJobsTest, TrueBuildsAndStartsOneJobPerCollectionCategoryAndEventCol
     EXPECT_THAT(registered(service()),
                 UnorderedElementsAre("beach1.jpg 5 12 0 -", "beach2.jpg 5 12 0 -", "dunes.jpg 5 123 0 -",
                                      "party.jpg 12 0 90 -", "fav=57.jpg 57 0 0 fav", "all.jpg 5 0 0 -"));
-    EXPECT_THAT(queueLines(), IsEmpty());
+    EXPECT_THAT(UploadQueueFile::lines(), IsEmpty());
     // Each chain ends after its last id.
     EXPECT_EQ(requestCount(kColName), 4u);
     EXPECT_EQ(requestCount(kCatName), 2u);
@@ -226,7 +226,7 @@ TEST_F(ResumeJobsTest, AGoneReplyDropsItsLinesAndEndsItsChain)
         built.push_back(framework::Join(fileNames(*job), ","));
     EXPECT_THAT(built, UnorderedElementsAre("dunes.jpg", "5.jpg"));
     // The lines of what vanished went; those after the end of each chain stay for the next login.
-    EXPECT_THAT(queueLines(), ElementsAre(queue[0], queue[3]));
+    EXPECT_THAT(UploadQueueFile::lines(), ElementsAre(queue[0], queue[3]));
     EXPECT_THAT(askedIds(kColName), ElementsAre("123", "40", "12", "123", "40"));
     EXPECT_THAT(askedIds(kEventName), ElementsAre("5", "57", "1", "12", "5", "57"));
 }
@@ -262,7 +262,7 @@ TEST_F(ResumeJobsTest, RepliesThatNameAnotherIdAreTakenAtTheirWord)
     for (const auto& job : jobs())
         EXPECT_EQ(job->collectionId, 0) << "the collection chain built nothing";
     // Collection 12's line went with the gone reply; 40's stays for the next login.
-    EXPECT_THAT(queueLines(), ElementsAre(queue[1], queue[3]));
+    EXPECT_THAT(UploadQueueFile::lines(), ElementsAre(queue[1], queue[3]));
 }
 
 // A job built after the uploads window was closed opens a new one, which
@@ -317,7 +317,7 @@ TEST_F(ResumeJobsTest, RepliesThatNameNothingUsableBuildNoJob)
     EXPECT_EQ(jobs()[0]->collectionId, 12);
     EXPECT_THAT(askedIds(kColName), ElementsAre("40", "123", "12", "40", "123", "12"));
     EXPECT_THAT(askedIds(kCatName), ElementsAre("9", "9"));
-    EXPECT_THAT(queueLines(), ElementsAre(dunes, forty, ceremony));
+    EXPECT_THAT(UploadQueueFile::lines(), ElementsAre(dunes, forty, ceremony));
 }
 
 TEST_F(ResumeJobsTest, ARunningJobRemovingItsLinesIsNotUndoneByTheResumesRewrite)
@@ -335,11 +335,11 @@ TEST_F(ResumeJobsTest, ARunningJobRemovingItsLinesIsNotUndoneByTheResumesRewrite
 
     // The collection's job registers its images while the event's look-up waits.
     ASSERT_TRUE(pumpUntil([] { return jobs().size() == 1 && jobs()[0]->jobFinished; }, std::chrono::seconds(30)));
-    EXPECT_THAT(queueLines(), ElementsAre(fav));
+    EXPECT_THAT(UploadQueueFile::lines(), ElementsAre(fav));
     ASSERT_TRUE(window->HTTPSocketEventFavName->isBusy());
     settle(*window);
 
-    EXPECT_THAT(queueLines(), IsEmpty());
+    EXPECT_THAT(UploadQueueFile::lines(), IsEmpty());
     EXPECT_EQ(jobs().size(), 1u);
 }
 
@@ -369,7 +369,7 @@ TEST_F(ResumeJobsTest, AJobCompletingWhileAResumedRowIsLaidOutDoesNotStartItTwic
     EXPECT_THAT(registered(service()), UnorderedElementsAre("beach1.jpg 5 12 0 -", "beach2.jpg 5 12 0 -",
                                                             "beach3.jpg 5 12 0 -", "beach4.jpg 5 12 0 -"));
     EXPECT_EQ(requestCount(standin::paths::kGetUniqueFileName), 4u);
-    EXPECT_THAT(queueLines(), IsEmpty());
+    EXPECT_THAT(UploadQueueFile::lines(), IsEmpty());
 }
 
 // Names may hold "-" and any word, "Error" among them: a reply that names the
@@ -405,7 +405,7 @@ TEST_F(ResumeJobsTest, NamesHoldingErrorAreResumedAndAFailureStillEndsTheChain)
     EXPECT_THAT(registered(service()),
                 UnorderedElementsAre("beach.jpg 5 12 0 -", "fav.jpg 57 0 0 fav", "party.jpg 12 0 90 -"));
     // The collections' chain ended at the failure; its line waits for the next login.
-    EXPECT_THAT(queueLines(), ElementsAre(dunes));
+    EXPECT_THAT(UploadQueueFile::lines(), ElementsAre(dunes));
 }
 
 } // namespace
