@@ -76,6 +76,7 @@ using UploadFileTypes::isImageTypeName;
 using UploadFileTypes::isUploadableImage;
 
 using SpaceReply::notEnoughSpaceMessage;
+using SpaceReply::refusalMessage;
 
 double megabytes(std::uint64_t bytes);
 

@@ -157,14 +157,9 @@ void WindowUpload::spaceTest_Error(int code)
 void WindowUpload::spaceTest_PageReceived(const std::string&, int, const framework::InternetHeaders&,
                                           const std::string& content)
 {
-    const std::string reply = framework::Trim(content);
-    if (!framework::Equals(reply, launch::kSpaceAvailable)) {
-        if (framework::Contains(content, "Error")) {
-            framework::MessageBox::Show(launch::kSpaceCheckFailed);
-            return;
-        }
-        if (totalSizeToUpload > 0)
-            framework::MessageBox::Show(launch::notEnoughSpaceMessage(totalSizeToUpload, reply));
+    if (!framework::Equals(framework::Trim(content), launch::kSpaceAvailable)) {
+        if (const std::string message = launch::refusalMessage(content, totalSizeToUpload); !message.empty())
+            framework::MessageBox::Show(message);
         return;
     }
 

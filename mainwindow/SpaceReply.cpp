@@ -32,11 +32,18 @@ bool isSpaceFigure(std::string_view text)
 std::string notEnoughSpaceMessage(double totalMB, std::string_view trimmedReply)
 {
     const std::string& eol = framework::EndOfLine();
-    const std::string head = std::string(kNotEnoughSpace) + eol + eol + "You are trying to upload "
-                             + framework::Format(totalMB, "#.##") + "MB";
-    if (isSpaceFigure(trimmedReply))
-        return head + " but you seem to have only " + std::string(trimmedReply) + "MB of space available.";
-    return head + " but the service's answer about the space available could not be read.";
+    return std::string(kNotEnoughSpace) + eol + eol + "You are trying to upload " + framework::Format(totalMB, "#.##")
+           + "MB but you seem to have only " + std::string(trimmedReply) + "MB of space available.";
+}
+
+std::string refusalMessage(std::string_view content, double totalMB)
+{
+    const std::string reply = framework::Trim(content);
+    if (framework::Contains(content, "Error") || !isSpaceFigure(reply))
+        return kSpaceCheckFailed;
+    if (totalMB <= 0)
+        return {};
+    return notEnoughSpaceMessage(totalMB, reply);
 }
 
 } // namespace SpaceReply

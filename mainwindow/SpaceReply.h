@@ -11,9 +11,14 @@ inline constexpr const char* kSpaceCheckFailed = "Error while checking plinthway
 inline constexpr const char* kNotEnoughSpace =
     "Your Venmarch Plinthway account doesn't seem to have enough space to upload these images.";
 
-// The space reply that is neither "true" nor an error: the photographer
-// sees the service's free space when the reply is a number, and otherwise
-// that the answer could not be read, never the reply itself.
+// The not-enough-space message, with the service's free space.
 std::string notEnoughSpaceMessage(double totalMB, std::string_view trimmedReply);
+
+// What the photographer is told of a reply other than "true": the check's
+// failure for a reply that reports an error and for one that names no amount
+// of free space (garbage, a proxy's page, nothing at all: no answer the check
+// could read, and never the reply itself), else the not-enough-space message
+// when the upload's total is above 0. Empty when nothing is to be said.
+std::string refusalMessage(std::string_view content, double totalMB);
 
 } // namespace SpaceReply

@@ -272,12 +272,9 @@ void WindowUpload::spaceTestResume_PageReceived(const std::string&, int, const f
         startChain(*this, kAllImages);
         return;
     }
-    if (framework::Contains(content, "Error")) {
-        framework::MessageBox::Show(SpaceReply::kSpaceCheckFailed);
-        return;
-    }
-    if (totalResumeFileSizeToUpload > 0)
-        framework::MessageBox::Show(SpaceReply::notEnoughSpaceMessage(totalResumeFileSizeToUpload, reply));
+    if (const std::string message = SpaceReply::refusalMessage(content, totalResumeFileSizeToUpload);
+        !message.empty())
+        framework::MessageBox::Show(message);
 }
 
 void WindowUpload::HTTPSocketColName1_PageReceived(const std::string&, int, const framework::InternetHeaders&,

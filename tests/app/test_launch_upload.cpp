@@ -81,14 +81,6 @@ protected:
             + "MB of space available.";
     }
 
-    // The same message when the reply names no amount the photographer could read.
-    static std::string unreadableSpace(const std::string& upload)
-    {
-        return "Your Venmarch Plinthway account doesn't seem to have enough space to upload these images." + kEol
-            + kEol + "You are trying to upload " + upload
-            + "MB but the service's answer about the space available could not be read.";
-    }
-
     void useFolderNames() { chooseCategory("Build Image Categories from Folder Names"); }
     void clearList() { window().ListBoxPath->DeleteAllRows(); }
 };
@@ -367,23 +359,28 @@ TEST_F(Upload, AnswersOtherThanTrueShowTheirMessage)
 {
     ASSERT_TRUE(drop({makeSparseFile("a.jpg", kMiB * 81 / 4)}));
     const std::string ajax(standin::paths::kPhotographerAjax);
+    const std::string failed = "Error while checking plinthway usage.";
     struct Case {
         std::string body;
         std::string message;
+        int status = 200;
     };
     const std::vector<Case> cases = {
-        {"Database error: try later", "Error while checking plinthway usage."},
+        {"Database error: try later", failed},
         {"  12 \r\n", notEnoughSpace("20.25", "12")},
         {"0.75", notEnoughSpace("20.25", "0.75")},
-        // Never the reply itself: empty, a proxy's page, bytes, or a figure no one could read.
-        {"", unreadableSpace("20.25")},
-        {"<html>full</html>", unreadableSpace("20.25")},
-        {std::string("12\x01\xff", 4), unreadableSpace("20.25")},
-        {std::string(100000, '7'), unreadableSpace("20.25")},
+        // An answer that names no amount is no answer about the space: the
+        // check failed, whatever room the account has. Never the reply itself.
+        {"", failed},
+        {"<html>full</html>", failed},
+        {"<html><body>502 Bad Gateway</body></html>", failed, 502},
+        {std::string("12\x01\xff", 4), failed},
+        {std::string(100000, '7'), failed},
+        {"12 MB", failed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
-        service().injectFault(ajax, standin::Fault::withStatus(200, c.body));
+        service().injectFault(ajax, standin::Fault::withStatus(c.status, c.body));
         pressExpecting({});
         expectAnswerMessage(c.message);
     }

@@ -29,6 +29,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -421,12 +422,16 @@ TEST_F(ResumeCheckTest, TheSpaceReplyExplainsWhyTheResumeStops)
     struct Case {
         const char* reply;
         std::string message;
+        int status = 200;
     };
     const Case cases[] = {
         {" 12.5\n", notEnough + "1.5MB but you seem to have only 12.5MB of space available."},
-        // Never the reply itself where it names no amount.
-        {"", notEnough + "1.5MB but the service's answer about the space available could not be read."},
-        {"<html>Proxy: full</html>", notEnough + "1.5MB but the service's answer about the space available could not be read."},
+        // A reply that names no amount is an answer the check could not read:
+        // it failed, and the account may well have room. Never the reply itself.
+        {"", kUsageError},
+        {"<html>Proxy: full</html>", kUsageError},
+        {"<html><body>502 Bad Gateway</body></html>", kUsageError, 502},
+        {"\x01\x02garbage", kUsageError},
         {"<b>error</b> in the usage query", kUsageError},
     };
     const std::vector<std::string> queue = {line(5, "collection_id", 12, makeImage("big.jpg", 1536 * 1024))};
@@ -435,7 +440,7 @@ TEST_F(ResumeCheckTest, TheSpaceReplyExplainsWhyTheResumeStops)
         SCOPED_TRACE(c.reply);
         writeQueue(queue);
         DialogExpectations::clearShown();
-        service().injectFault(kAjax, standin::Fault::withStatus(200, c.reply));
+        service().injectFault(kAjax, standin::Fault::withStatus(c.status, c.reply));
         DialogExpectations::answer({yes(), DialogAnswer::ok()});
 
         detect(*window);
@@ -445,7 +450,7 @@ TEST_F(ResumeCheckTest, TheSpaceReplyExplainsWhyTheResumeStops)
         EXPECT_EQ(queueLines(), queue);
         EXPECT_THAT(window->colIdArray, ElementsAre(12));
     }
-    EXPECT_EQ(requestCount(kColName), 4u);
+    EXPECT_EQ(requestCount(kColName), std::size(cases));
 }
 
 TEST_F(ResumeCheckTest, RewritesKeepWhatOtherWritersDidMeanwhile)
