@@ -116,7 +116,7 @@ void WindowUpload::BevelButtonUpload_Action()
     // Jobs sent without the storage policy and signature are refused image
     // after image; they are asked for again instead.
     if (policy.empty() || signature.empty()) {
-        HTTPSocketSignature->Post(ServicePaths::webUrl(ServicePaths::getSignature));
+        askForSignature();
         framework::MessageBox::Show(launch::kNoUploadPermission);
         return;
     }

@@ -3,6 +3,7 @@
 #include "framework/Window.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -331,6 +332,7 @@ public:
                                                const framework::InternetHeaders& headers, const std::string& content);
     void HTTPSocketSignature_PageReceived(const std::string& url, int httpStatus,
                                           const framework::InternetHeaders& headers, const std::string& content);
+    void HTTPSocketSignature_Error(int code);
 
     // ---- Menu items of the window's menu bar (null when the bar lacks one) --
 
@@ -373,6 +375,15 @@ public:
     void endResumeCheck();
     void UpdateFile();
 
+    // Policy and signature. Asks the service for a fresh pair. A request
+    // still on its way is not abandoned for this one (either might then never
+    // reach the service): this one goes out as soon as that one has ended.
+    void askForSignature();
+    // Calls `then` once the window holds a policy and a signature (true), or
+    // once the requests for them have ended without a pair (false); at once
+    // when none is on its way.
+    void whenSignatureSettled(std::function<void(bool held)> then);
+
     // After login: centres the window, disables Upload and asks for the version.
     void initialize();
     // Upload is available exactly while the list has rows and the user is logged in.
@@ -386,6 +397,7 @@ private:
     std::shared_ptr<CanvasRadioButton> addRadioButton(const std::string& name, int left, int top, int width,
                                                       int height, const std::string& caption);
     void parseSignatureReply(const std::string& content);
+    void signatureRequestEnded();
     void fillFromListReply(framework::PopupMenu& menu, const std::string& trimmedReply);
     void applyUploadsWindowRule();
     void enableStepThree();
@@ -394,6 +406,11 @@ private:
     void startInstallerDownload();
     void DownloadSocket_Error(int code);
     void installerDownloadFailed();
+
+    // Asks for a policy and signature made while a request was on its way,
+    // each still to go out, and who waits for the pair.
+    int signatureAsksOwed = 0;
+    std::vector<std::function<void(bool held)>> signatureWaiters;
 
     // Self-update state.
     std::shared_ptr<framework::FolderItem> installer;

@@ -440,6 +440,7 @@ void WindowUpload::CreateControls2()
         {"yield", false}, {"Secure", true}, {"ConnectionType", 2}, {"CertificatePassword", std::string()},
     });
     HTTPSocketSignature->PageReceived.connect(bindWeak(me, &WindowUpload::HTTPSocketSignature_PageReceived));
+    HTTPSocketSignature->Error.connect(bindWeak(me, &WindowUpload::HTTPSocketSignature_Error));
 
     labelCollection = addControl<framework::Label>("labelCollection", defaultSizeText({
         {"Left", 53}, {"Top", 237}, {"Width", 76}, {"Height", 20},

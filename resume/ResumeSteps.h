@@ -14,6 +14,11 @@ struct ResumeCheckState;
 // the handling of the working copy of the queue.
 namespace resume {
 
+// The resume ends without a job, its queue lines kept for the next login.
+inline constexpr const char* kNoPermission =
+    "The upload permission from Venmarch Plinthway has not arrived, so the incomplete jobs were not resumed. The "
+    "images in the upload queue stay there for the next login.";
+
 std::string eventNameUrl(std::int32_t eventId);
 std::string collectionNameUrl(std::int32_t collectionId);
 std::string categoryNameUrl(std::int32_t categoryId);

@@ -5,6 +5,7 @@
 #include "mainwindow/WindowUpload.h"
 
 #include "framework/FolderItem.h"
+#include "framework/HTTPSecureSocket.h"
 #include "framework/HTTPSocket.h"
 #include "framework/InternetHeaders.h"
 #include "framework/MessageBox.h"
@@ -79,6 +80,40 @@ void startChain(WindowUpload& window, const JobChain& chain)
         return;
     window.*chain.counter = 0;
     (window.*chain.client)->Post(chain.url(ids[0]));
+}
+
+void startChains(WindowUpload& window)
+{
+    startChain(window, kCollections);
+    startChain(window, kCategories);
+    startChain(window, kFavourites);
+    startChain(window, kAllImages);
+}
+
+// The resumed jobs post at once, and a post without the login's policy and
+// signature is refused: the chains start once the window holds the pair. A
+// login's request that ended without one is followed by one more ask.
+void startChainsWithPermission(WindowUpload& window, bool mayAsk)
+{
+    if (!window.policy.empty() && !window.signature.empty()) {
+        startChains(window);
+        return;
+    }
+    if (!window.HTTPSocketSignature->isBusy()) {
+        if (!mayAsk) {
+            framework::MessageBox::Show(resume::kNoPermission);
+            return;
+        }
+        window.askForSignature();
+        mayAsk = false;
+    }
+    const std::uint64_t run = window.resumeRun;
+    const std::weak_ptr<WindowUpload> weak = std::static_pointer_cast<WindowUpload>(window.shared_from_this());
+    window.whenSignatureSettled([weak, run, mayAsk](bool) {
+        const auto owner = weak.lock();
+        if (owner && owner->isOpen() && owner->resumeRun == run)
+            startChainsWithPermission(*owner, mayAsk);
+    });
 }
 
 // The id the chain asked about last; none when its counter is out of range.
@@ -266,10 +301,7 @@ void WindowUpload::spaceTestResume_PageReceived(const std::string&, int, const f
 {
     const std::string reply = framework::Trim(content);
     if (framework::Equals(reply, "true")) {
-        startChain(*this, kCollections);
-        startChain(*this, kCategories);
-        startChain(*this, kFavourites);
-        startChain(*this, kAllImages);
+        startChainsWithPermission(*this, true);
         return;
     }
     if (const std::string message = SpaceReply::refusalMessage(content, totalResumeFileSizeToUpload);

@@ -9,6 +9,7 @@
 #include "framework/BevelButton.h"
 #include "framework/DialogAnswer.h"
 #include "framework/FolderItem.h"
+#include "framework/HTTPSecureSocket.h"
 #include "framework/HTTPSocket.h"
 #include "framework/Listbox.h"
 #include "framework/PopupMenu.h"
@@ -455,4 +456,43 @@ TEST_F(Upload, NoUploadStartsWithoutThePolicyAndSignatureWhichAreAskedForAgain)
     // With both back, the press goes on to the space check.
     pressExpecting({});
     EXPECT_TRUE(spaceRequestOut());
+}
+
+// Each press that says the permission has been asked for again has its request
+// reach the service: no request on its way is abandoned for the next, which
+// could leave one or the other unsent, whether the login's request or a
+// press's is the one still out.
+TEST_F(Upload, EachPressThatAsksForThePermissionAgainHasItsRequestReachTheService)
+{
+    ASSERT_TRUE(drop({makeFile("one.jpg", kMiB)}));
+    const std::string path(standin::paths::kGetSignature);
+    struct Case {
+        const char* name;
+        bool loginRequestOut;
+    };
+    for (const Case c : {Case{"the login's request still out", true}, Case{"the login's request answered", false}}) {
+        SCOPED_TRACE(c.name);
+        window().policy.clear();
+        window().signature.clear();
+        // Every request for the pair fails, each answered after a while.
+        service().faults().clear();
+        service().setReplyDelay(std::chrono::milliseconds(100));
+        service().injectFault(path, standin::Fault::withStatus(500, "Internal Server Error"), 10);
+        const std::size_t before = requestCount(path);
+        // The request a login sends.
+        window().HTTPSocketSignature->Post(ServicePaths::webUrl(ServicePaths::getSignature));
+        if (!c.loginRequestOut) {
+            ASSERT_TRUE(pumpUntil([&] { return !window().HTTPSocketSignature->isBusy(); }));
+        }
+
+        for (int press = 0; press < 3; ++press)
+            pressExpecting({launch::kNoUploadPermission});
+        ASSERT_TRUE(pumpUntil([&] { return !window().HTTPSocketSignature->isBusy(); }));
+
+        EXPECT_EQ(requestCount(path), before + 4);
+        EXPECT_TRUE(window().policy.empty());
+        EXPECT_FALSE(spaceRequestOut());
+        EXPECT_TRUE(jobs().empty());
+    }
+    service().faults().clear();
 }

@@ -4,6 +4,7 @@
 
 #include "framework/DialogAnswer.h"
 #include "framework/FolderItem.h"
+#include "framework/HTTPSecureSocket.h"
 #include "framework/HTTPSocket.h"
 #include "framework/Text.h"
 #include "jobs/CCFTPUpload.h"
@@ -11,6 +12,7 @@
 #include "jobs/WindowFTPUpload.h"
 #include "mainwindow/WindowUpload.h"
 #include "shell/OpenWindows.h"
+#include "shell/ServicePaths.h"
 #include "standin/FaultPlan.h"
 #include "standin/ModelRecords.h"
 #include "standin/RequestLog.h"
@@ -406,6 +408,102 @@ TEST_F(ResumeJobsTest, NamesHoldingErrorAreResumedAndAFailureStillEndsTheChain)
                 UnorderedElementsAre("beach.jpg 5 12 0 -", "fav.jpg 57 0 0 fav", "party.jpg 12 0 90 -"));
     // The collections' chain ended at the failure; its line waits for the next login.
     EXPECT_THAT(UploadQueueFile::lines(), ElementsAre(dunes));
+}
+
+// Resumed jobs post at once, and a post without the login's policy and
+// signature is refused image after image: they start once the main window
+// holds the pair, asked for once more when the login's request brought none.
+TEST_F(ResumeJobsTest, ResumedJobsPostOnlyWithThePolicyAndSignature)
+{
+    const std::string signaturePath(standin::paths::kGetSignature);
+    const std::string noPermission =
+        "The upload permission from Venmarch Plinthway has not arrived, so the incomplete jobs were not resumed. The "
+        "images in the upload queue stay there for the next login.";
+    struct Case {
+        const char* name;
+        // The login's request is still on its way when the check asks for
+        // room; else it has been answered without a pair.
+        bool loginRequestOut;
+        // Requests for the pair the service fails after the login's.
+        int failedAsks;
+        std::size_t signatureRequests;
+        bool resumed;
+    };
+    const Case cases[] = {
+        {"the login's request still on its way", true, 0, 1, true},
+        {"the login's request answered without a pair", false, 0, 2, true},
+        {"no pair comes", false, 1, 2, false},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++run;
+        resetModel();
+        service().faults().clear();
+        DialogExpectations::clearShown();
+        const std::vector<std::string> queue = {
+            line(5, "collection_id", 12, makeImage("beach" + std::to_string(run) + ".jpg")),
+            line(57, "collection_id", -1, makeImage("fav" + std::to_string(run) + ".jpg")),
+            line(12, "cat_id", 90, makeImage("party" + std::to_string(run) + ".jpg")),
+        };
+        writeQueue(queue);
+        auto window = loggedInWindow();
+        service().requestLog().clear();
+        // The replies held here last longer, at this time scale, than a
+        // request waits by default.
+        window->HTTPSocketSignature->setTimeoutSeconds(3600);
+        window->policy.clear();
+        window->signature.clear();
+        if (c.loginRequestOut)
+            service().injectFault(signaturePath, standin::Fault::delayed(std::chrono::milliseconds(3000)));
+        else
+            service().injectFault(signaturePath, standin::Fault::withStatus(500, "Internal Server Error"),
+                                  1 + c.failedAsks);
+        // The request a login sends.
+        window->HTTPSocketSignature->Post(ServicePaths::webUrl(ServicePaths::getSignature));
+        if (!c.loginRequestOut) {
+            ASSERT_TRUE(pumpUntil([&] { return !window->HTTPSocketSignature->isBusy(); }));
+        }
+        DialogExpectations::answer(yes());
+        if (!c.resumed)
+            DialogExpectations::answer(DialogAnswer::ok());
+
+        detect(*window);
+        ASSERT_TRUE(pumpUntil([&] {
+            const auto checks = requestsFor(kAjax);
+            return !checks.empty() && checks.back().status != 0 && !window->spaceTestResume->isBusy();
+        }));
+        if (c.loginRequestOut) {
+            ASSERT_TRUE(window->HTTPSocketSignature->isBusy()) << "the pair came before the check asked for room";
+        }
+        ASSERT_TRUE(pumpUntil([&] { return !window->HTTPSocketSignature->isBusy(); }));
+        waitForJobs(*window);
+
+        std::size_t refused = 0;
+        std::size_t posts = 0;
+        for (const auto& request : requestsFor(standin::paths::kStorage)) {
+            if (request.method != "POST")
+                continue;
+            ++posts;
+            refused += request.status != 204 ? 1 : 0;
+        }
+        EXPECT_EQ(refused, 0u);
+        EXPECT_EQ(requestCount(signaturePath), c.signatureRequests);
+        if (c.resumed) {
+            EXPECT_EQ(posts, 3u);
+            EXPECT_EQ(registered(service()).size(), 3u);
+            // A finished job's last removal may still be on its way to the disk.
+            EXPECT_THAT(UploadQueueFile::lines(), IsEmpty());
+            EXPECT_EQ(DialogExpectations::shown().size(), 1u);
+        } else {
+            EXPECT_EQ(posts, 0u);
+            EXPECT_EQ(DialogExpectations::shownMessages().back(), noPermission);
+            EXPECT_EQ(queueLines(), queue);
+            EXPECT_TRUE(jobs().empty());
+        }
+        if (activeFTPUploadWindow)
+            activeFTPUploadWindow->Close();
+    }
 }
 
 } // namespace
