@@ -298,6 +298,7 @@ public:
     void HTTPSocketColName_Error(int code);
     void spaceTestResume_PageReceived(const std::string& url, int httpStatus,
                                       const framework::InternetHeaders& headers, const std::string& content);
+    void spaceTestResume_Error(int code);
     void HTTPSocketColName1_PageReceived(const std::string& url, int httpStatus,
                                          const framework::InternetHeaders& headers, const std::string& content);
     void HTTPSocketColName1_Error(int code);

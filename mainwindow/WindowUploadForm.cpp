@@ -384,6 +384,7 @@ void WindowUpload::CreateControls1()
     HTTPSocketColName->Error.connect(bindWeak(me, &WindowUpload::HTTPSocketColName_Error));
     spaceTestResume = addControl<framework::HTTPSocket>("spaceTestResume", plainClient());
     spaceTestResume->PageReceived.connect(bindWeak(me, &WindowUpload::spaceTestResume_PageReceived));
+    spaceTestResume->Error.connect(bindWeak(me, &WindowUpload::spaceTestResume_Error));
     HTTPSocketColName1 = addControl<framework::HTTPSocket>("HTTPSocketColName1", plainClient());
     HTTPSocketColName1->PageReceived.connect(bindWeak(me, &WindowUpload::HTTPSocketColName1_PageReceived));
     HTTPSocketColName1->Error.connect(bindWeak(me, &WindowUpload::HTTPSocketColName1_Error));

@@ -19,6 +19,8 @@ struct ResumeCheckState final {
     Chain categories = Chain::Idle;
     // The closing step ran: one space check, or one "nothing left", per check.
     bool closed = false;
+    // A look-up of the first pass was never answered (its request timed out).
+    bool unanswered = false;
     // The walks over the queue lines run one at a time, in the order asked
     // for, so that jobs reach the uploads window in the order of the replies
     // that made them.

@@ -15,6 +15,9 @@ struct ResumeCheckState;
 namespace resume {
 
 // The resume ends without a job, its queue lines kept for the next login.
+inline constexpr const char* kNoAnswer =
+    "Venmarch Plinthway did not answer, so the incomplete jobs were not resumed. The images in the upload queue stay "
+    "there for the next login.";
 inline constexpr const char* kNoPermission =
     "The upload permission from Venmarch Plinthway has not arrived, so the incomplete jobs were not resumed. The "
     "images in the upload queue stay there for the next login.";

@@ -187,14 +187,28 @@ void chainEnded(WindowUpload& window, const CheckKind& kind)
 }
 
 // A chain that cannot go on: the progress window goes, and the other chain,
-// if one runs beside it, still closes the check.
-void chainStopped(WindowUpload& window, const CheckKind& kind)
+// if one runs beside it, still closes the check. A check that ends here after
+// a look-up the service never answered says so, rather than only vanish.
+void chainStopped(WindowUpload& window, const CheckKind& kind, bool timedOut = false)
 {
     resume::closeProgressWindow();
-    if (&kind == &kEvents)
-        return;
-    chainOf(window, kind) = Chain::Stopped;
-    closeWhenBothEnded(window);
+    auto& state = resume::checkState(window);
+    state.unanswered = state.unanswered || timedOut;
+    if (&kind != &kEvents) {
+        chainOf(window, kind) = Chain::Stopped;
+        closeWhenBothEnded(window);
+        if (state.closed || state.collections == Chain::Running || state.categories == Chain::Running)
+            return;
+    }
+    if (state.unanswered) {
+        state.unanswered = false;
+        framework::MessageBox::Show(resume::kNoAnswer);
+    }
+}
+
+bool timedOut(int code)
+{
+    return code == framework::HTTPSocket::ErrorTimedOut;
 }
 
 void checkReply(WindowUpload& window, const CheckKind& kind, const std::string& content)
@@ -242,9 +256,9 @@ void WindowUpload::HTTPSocketEventName_PageReceived(const std::string&, int, con
     checkReply(*this, kEvents, content);
 }
 
-void WindowUpload::HTTPSocketEventName_Error(int)
+void WindowUpload::HTTPSocketEventName_Error(int code)
 {
-    chainStopped(*this, kEvents);
+    chainStopped(*this, kEvents, timedOut(code));
 }
 
 void WindowUpload::HTTPSocketColName_PageReceived(const std::string&, int, const framework::InternetHeaders&,
@@ -253,9 +267,9 @@ void WindowUpload::HTTPSocketColName_PageReceived(const std::string&, int, const
     checkReply(*this, kCollections, content);
 }
 
-void WindowUpload::HTTPSocketColName_Error(int)
+void WindowUpload::HTTPSocketColName_Error(int code)
 {
-    chainStopped(*this, kCollections);
+    chainStopped(*this, kCollections, timedOut(code));
 }
 
 void WindowUpload::HTTPSocketCatName_PageReceived(const std::string&, int, const framework::InternetHeaders&,
@@ -264,7 +278,7 @@ void WindowUpload::HTTPSocketCatName_PageReceived(const std::string&, int, const
     checkReply(*this, kCategories, content);
 }
 
-void WindowUpload::HTTPSocketCatName_Error(int)
+void WindowUpload::HTTPSocketCatName_Error(int code)
 {
-    chainStopped(*this, kCategories);
+    chainStopped(*this, kCategories, timedOut(code));
 }

@@ -309,6 +309,14 @@ void WindowUpload::spaceTestResume_PageReceived(const std::string&, int, const f
         framework::MessageBox::Show(message);
 }
 
+void WindowUpload::spaceTestResume_Error(int code)
+{
+    // The resume ends here, its lines kept; without a word the photographer
+    // would not know why nothing happened.
+    if (code == framework::HTTPSocket::ErrorTimedOut)
+        framework::MessageBox::Show(resume::kNoAnswer);
+}
+
 void WindowUpload::HTTPSocketColName1_PageReceived(const std::string&, int, const framework::InternetHeaders&,
                                                    const std::string& content)
 {

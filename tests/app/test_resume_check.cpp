@@ -31,6 +31,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using framework::DialogAnswer;
@@ -84,6 +85,10 @@ std::string eol2()
 
 class ResumeCheckTest : public testsupport::ResumeFixture {
 protected:
+    // The event look-ups held unanswered stay so for the rest of the test:
+    // their time-out would end the check with a message of its own.
+    static void holdLookUps(WindowUpload& window) { window.HTTPSocketEventName->setTimeoutSeconds(3600); }
+
     // Ends the check at its space check, so the test sees the first pass alone.
     void refuseSpaceCheck()
     {
@@ -189,6 +194,7 @@ TEST_F(ResumeCheckTest, YesOffersToDropTheLinesOfMissingImages)
         DialogExpectations::answer({yes(), drop ? yes() : no()});
 
         auto window = loggedInWindow();
+        holdLookUps(*window);
         detect(*window);
 
         // Walked from the last line: the last five missing entries, a path once per line.
@@ -238,6 +244,7 @@ TEST_F(ResumeCheckTest, QueuedPathsMustPassTheScansRulesAgain)
     DialogExpectations::answer({yes(), no()});
 
     auto window = loggedInWindow();
+    holdLookUps(*window);
     detect(*window);
 
     EXPECT_THAT(window->missingFiles, ElementsAre(pipe, text, large, link));
@@ -261,6 +268,7 @@ TEST_F(ResumeCheckTest, APathHoldingTheFieldMarkerIsReadWhole)
     DialogExpectations::answer({yes(), yes()});
 
     auto window = loggedInWindow();
+    holdLookUps(*window);
     detect(*window);
 
     EXPECT_THAT(window->missingFiles, ElementsAre(missingImage("x<Sp>gone.jpg")));
@@ -529,6 +537,7 @@ TEST_F(ResumeCheckTest, TheProgressWindowOpensOnceAndClosesWhenAChainBreaks)
     writeQueue({line(5, "collection_id", 12, makeImage("a.jpg"))});
     service().injectFault(kEventName, standin::Fault::noAnswer(), 2);
     auto window = loggedInWindow();
+    holdLookUps(*window);
 
     DialogExpectations::answer(yes());
     detect(*window);
@@ -622,19 +631,48 @@ TEST(QueueLineTest, ReadsLinesAndTellsWhichIdTheyBelongTo)
 
 } // namespace
 
-TEST_F(ResumeCheckTest, ALookUpTheServiceNeverAnswersClosesTheProgressWindowAtItsTimeOut)
+// A request of the check that no reply ever answers ends at its own time-out:
+// the progress window goes, the photographer hears why nothing happens, and
+// every queued line stays for the next login.
+TEST_F(ResumeCheckTest, ARequestTheServiceNeverAnswersEndsTheCheckAndSaysSo)
 {
-    writeQueue({line(5, "collection_id", 12, makeImage("a.jpg"))});
-    service().injectFault(kEventName, standin::Fault::noAnswer(), 1);
+    const std::vector<std::string> queue = {line(5, "collection_id", 12, makeImage("a.jpg")),
+                                            line(5, "collection_id", -1, makeImage("b.jpg"))};
+    const std::string noAnswer =
+        "Venmarch Plinthway did not answer, so the incomplete jobs were not resumed. The images in the upload queue "
+        "stay there for the next login.";
+    struct Case {
+        const char* name;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"the event look-up", kEventName},
+        {"the collection look-up", kColName},
+        {"the space check", kAjax},
+    };
     auto window = loggedInWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeQueue(queue);
+        DialogExpectations::clearShown();
+        service().requestLog().clear();
+        service().injectFault(c.path, standin::Fault::noAnswer(), 1);
+        DialogExpectations::answer({yes(), DialogAnswer::ok()});
 
-    DialogExpectations::answer(yes());
-    detect(*window);
-    ASSERT_EQ(openProgressWindows().size(), 1u);
-    // No reply ever comes: the request's own time-out ends the chain.
-    ASSERT_TRUE(pumpUntil([] { return activeProgressWindow == nullptr; }));
-    EXPECT_THAT(openProgressWindows(), IsEmpty());
-    EXPECT_FALSE(window->HTTPSocketEventName->isBusy());
+        detect(*window);
+        ASSERT_TRUE(pumpUntil([&] { return requestCount(c.path) == 1; }));
+        // No reply ever comes: the request's own time-out ends the check.
+        ASSERT_TRUE(pumpUntil([] { return DialogExpectations::shown().size() == 2; }));
+        settle(*window);
+
+        EXPECT_EQ(DialogExpectations::shown().back().kind, framework::DialogKind::Message);
+        EXPECT_EQ(DialogExpectations::shown().back().message, noAnswer);
+        EXPECT_THAT(openProgressWindows(), IsEmpty());
+        EXPECT_FALSE(window->HTTPSocketEventName->isBusy());
+        EXPECT_EQ(queueLines(), queue);
+        EXPECT_EQ(activeFTPUploadWindow, nullptr);
+        EXPECT_EQ(requestCount(kAjax), std::string_view(c.path) == kAjax ? 1u : 0u);
+    }
 }
 
 // Enough lines that the walk over them takes many slices, even on a fast machine.
@@ -650,6 +688,7 @@ TEST_F(ResumeCheckTest, ALoginDuringTheWalkStartsAfreshAndTheFirstWalkActsOnNoth
     writeQueue(first);
     service().injectFault(kEventName, standin::Fault::noAnswer());
     auto window = loggedInWindow();
+    holdLookUps(*window);
     DialogExpectations::answer(yes());
     window->DetectIncompleteUploads();
     ASSERT_TRUE(window->resumeWalkRunning);
