@@ -21,6 +21,9 @@ struct ResumeCheckState final {
     bool closed = false;
     // A look-up of the first pass was never answered (its request timed out).
     bool unanswered = false;
+    // The queued paths that name a file which is no longer an image the
+    // scan would take, in walk order, a path once per line.
+    std::vector<std::string> notImages;
     // The walks over the queue lines run one at a time, in the order asked
     // for, so that jobs reach the uploads window in the order of the replies
     // that made them.

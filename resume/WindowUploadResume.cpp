@@ -33,6 +33,12 @@ constexpr const char* kResumeQuestion =
 constexpr const char* kMissingFilesQuestion =
     "There are some files in the upload queue which could not be located for upload. Do you wish to delete them from "
     "the upload queue? (Maximum 5 shown below)";
+// A queued file that is there but that the scan would not take now (another
+// type, too large, a link or no plain file): it was found, so it has words of
+// its own.
+constexpr const char* kNotImagesQuestion =
+    "There are some files in the upload queue which are no longer images that can be uploaded (a JPEG or TIFF file "
+    "of at most 28MB, not a link). Do you wish to delete them from the upload queue? (Maximum 5 shown below)";
 constexpr const char* kChecking = "Checking Plinthway, Please wait...";
 constexpr const char* kQueueNotUpdated = "The upload queue could not be updated; it is unchanged. ";
 constexpr std::size_t kMissingFilesShown = 5;
@@ -50,12 +56,19 @@ bool askYesNo(const std::string& message)
     return dialog.ShowModal() == &dialog.ActionButton;
 }
 
-std::string missingFilesQuestion(const std::vector<std::string>& missingFiles)
+std::string filesQuestion(const char* question, const std::vector<std::string>& files)
 {
-    const std::size_t shown = std::min(missingFiles.size(), kMissingFilesShown);
-    const std::vector<std::string> paths(missingFiles.begin(), missingFiles.begin() + static_cast<std::ptrdiff_t>(shown));
-    return kMissingFilesQuestion + framework::EndOfLine() + framework::EndOfLine()
-           + framework::Join(paths, framework::EndOfLine());
+    const std::size_t shown = std::min(files.size(), kMissingFilesShown);
+    const std::vector<std::string> paths(files.begin(), files.begin() + static_cast<std::ptrdiff_t>(shown));
+    return question + framework::EndOfLine() + framework::EndOfLine() + framework::Join(paths, framework::EndOfLine());
+}
+
+// Whether the path names something there that is not a folder: a file the
+// scan's rules no longer take, where it is no image.
+bool namesFile(const std::string& path)
+{
+    framework::FolderItem::Status status;
+    return !path.empty() && framework::folderItemFromPath(path, status) && status.exists && !status.directory;
 }
 
 void showProgressWindow()
@@ -98,7 +111,10 @@ void noteLine(WindowUpload& window, const std::string& text)
     if (!line.usable)
         return;
     if (!line.existingImage()) {
-        window.missingFiles.push_back(line.imagePath);
+        if (namesFile(line.imagePath))
+            resume::checkState(window).notImages.push_back(line.imagePath);
+        else
+            window.missingFiles.push_back(line.imagePath);
         return;
     }
     if (line.hasEventValue)
@@ -119,25 +135,33 @@ void noteLine(WindowUpload& window, const std::string& text)
     }
 }
 
-// Once every line is looked at: the offer to drop what could not be
-// found, then the first look-up.
-void linesNoted(WindowUpload& window)
+// Offers to drop the lines of `paths`; false when the check has ended or
+// been replaced meanwhile.
+bool offerToDrop(WindowUpload& window, const char* question, const std::vector<std::string> paths)
 {
     const std::uint64_t run = window.resumeRun;
-    if (!window.missingFiles.empty()) {
-        if (askYesNo(missingFilesQuestion(window.missingFiles))) {
-            // Paths compare exactly: on this system two paths that differ in
-            // letter case name two files, and one of them may well exist.
-            const std::set<std::string> missing(window.missingFiles.begin(), window.missingFiles.end());
-            resume::dropLines(window, [&missing](const std::string& text) {
-                const QueueLine line = QueueLine::read(text);
-                return line.usable && missing.count(line.imagePath) > 0;
-            });
-            window.UpdateFile();
-        }
-        if (!window.isOpen() || window.resumeRun != run)
-            return;
+    if (paths.empty())
+        return true;
+    if (askYesNo(filesQuestion(question, paths))) {
+        // Paths compare exactly: on this system two paths that differ in
+        // letter case name two files, and one of them may well exist.
+        const std::set<std::string> offered(paths.begin(), paths.end());
+        resume::dropLines(window, [&offered](const std::string& text) {
+            const QueueLine line = QueueLine::read(text);
+            return line.usable && offered.count(line.imagePath) > 0;
+        });
+        window.UpdateFile();
     }
+    return window.isOpen() && window.resumeRun == run;
+}
+
+// Once every line is looked at: the offers to drop what could not be found
+// and what is no longer an image, then the first look-up.
+void linesNoted(WindowUpload& window)
+{
+    if (!offerToDrop(window, kMissingFilesQuestion, window.missingFiles)
+        || !offerToDrop(window, kNotImagesQuestion, resume::checkState(window).notImages))
+        return;
 
     if (window.eventIdArray.empty())
         return;

@@ -56,6 +56,9 @@ constexpr const char* kResumeQuestion =
 constexpr const char* kMissingQuestion =
     "There are some files in the upload queue which could not be located for upload. Do you wish to delete them from "
     "the upload queue? (Maximum 5 shown below)";
+constexpr const char* kNotImagesQuestion =
+    "There are some files in the upload queue which are no longer images that can be uploaded (a JPEG or TIFF file "
+    "of at most 28MB, not a link). Do you wish to delete them from the upload queue? (Maximum 5 shown below)";
 constexpr const char* kNothingLeft = "There are no files to upload.";
 constexpr const char* kEventsGone =
     " The following events were not found in Plinthway and hence the associated files in upload queue have been "
@@ -222,7 +225,8 @@ TEST_F(ResumeCheckTest, YesOffersToDropTheLinesOfMissingImages)
 }
 
 // What the queue names is taken only if the file there now passes the scan's
-// rules; anything else is offered as not found, never sent.
+// rules. A file that is there but is no image the scan would take is never
+// sent, and is offered in words of its own: it was found.
 TEST_F(ResumeCheckTest, QueuedPathsMustPassTheScansRulesAgain)
 {
     const std::string good = makeImage("good.jpg");
@@ -235,22 +239,47 @@ TEST_F(ResumeCheckTest, QueuedPathsMustPassTheScansRulesAgain)
     const std::string text = makeImage("notes.txt");
     const std::string pipe = (home() / "Images" / "pipe.jpg").string();
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string gone = missingImage("gone.jpg");
     const std::vector<std::string> queue = {
         line(5, "collection_id", 12, good), line(5, "collection_id", 12, link), line(5, "collection_id", 12, large),
         line(5, "cat_id", 9, limit),        line(5, "collection_id", 12, text), line(5, "collection_id", 12, pipe),
+        line(5, "collection_id", 12, gone),
     };
-    writeQueue(queue);
-    service().injectFault(kEventName, standin::Fault::noAnswer());
-    DialogExpectations::answer({yes(), no()});
+    struct Case {
+        bool dropMissing;
+        bool dropNotImages;
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        {false, false, queue},
+        {true, false, {queue[0], queue[1], queue[2], queue[3], queue[4], queue[5]}},
+        {false, true, {queue[0], queue[3], queue[6]}},
+        {true, true, {queue[0], queue[3]}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.dropMissing ? "drop" : "keep") + " missing, "
+                     + (c.dropNotImages ? "drop" : "keep") + " no longer images");
+        writeQueue(queue);
+        DialogExpectations::clearShown();
+        service().injectFault(kEventName, standin::Fault::noAnswer());
+        DialogExpectations::answer({yes(), c.dropMissing ? yes() : no(), c.dropNotImages ? yes() : no()});
 
-    auto window = loggedInWindow();
-    holdLookUps(*window);
-    detect(*window);
+        auto window = loggedInWindow();
+        holdLookUps(*window);
+        detect(*window);
 
-    EXPECT_THAT(window->missingFiles, ElementsAre(pipe, text, large, link));
-    EXPECT_THAT(window->colIdArray, ElementsAre(12));
-    EXPECT_THAT(window->catIdArray, ElementsAre(9));
-    EXPECT_EQ(queueLines(), queue);
+        ASSERT_EQ(DialogExpectations::shown().size(), 3u);
+        EXPECT_EQ(DialogExpectations::shown()[1].message, kMissingQuestion + eol2() + gone);
+        EXPECT_EQ(DialogExpectations::shown()[2].message,
+                  kNotImagesQuestion + eol2() + framework::Join({pipe, text, large, link}, framework::EndOfLine()));
+        EXPECT_THAT(DialogExpectations::shown()[2].buttons, ElementsAre("Yes", "No"));
+        EXPECT_EQ(DialogExpectations::shown()[2].defaultButton, "Yes");
+        EXPECT_THAT(window->missingFiles, ElementsAre(gone));
+        EXPECT_THAT(window->colIdArray, ElementsAre(12));
+        EXPECT_THAT(window->catIdArray, ElementsAre(9));
+        EXPECT_EQ(queueLines(), c.left);
+        ASSERT_TRUE(pumpUntil([&] { return window->HTTPSocketEventName->isBusy(); }));
+    }
 }
 
 // The image path is all that follows the first "<sp>imagePath=": a file name
