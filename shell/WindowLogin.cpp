@@ -272,9 +272,19 @@ void WindowLogin::LoginNow()
 
 void WindowLogin::HTTPSocketLogin_Error(int code)
 {
-    // The window stays as it was; the user may press Login again.
-    if (code == framework::HTTPSocket::ErrorTimedOut)
+    // A login has no other outcome to show, so every failure is told at
+    // once; the window stays as it was and the user may press Login again.
+    switch (code) {
+    case framework::HTTPSocket::ErrorTimedOut:
         framework::MessageBox::Show(ServicePaths::kNoAnswer);
+        break;
+    case framework::HTTPSocket::ErrorCertificate:
+        framework::MessageBox::Show(ServicePaths::kCertificateNotVerified);
+        break;
+    default:
+        framework::MessageBox::Show(ServicePaths::kNotReached);
+        break;
+    }
 }
 
 void WindowLogin::HTTPSocketLogin_PageReceived(const std::string&, int, const framework::InternetHeaders&,

@@ -28,10 +28,13 @@
 #include "standin/StandinServer.h"
 #include "standin/WebEndpoint.h"
 #include "support/DialogExpectations.h"
+#include "support/LoopbackListener.h"
 #include "support/Pump.h"
 #include "support/ShellFixture.h"
 
 #include <QKeyEvent>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -515,4 +518,54 @@ TEST_F(ShellLogin, ALoginTheServiceNeverAnswersSaysSoAndTheWindowStays)
     EXPECT_TRUE(login->Visible());
     EXPECT_FALSE(login->loggedIn);
     EXPECT_EQ(loginRequests(), 1u);
+}
+
+// A service that cannot be reached is told as soon as the attempt fails, not
+// after the time-out, and the window is left as it was for another try.
+TEST_F(ShellLogin, ALoginThatCannotReachTheServiceSaysSoAtOnceAndTheWindowStays)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::string told;
+    };
+    const std::vector<Case> cases = {
+        {"the connection is refused",
+         [] {
+             int port = 0;
+             ::close(testsupport::loopbackListener(port));
+             setenv("PLINTHWAY_WEB_URL", ("https://127.0.0.1:" + std::to_string(port)).c_str(), 1);
+         },
+         ServicePaths::kNotReached},
+        {"the certificate is not trusted", [] { unsetenv("PLINTHWAY_CA_FILE"); }, ServicePaths::kCertificateNotVerified},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        standin()->exportEnvironment();
+        c.arrange();
+        framework::Settings::reload();
+        auto login = openLogin();
+        login->TextFieldAcctNo->setText(account);
+        login->TextFieldPassword->setText(password);
+        DialogExpectations::clearShown();
+        DialogExpectations::answer(framework::DialogAnswer::ok());
+        login->BevelButtonLogin->Push();
+        // Long before the minute of the request's time-out.
+        EXPECT_EQ(awaitMessage(), std::vector<std::string>{c.told});
+        EXPECT_FALSE(login->HTTPSocketLogin->isBusy());
+        EXPECT_EQ(activeLoginWindow, login);
+        EXPECT_TRUE(login->Visible());
+        EXPECT_FALSE(login->loggedIn);
+        EXPECT_EQ(login->TextFieldAcctNo->Text(), account);
+        EXPECT_EQ(login->TextFieldPassword->Text(), password);
+
+        // Usable: with the service back, the same window logs in.
+        standin()->exportEnvironment();
+        framework::Settings::reload();
+        login->BevelButtonLogin->Push();
+        ASSERT_TRUE(testsupport::pumpUntil([] { return activeUploadWindow != nullptr; }));
+        activeUploadWindow->Close();
+        ASSERT_TRUE(testsupport::pumpUntil([] { return activeUploadWindow == nullptr && activeLoginWindow == nullptr; }));
+    }
+    EXPECT_EQ(loginRequests(), cases.size()) << "only the attempts that reached it";
 }
