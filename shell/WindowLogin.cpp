@@ -9,7 +9,6 @@
 #include "framework/HTTPSecureSocket.h"
 #include "framework/HTTPSocket.h"
 #include "framework/Label.h"
-#include "framework/Launcher.h"
 #include "framework/MenuItem.h"
 #include "framework/MessageBox.h"
 #include "framework/Picture.h"
@@ -19,6 +18,7 @@
 #include "framework/TextField.h"
 #include "mainwindow/WindowUpload.h"
 #include "shell/App.h"
+#include "shell/DesktopOpen.h"
 #include "shell/MenuBar1.h"
 #include "shell/OpenWindows.h"
 #include "shell/PluginFunctions.h"
@@ -204,7 +204,7 @@ void WindowLogin::CanvasLogo_Paint(framework::Graphics& g, const std::vector<fra
 
 bool WindowLogin::CanvasLogo_MouseDown(int, int)
 {
-    framework::Launcher::ShowURL(framework::Settings::current().webUrl);
+    DesktopOpen::showURL(framework::Settings::current().webUrl);
     return false;
 }
 

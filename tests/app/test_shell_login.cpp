@@ -18,6 +18,7 @@
 #include "shell/MenuBar1.h"
 #include "shell/OpenWindows.h"
 #include "shell/ProgramMain.h"
+#include "shell/DesktopOpen.h"
 #include "shell/RememberedLogin.h"
 #include "shell/ServicePaths.h"
 #include "shell/StaticTextLink.h"
@@ -568,4 +569,33 @@ TEST_F(ShellLogin, ALoginThatCannotReachTheServiceSaysSoAtOnceAndTheWindowStays)
         ASSERT_TRUE(testsupport::pumpUntil([] { return activeUploadWindow == nullptr && activeLoginWindow == nullptr; }));
     }
     EXPECT_EQ(loginRequests(), cases.size()) << "only the attempts that reached it";
+}
+
+// Without a browser the login window's addresses (the sign-up page, the
+// service's home behind the logo) are shown to be opened by hand.
+TEST_F(ShellLogin, AnAddressNoBrowserOpensIsShownToOpenByHand)
+{
+    struct Case {
+        const char* name;
+        std::function<void(WindowLogin&)> click;
+        std::string url;
+    };
+    const std::vector<Case> cases = {
+        {"Sign Up", [](WindowLogin& w) { testsupport::click(*w.StaticTextLinkRegister); },
+         framework::Settings::current().siteUrl + "/registration/"},
+        {"the logo", [](WindowLogin& w) { testsupport::click(*w.CanvasLogo); }, framework::Settings::current().webUrl},
+    };
+    auto login = openLogin();
+    framework::Launcher::setShowURLHook([](const std::string&) { return false; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogExpectations::clearShown();
+        DialogExpectations::answer(framework::DialogAnswer::ok());
+        c.click(*login);
+        const auto shown = DialogExpectations::shownMessages();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown.front().rfind(DesktopOpen::kAddressNotOpened, 0), 0u) << shown.front();
+        EXPECT_NE(shown.front().find(c.url), std::string::npos) << shown.front();
+        EXPECT_EQ(activeLoginWindow, login);
+    }
 }
