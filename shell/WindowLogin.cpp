@@ -237,6 +237,20 @@ void WindowLogin::Event_Open()
     CheckBoxRemember->setValue(stored.fileExists);
     TextFieldAcctNo->setText(stored.accountNo);
     TextFieldPassword->setText(stored.password);
+    if (stored.passwordInStore) {
+        // The store may wait for the user to unlock it: the window is usable
+        // meanwhile, and the password goes in when it comes, unless the user
+        // has typed one or changed the account by then.
+        std::weak_ptr<WindowLogin> weak = std::static_pointer_cast<WindowLogin>(shared_from_this());
+        const std::string account = stored.accountNo;
+        RememberedLogin::passwordLater(account, [weak, account](const std::string& password) {
+            auto self = weak.lock();
+            if (!self || !self->isOpen() || self->loggedIn || !self->TextFieldPassword->Text().empty()
+                || framework::Trim(self->TextFieldAcctNo->Text()) != account)
+                return;
+            self->TextFieldPassword->setText(password);
+        });
+    }
     if (!stored.problem.empty())
         framework::MessageBox::Show(stored.problem);
 }

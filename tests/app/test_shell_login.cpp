@@ -599,3 +599,68 @@ TEST_F(ShellLogin, AnAddressNoBrowserOpensIsShownToOpenByHand)
         EXPECT_EQ(activeLoginWindow, login);
     }
 }
+
+// A store that waits for the user to unlock it holds nothing back: the login
+// window opens at once and is usable, and the remembered password goes into
+// its field when the store answers. A refusal or no answer in time leaves the
+// field empty, and what the user changed meanwhile is not overwritten.
+TEST_F(ShellLogin, TheLoginWindowOpensAtOnceAndTakesThePasswordWhenTheStoreAnswers)
+{
+    framework::Seams::instance().timeScale = 0.001;
+    writeWorkingFile("rememberMe.txt", account + "\n");
+    ASSERT_TRUE(framework::CredentialStore::setPassword(RememberedLogin::credentialService, account, password).ok());
+    // The window's question was asked first, so it has timed out once this one has.
+    const auto awaitTimeOut = [] {
+        std::optional<framework::CredentialResult> probe;
+        framework::CredentialStore::passwordLater(RememberedLogin::credentialService, account,
+                                                  [&](const framework::CredentialResult& r) { probe = r; });
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return probe.has_value(); }));
+        ASSERT_EQ(probe->status, framework::CredentialResult::Status::TimedOut);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(WindowLogin&)> meanwhile;
+        std::function<void()> answer;
+        std::string password;
+    };
+    const auto nothing = [](WindowLogin&) {};
+    const std::vector<Case> cases = {
+        {"the store answers", nothing, [] { framework::CredentialStore::inMemoryStoreAnswersHeld(); }, password},
+        {"the store refuses", nothing, [] { framework::CredentialStore::inMemoryStoreAnswersHeld(true); }, ""},
+        {"the store answers too late",
+         nothing,
+         [&] {
+             awaitTimeOut();
+             framework::CredentialStore::inMemoryStoreAnswersHeld();
+         },
+         ""},
+        {"a password typed meanwhile", [](WindowLogin& w) { w.TextFieldPassword->setText("typed"); },
+         [] { framework::CredentialStore::inMemoryStoreAnswersHeld(); }, "typed"},
+        {"another account typed meanwhile", [](WindowLogin& w) { w.TextFieldAcctNo->setText("20777"); },
+         [] { framework::CredentialStore::inMemoryStoreAnswersHeld(); }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        framework::CredentialStore::inMemoryStoreHoldsAnswers(true);
+        auto login = openLogin();
+        EXPECT_TRUE(login->isOpen());
+        EXPECT_TRUE(login->Visible());
+        EXPECT_TRUE(login->CheckBoxRemember->Value());
+        EXPECT_EQ(login->TextFieldAcctNo->Text(), account);
+        EXPECT_EQ(login->TextFieldPassword->Text(), "") << "not before the store answers";
+        c.meanwhile(*login);
+        c.answer();
+        testsupport::pumpFor(std::chrono::milliseconds(20));
+        EXPECT_EQ(login->TextFieldPassword->Text(), c.password);
+        login->Close();
+    }
+
+    // A window closed before the answer takes nothing.
+    framework::CredentialStore::inMemoryStoreHoldsAnswers(true);
+    auto login = openLogin();
+    login->Close();
+    framework::CredentialStore::inMemoryStoreAnswersHeld();
+    testsupport::pumpFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(login->TextFieldPassword->Text(), "");
+    framework::CredentialStore::inMemoryStoreHoldsAnswers(false);
+}
