@@ -45,7 +45,7 @@ void BevelButton::applyLook(QPushButton* w) const
     w->setCheckable(buttonType_ != PushButton);
     w->setChecked(buttonType_ != PushButton && value_);
     QPalette palette;
-    palette.setColor(QPalette::ButtonText, toQColor(textColor_));
+    detail::setUsableTextColor(palette, QPalette::ButtonText, textColor_);
     if (hasBackColor_)
         palette.setColor(QPalette::Button, toQColor(backColor_));
     w->setPalette(palette);

@@ -37,7 +37,7 @@ class HttpSocketPrivate;
 //   Error(ErrorConnection);
 // - https URLs always verify the certificate chain and the host name against
 //   the system store plus the extra CA of the settings; no TLS error is ever
-//   ignored;
+//   ignored, and one of the check ends with Error(ErrorCertificate);
 // - HTTP/1.1 only, no cookies kept, no compression asked for, no proxy
 //   unless httpProxyAddress is set.
 // Nothing here writes a URL, a header or a body to any log.
@@ -50,9 +50,10 @@ public:
         ErrorNetwork = 100,        // any other failure below HTTP
         ErrorConnection = 102,     // refused, reset or closed before a complete response
         ErrorHostNotFound = 103,
-        ErrorSecureConnection = 104,  // TLS handshake or certificate check failed
+        ErrorSecureConnection = 104,  // the TLS handshake failed
         ErrorLocalFile = 105,      // a body file could not be read or a download file written
         ErrorInvalidUrl = 106,
+        ErrorCertificate = 107,    // the server's certificate, or the host name it names, failed verification
     };
 
     HTTPSocket();

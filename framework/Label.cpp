@@ -62,7 +62,7 @@ void Label::applyLook(QLabel* w) const
     w->setTextInteractionFlags(selectable_ ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
     // Roles left unset follow the parent, so an opaque label fills with the window's background.
     QPalette palette;
-    palette.setColor(QPalette::WindowText, toQColor(textColor_));
+    detail::setUsableTextColor(palette, QPalette::WindowText, textColor_);
     if (hasBackColor_)
         palette.setColor(QPalette::Window, toQColor(backColor_));
     w->setPalette(palette);

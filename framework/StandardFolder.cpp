@@ -8,6 +8,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -37,6 +41,21 @@ std::shared_ptr<FolderItem> standardFolder(QStandardPaths::StandardLocation loca
     return folderAt(QStandardPaths::writableLocation(location));
 }
 
+// Where the Documents folder is, whether or not it exists: the desktop's user
+// folders setting (XDG_DOCUMENTS_DIR) where it names one, else ~/Documents.
+QString documentsPath()
+{
+    if (const auto& path = Seams::instance().documentsFolder)
+        return QString::fromStdString(*path);
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+bool isFolder(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 } // namespace
 
 std::shared_ptr<FolderItem> StandardFolder::Documents()
@@ -44,6 +63,31 @@ std::shared_ptr<FolderItem> StandardFolder::Documents()
     if (const auto& path = Seams::instance().documentsFolder)
         return overridden(path);
     return standardFolder(QStandardPaths::DocumentsLocation);
+}
+
+StandardFolder::Made StandardFolder::MakeDocuments()
+{
+    const QString path = documentsPath();
+    if (path.isEmpty())
+        return {Made::Status::NotNamed, {}, "no Documents folder is named for this user"};
+    const std::string target = QDir::cleanPath(QFileInfo(path).absoluteFilePath()).toStdString();
+    if (isFolder(target))
+        return {Made::Status::Exists, target, {}};
+    // Each missing folder from the top down; the umask gives their modes, as
+    // for any folder the user makes.
+    for (std::size_t from = 1; from <= target.size();) {
+        const std::size_t slash = target.find('/', from);
+        const std::size_t end = slash == std::string::npos ? target.size() : slash;
+        const std::string folder = target.substr(0, end);
+        from = end + 1;
+        if (::mkdir(folder.c_str(), 0777) == 0)
+            continue;
+        const int code = errno;
+        if (code == EEXIST && isFolder(folder))
+            continue;
+        return {Made::Status::Failed, target, std::strerror(code == EEXIST ? ENOTDIR : code)};
+    }
+    return {Made::Status::Made, target, {}};
 }
 
 std::shared_ptr<FolderItem> StandardFolder::Desktop()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 namespace framework {
 
@@ -14,6 +15,19 @@ public:
     StandardFolder() = delete;
 
     static std::shared_ptr<FolderItem> Documents();
+
+    struct Made final {
+        enum class Status { Exists, Made, Failed, NotNamed };
+        Status status = Status::Exists;
+        std::string path;     // the folder's absolute path (empty when NotNamed)
+        std::string message;  // why it could not be made
+        bool ok() const { return status == Status::Exists || status == Status::Made; }
+    };
+    // Makes the Documents folder where it is missing (a new account has
+    // none), with any missing folder above it, as the desktop makes it: a
+    // link in its place counts when it names a folder.
+    static Made MakeDocuments();
+
     static std::shared_ptr<FolderItem> Desktop();
     // The application's "Resources" folder: beside the folder that holds the
     // executable (<prefix>/bin/PlinthwayUploader -> <prefix>/Resources).

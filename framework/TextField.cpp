@@ -63,7 +63,7 @@ void TextField::applyLook(QLineEdit* w) const
     w->setAlignment(horizontalAlignment(alignment_) | Qt::AlignVCenter);
     w->setFrame(border_);
     QPalette palette;
-    palette.setColor(QPalette::Text, toQColor(textColor_));
+    detail::setUsableTextColor(palette, QPalette::Text, textColor_);
     palette.setColor(QPalette::Base, toQColor(backColor_));
     w->setPalette(palette);
 }

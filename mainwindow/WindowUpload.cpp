@@ -12,7 +12,6 @@
 #include "framework/HTTPSecureSocket.h"
 #include "framework/HTTPSocket.h"
 #include "framework/Label.h"
-#include "framework/Launcher.h"
 #include "framework/Line.h"
 #include "framework/Listbox.h"
 #include "framework/MenuBar.h"
@@ -28,6 +27,7 @@
 #include "shell/PluginFunctions.h"
 #include "shell/ServicePaths.h"
 #include "shell/CanvasRadioButton.h"
+#include "shell/DesktopOpen.h"
 #include "shell/MenuBar1.h"
 #include "shell/OpenWindows.h"
 #include "shell/ProjectPictures.h"
@@ -171,7 +171,7 @@ void WindowUpload::CanvasLogo_Paint(framework::Graphics& g, const std::vector<fr
 
 bool WindowUpload::CanvasLogo_MouseDown(int, int)
 {
-    framework::Launcher::ShowURL(ServicePaths::baseAddress(framework::Settings::current().webUrl));
+    DesktopOpen::showURL(ServicePaths::baseAddress(framework::Settings::current().webUrl));
     return false;
 }
 

@@ -16,6 +16,7 @@
 #include "framework/StandardFolder.h"
 #include "framework/Text.h"
 #include "framework/Timer.h"
+#include "shell/DesktopOpen.h"
 #include "shell/StaticTextLink.h"
 #include "shell/Utilities.h"
 
@@ -36,6 +37,9 @@ constexpr const char* kDownloadFailed =
     "The new installer could not be downloaded. Please try again later, or download it yourself from the following "
     "location: ";
 constexpr const char* kFallbackVolumeName = "plinthwayuploader";
+constexpr const char* kArchiveNotOpened = "The downloaded installer could not be opened. Please open it by hand:";
+constexpr const char* kDiskImageNotOpened = "The installer's disk image could not be opened. Please open it by hand:";
+constexpr const char* kVolumeNotOpened = "The installer's volume could not be opened. Please open it by hand:";
 
 // The first occurrence of `part` taken out of `name`.
 std::string without(const std::string& name, const char* part)
@@ -153,7 +157,7 @@ void WindowUpload::DownloadSocket_DownloadComplete(const std::string&, int httpS
 
     framework::MessageBox::Show(kWillQuit);
     installer->setMacType("DMG");
-    installer->Launch(true);
+    DesktopOpen::launch(*installer, kArchiveNotOpened);
     Timer1->setEnabled(true);
 }
 
@@ -182,7 +186,12 @@ void WindowUpload::Timer1_Action()
     if (!diskImage)
         return;
 
-    diskImage->Launch(true);
+    // The image is there only where opening the archive unpacked it; one
+    // that is there and that nothing opens is told.
+    if (diskImage->Exists())
+        DesktopOpen::launch(*diskImage, kDiskImageNotOpened);
+    else
+        diskImage->Launch(true);
     mountName = without(image, ".dmg");
     if (mountName.empty())
         mountName = kFallbackVolumeName;
@@ -208,7 +217,7 @@ void WindowUpload::Timer2_Action()
         const auto volume = framework::Launcher::Volume(i);
         if (volume && framework::Equals(volume->Name(), mountName)) {
             Timer2->setEnabled(false);
-            volume->Launch(true);
+            DesktopOpen::launch(*volume, kVolumeNotOpened);
             framework::Application::Quit();
             return;
         }

@@ -108,7 +108,9 @@ void initializeModules()
 {
     initializeUploadFileTypes();
     // Before any window reads the remembered login or the queue from it.
-    workingFolderProblem() = QueueFiles::secureWorkingFolder();
+    workingFolderProblem() = QueueFiles::makeDocumentsFolder();
+    if (workingFolderProblem().empty())
+        workingFolderProblem() = QueueFiles::secureWorkingFolder();
 }
 
 void createApplicationObject()

@@ -57,4 +57,15 @@ std::string secureWorkingFolder()
     return {};
 }
 
+std::string makeDocumentsFolder()
+{
+    const auto made = framework::StandardFolder::MakeDocuments();
+    if (made.ok())
+        return {};
+    const std::string folder = "The Documents folder" + (made.path.empty() ? std::string() : " " + made.path);
+    return folder + " is missing and could not be made (" + made.message
+           + "), so unfinished uploads are not kept or resumed and the login is not remembered. "
+             "Make the folder and start the program again.";
+}
+
 } // namespace QueueFiles

@@ -34,4 +34,10 @@ std::shared_ptr<framework::FolderItem> workingFolderIn(const std::shared_ptr<fra
 // the run; the returned text tells the user so (empty when all is well).
 std::string secureWorkingFolder();
 
+// At start, before the working folder is looked at: a missing Documents
+// folder (a new account has none) is made, so that the working folder can
+// be. The returned text tells the user when it cannot be (empty when all is
+// well).
+std::string makeDocumentsFolder();
+
 } // namespace QueueFiles

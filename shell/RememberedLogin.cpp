@@ -144,11 +144,18 @@ RememberedLogin::Stored RememberedLogin::read()
         }
     } else if (lines.size() == 1 && !lines[0].empty()) {
         stored.accountNo = framework::Trim(lines[0]);
-        auto found = framework::CredentialStore::password(credentialService, stored.accountNo);
-        if (found.ok())
-            stored.password = found.password;
+        stored.passwordInStore = true;
     }
     return stored;
+}
+
+void RememberedLogin::passwordLater(const std::string& accountNo, std::function<void(const std::string&)> found)
+{
+    framework::CredentialStore::passwordLater(credentialService, accountNo,
+                                              [found = std::move(found)](const framework::CredentialResult& answer) {
+                                                  if (answer.ok())
+                                                      found(answer.password);
+                                              });
 }
 
 void RememberedLogin::update(bool remember, const std::string& accountNo, const std::string& password)

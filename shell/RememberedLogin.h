@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 // The remembered login: "rememberMe.txt" in the working folder holds one
@@ -18,6 +19,8 @@ public:
         bool fileExists = false;  // a file (not a folder) of that name is there
         std::string accountNo;    // trimmed
         std::string password;     // trimmed when it came from an older file
+        // The password is the store's, asked for with passwordLater.
+        bool passwordInStore = false;
         // What went wrong when an older file's password was moved to the
         // store, for the user; empty when nothing did.
         std::string problem;
@@ -25,6 +28,11 @@ public:
 
     // What the login window shows when it opens.
     static Stored read();
+    // The store's password of a remembered account, without waiting for the
+    // store, which may first ask the user to unlock it: `found` runs when it
+    // answers with one, and never when it holds none, refuses or does not
+    // answer in time.
+    static void passwordLater(const std::string& accountNo, std::function<void(const std::string& password)> found);
 
     // After an accepted login: replaces the file (one line, the account as
     // typed) and the store's item when `remember` is set; otherwise removes

@@ -13,6 +13,14 @@ namespace ServicePaths {
 // nothing else would tell the user.
 inline constexpr const char* kNoAnswer =
     "Venmarch Plinthway did not answer. Please check your internet connection and try again.";
+// Shown at once when no connection to the service could be made, where
+// nothing else would tell the user.
+inline constexpr const char* kNotReached =
+    "Venmarch Plinthway could not be reached. Please check your internet connection and try again.";
+// The same when the connection was made but the service's certificate (or
+// the name it was issued for) failed verification.
+inline constexpr const char* kCertificateNotVerified =
+    "Venmarch Plinthway could not be reached: the service's certificate could not be verified.";
 
 // The service's web endpoint.
 inline constexpr std::string_view photographerAjax = "/gallery/photographer/ajax";

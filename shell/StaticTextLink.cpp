@@ -1,6 +1,6 @@
 #include "shell/StaticTextLink.h"
 
-#include "framework/Launcher.h"
+#include "shell/DesktopOpen.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ bool StaticTextLink::Event_MouseDown(int, int)
     auto self = shared_from_this();
     MouseDown();
     if (!url.empty() && showNow)
-        framework::Launcher::ShowURL(url);
+        DesktopOpen::showURL(url);
     return false;
 }
 

@@ -9,7 +9,6 @@
 #include "framework/HTTPSecureSocket.h"
 #include "framework/HTTPSocket.h"
 #include "framework/Label.h"
-#include "framework/Launcher.h"
 #include "framework/MenuItem.h"
 #include "framework/MessageBox.h"
 #include "framework/Picture.h"
@@ -19,6 +18,7 @@
 #include "framework/TextField.h"
 #include "mainwindow/WindowUpload.h"
 #include "shell/App.h"
+#include "shell/DesktopOpen.h"
 #include "shell/MenuBar1.h"
 #include "shell/OpenWindows.h"
 #include "shell/PluginFunctions.h"
@@ -204,7 +204,7 @@ void WindowLogin::CanvasLogo_Paint(framework::Graphics& g, const std::vector<fra
 
 bool WindowLogin::CanvasLogo_MouseDown(int, int)
 {
-    framework::Launcher::ShowURL(framework::Settings::current().webUrl);
+    DesktopOpen::showURL(framework::Settings::current().webUrl);
     return false;
 }
 
@@ -237,6 +237,20 @@ void WindowLogin::Event_Open()
     CheckBoxRemember->setValue(stored.fileExists);
     TextFieldAcctNo->setText(stored.accountNo);
     TextFieldPassword->setText(stored.password);
+    if (stored.passwordInStore) {
+        // The store may wait for the user to unlock it: the window is usable
+        // meanwhile, and the password goes in when it comes, unless the user
+        // has typed one or changed the account by then.
+        std::weak_ptr<WindowLogin> weak = std::static_pointer_cast<WindowLogin>(shared_from_this());
+        const std::string account = stored.accountNo;
+        RememberedLogin::passwordLater(account, [weak, account](const std::string& password) {
+            auto self = weak.lock();
+            if (!self || !self->isOpen() || self->loggedIn || !self->TextFieldPassword->Text().empty()
+                || framework::Trim(self->TextFieldAcctNo->Text()) != account)
+                return;
+            self->TextFieldPassword->setText(password);
+        });
+    }
     if (!stored.problem.empty())
         framework::MessageBox::Show(stored.problem);
 }
@@ -272,9 +286,19 @@ void WindowLogin::LoginNow()
 
 void WindowLogin::HTTPSocketLogin_Error(int code)
 {
-    // The window stays as it was; the user may press Login again.
-    if (code == framework::HTTPSocket::ErrorTimedOut)
+    // A login has no other outcome to show, so every failure is told at
+    // once; the window stays as it was and the user may press Login again.
+    switch (code) {
+    case framework::HTTPSocket::ErrorTimedOut:
         framework::MessageBox::Show(ServicePaths::kNoAnswer);
+        break;
+    case framework::HTTPSocket::ErrorCertificate:
+        framework::MessageBox::Show(ServicePaths::kCertificateNotVerified);
+        break;
+    default:
+        framework::MessageBox::Show(ServicePaths::kNotReached);
+        break;
+    }
 }
 
 void WindowLogin::HTTPSocketLogin_PageReceived(const std::string&, int, const framework::InternetHeaders&,

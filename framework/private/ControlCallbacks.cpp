@@ -1,5 +1,6 @@
 #include "framework/private/ControlCallbacks.h"
 
+#include <QColor>
 #include <QString>
 
 #include <array>
@@ -33,6 +34,13 @@ QString displayText(const std::string& text)
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return shown;
+}
+
+void setUsableTextColor(QPalette& palette, QPalette::ColorRole role, Color color)
+{
+    const QColor qcolor(color.red(), color.green(), color.blue());
+    palette.setColor(QPalette::Active, role, qcolor);
+    palette.setColor(QPalette::Inactive, role, qcolor);
 }
 
 } // namespace framework::detail

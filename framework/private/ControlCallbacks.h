@@ -1,6 +1,9 @@
 #pragma once
 
 #include "framework/Control.h"
+#include "framework/Properties.h"
+
+#include <QPalette>
 
 #include <memory>
 #include <string>
@@ -35,5 +38,10 @@ QString literalCaption(const std::string& caption);
 
 // Line ends as Qt draws them: CR LF and a lone CR become LF.
 QString displayText(const std::string& text);
+
+// A control's own text colour, for the states in which it can be used. The
+// disabled state keeps the style's colour, so that a disabled control shows
+// that it cannot be used.
+void setUsableTextColor(QPalette& palette, QPalette::ColorRole role, Color color);
 
 } // namespace framework::detail

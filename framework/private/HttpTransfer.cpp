@@ -45,8 +45,10 @@ int errorCodeFor(httplib::Error error, const std::string& host)
         return HTTPSocket::ErrorConnection;
     case httplib::Error::SSLConnection:
     case httplib::Error::SSLLoadingCerts:
-    case httplib::Error::SSLServerVerification:
         return HTTPSocket::ErrorSecureConnection;
+    // The library checks the chain and the host name after the handshake.
+    case httplib::Error::SSLServerVerification:
+        return HTTPSocket::ErrorCertificate;
     default:
         return HTTPSocket::ErrorNetwork;
     }

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace framework::detail {
 
@@ -12,6 +13,12 @@ namespace {
 using Status = CredentialResult::Status;
 
 std::atomic<bool> refusesWrites{false};
+
+struct HeldRead final {
+    std::string service;
+    std::string account;
+    CredentialAnswer answered;
+};
 
 class InMemoryCredentialBackend final : public CredentialBackend {
 public:
@@ -33,6 +40,44 @@ public:
         return {Status::Ok, it->second, {}};
     }
 
+    void readLater(const std::string& service, const std::string& account, CredentialAnswer answered) override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (holdsAnswers_) {
+                held_.push_back({service, account, std::move(answered)});
+                return;
+            }
+        }
+        answered(read(service, account));
+    }
+
+    void setHoldsAnswers(bool on)
+    {
+        std::lock_guard lock(mutex_);
+        holdsAnswers_ = on;
+    }
+
+    void answerHeld(bool refused)
+    {
+        std::vector<HeldRead> held;
+        {
+            std::lock_guard lock(mutex_);
+            held.swap(held_);
+        }
+        const CredentialResult refusal{Status::Failed, {}, "Credential store: the user declined to unlock it"};
+        for (auto& request : held)
+            request.answered(refused ? refusal : read(request.service, request.account));
+    }
+
+    void dropHeld()
+    {
+        std::vector<HeldRead> held;
+        std::lock_guard lock(mutex_);
+        held.swap(held_);
+        holdsAnswers_ = false;
+    }
+
     CredentialResult remove(const std::string& service, const std::string& account) override
     {
         std::lock_guard lock(mutex_);
@@ -44,7 +89,15 @@ public:
 private:
     std::mutex mutex_;
     std::map<std::pair<std::string, std::string>, std::string> items_;
+    bool holdsAnswers_ = false;
+    std::vector<HeldRead> held_;
 };
+
+InMemoryCredentialBackend& theBackend()
+{
+    static InMemoryCredentialBackend backend;
+    return backend;
+}
 
 } // namespace
 
@@ -53,10 +106,24 @@ void setInMemoryRefusesWrites(bool on)
     refusesWrites = on;
 }
 
+void setInMemoryHoldsAnswers(bool on)
+{
+    theBackend().setHoldsAnswers(on);
+}
+
+void answerInMemoryHeld(bool refused)
+{
+    theBackend().answerHeld(refused);
+}
+
+void dropInMemoryHeld()
+{
+    theBackend().dropHeld();
+}
+
 CredentialBackend& inMemoryBackend()
 {
-    static InMemoryCredentialBackend backend;
-    return backend;
+    return theBackend();
 }
 
 } // namespace framework::detail

@@ -12,9 +12,6 @@ namespace {
 
 using Status = CredentialResult::Status;
 
-// Long enough for the user to type the keyring's password when the store asks.
-constexpr int answerDeadlineMs = 120000;
-
 CredentialResult resultOf(const QKeychain::Job& job)
 {
     switch (job.error()) {
@@ -50,7 +47,7 @@ CredentialResult run(const std::string& service, const std::string& account, Con
             collect(*job, result);
         loop.quit();
     });
-    QTimer::singleShot(answerDeadlineMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kAnswerDeadlineMs, &loop, &QEventLoop::quit);
     job->start();
     // A quit() before exec() would be lost, so a job that is done already is not waited for.
     if (!finished)
@@ -75,6 +72,26 @@ public:
             [](QKeychain::ReadPasswordJob& job, CredentialResult& result) {
                 result.password = job.textData().toStdString();
             });
+    }
+
+    void readLater(const std::string& service, const std::string& account, CredentialAnswer answered) override
+    {
+        if (!QCoreApplication::instance()) {
+            answered({Status::Failed, {}, "Credential store: no application object"});
+            return;
+        }
+        // The job deletes itself once it finishes.
+        auto* job = new QKeychain::ReadPasswordJob(QString::fromStdString(service));
+        job->setAutoDelete(true);
+        job->setInsecureFallback(false);
+        job->setKey(QString::fromStdString(account));
+        QObject::connect(job, &QKeychain::Job::finished, job, [job, answered = std::move(answered)](QKeychain::Job*) {
+            CredentialResult result = resultOf(*job);
+            if (result.ok())
+                result.password = job->textData().toStdString();
+            answered(result);
+        });
+        job->start();
     }
 
     CredentialResult remove(const std::string& service, const std::string& account) override

@@ -12,6 +12,7 @@
 #include "framework/Settings.h"
 #include "framework/Timer.h"
 #include "mainwindow/WindowUpload.h"
+#include "shell/DesktopOpen.h"
 #include "shell/StaticTextLink.h"
 #include "standin/InstallerArchive.h"
 #include "standin/RequestPaths.h"
@@ -41,6 +42,7 @@ const std::string kAutomatic =
     "the new installer.";
 const std::string kWillQuit = "Venmarch Plinthway Uploader will now quit so you can install the new version.";
 const std::string kDownloadFailed = "The new installer could not be downloaded.";
+const std::string kNotOpened = "could not be opened";
 
 void writeFile(const std::filesystem::path& path, const std::string& content)
 {
@@ -293,4 +295,88 @@ TEST_F(VersionCheckTest, TheInstallerNeverComesOverPlainHttp)
     for (const auto& request : requestsFor(standin::paths::kInstallerArchive))
         EXPECT_NE(request.listener, "plain");
     EXPECT_TRUE(framework::Launcher::launchedPaths().empty());
+}
+
+// What the desktop cannot open (no browser for the download link, no
+// application for the installer archive or its disk image) is shown with its
+// address or its place, so that the user can open it by hand.
+TEST_F(VersionCheckTest, WhatTheDesktopCannotOpenIsShownWithItsPlace)
+{
+    const auto archive = desktop() / "plinthwayuploader.dmg.zip";
+    const auto image = desktop() / "plinthwayuploader.dmg";
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::string version;
+        std::function<void(WindowUpload&)> act;
+        std::string told;  // the message's beginning
+        std::string place;
+        bool quits = false;  // once the message is read
+    };
+    const auto volumes = home() / "Volumes";
+    const std::vector<Case> cases = {
+        {"the download link without a browser",
+         [] { framework::Launcher::setShowURLHook([](const std::string&) { return false; }); }, "1",
+         [](WindowUpload& w) {
+             ASSERT_TRUE(testsupport::pumpUntil([&] { return w.LabelDownload->Visible(); }));
+             testsupport::click(*w.LabelDownload);
+         },
+         DesktopOpen::kAddressNotOpened, archiveAddress()},
+        {"an archive no application opens",
+         [] { framework::Launcher::setLaunchHook([](const std::string&, bool) { return false; }); }, "2",
+         [](WindowUpload&) {}, "The downloaded installer " + kNotOpened, archive.string()},
+        {"a disk image no application opens",
+         [image] {
+             framework::Launcher::setLaunchHook([image](const std::string& path, bool) {
+                 if (path != image.string())
+                     writeFile(image, "disk image");
+                 return path != image.string();
+             });
+         },
+         "2", [](WindowUpload&) {}, "The installer's disk image " + kNotOpened, image.string()},
+        {"a volume no application opens",
+         [volumes] {
+             testsupport::MainWindowFakeLauncher::install(volumes);
+             auto unpacks = [volumes](const std::string& path, bool) {
+                 // The archive unpacks and its image mounts, as the fake desktop does; the volume opens in nothing.
+                 if (path == (volumes / "plinthwayuploader").string())
+                     return false;
+                 const std::filesystem::path item(path);
+                 if (item.extension() == ".zip")
+                     writeFile(item.parent_path() / item.stem(), "disk image");
+                 else
+                     std::filesystem::create_directories(volumes / item.stem());
+                 return true;
+             };
+             framework::Launcher::setLaunchHook(unpacks);
+         },
+         "2", [](WindowUpload&) {}, "The installer's volume " + kNotOpened, (volumes / "plinthwayuploader").string(),
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        framework::Launcher::reset();
+        c.arrange();
+        answerVersionWith(c.version);
+        DialogExpectations::clearShown();
+        // The version's message (and the quit's), then what could not be opened.
+        DialogExpectations::answer({DialogAnswer::ok(), DialogAnswer::ok()});
+        if (c.version == "2")
+            DialogExpectations::answer(DialogAnswer::ok());
+        auto window = logIn();
+        c.act(*window);
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return DialogExpectations::shown().size() == (c.version == "2" ? 3u : 2u); }));
+        const std::string told = DialogExpectations::shownMessages().back();
+        EXPECT_EQ(told.rfind(c.told, 0), 0u) << told;
+        EXPECT_NE(told.find("\n\n" + c.place), std::string::npos) << told;
+        if (c.quits) {
+            // The last case: a program that quits takes no other.
+            EXPECT_TRUE(testsupport::pumpUntil([] { return framework::Application::isQuitting(); }));
+            break;
+        }
+        EXPECT_FALSE(framework::Application::isQuitting()) << "the user has the time to read it";
+        window->Close();
+        std::filesystem::remove(archive);
+        std::filesystem::remove(image);
+    }
 }

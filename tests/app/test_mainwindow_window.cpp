@@ -18,6 +18,7 @@
 #include "framework/TextField.h"
 #include "framework/Timer.h"
 #include "mainwindow/WindowUpload.h"
+#include "shell/DesktopOpen.h"
 #include "shell/CanvasRadioButton.h"
 #include "shell/MenuBar1.h"
 #include "shell/OpenWindows.h"
@@ -203,6 +204,15 @@ TEST_F(MainWindowTest, TheLogoLinksToTheServiceHomePage)
 
     EXPECT_FALSE(logo.MouseDown(5, 5));
     EXPECT_EQ(framework::Launcher::shownURLs(), (std::vector<std::string>{service().webUrl()}));
+    EXPECT_TRUE(testsupport::DialogExpectations::shown().empty());
+
+    // Without a browser the address is shown, to be opened by hand.
+    framework::Launcher::setShowURLHook([](const std::string&) { return false; });
+    testsupport::DialogExpectations::answer(framework::DialogAnswer::ok());
+    EXPECT_FALSE(logo.MouseDown(5, 5));
+    ASSERT_EQ(testsupport::DialogExpectations::shownMessages().size(), 1u);
+    EXPECT_EQ(testsupport::DialogExpectations::shownMessages().front(),
+              std::string(DesktopOpen::kAddressNotOpened) + "\n\n" + service().webUrl());
 
     logo.MouseExit(500, 5);
     EXPECT_EQ(logo.mouseCursor(), framework::MouseCursor::Standard);

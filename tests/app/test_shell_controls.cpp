@@ -1,9 +1,12 @@
+#include "framework/DialogAnswer.h"
 #include "framework/Launcher.h"
 #include "framework/Picture.h"
 #include "framework/Window.h"
 #include "shell/CanvasRadioButton.h"
+#include "shell/DesktopOpen.h"
 #include "shell/ProjectPictures.h"
 #include "shell/StaticTextLink.h"
+#include "support/DialogExpectations.h"
 #include "support/ShellFixture.h"
 
 #include <memory>
@@ -104,6 +107,33 @@ TEST_F(ShellControls, ALinkOpensItsAddressAfterTellingItsOwner)
         click(*window->Link);
         EXPECT_EQ(window->trace, std::vector<std::string>{"MouseDown"});
         EXPECT_EQ(framework::Launcher::shownURLs(), c.opened);
+    }
+}
+
+// An address the desktop cannot open (no browser) is shown, so that the user
+// can open it by hand; one that opens says nothing.
+TEST_F(ShellControls, ALinkNoBrowserOpensShowsItsAddress)
+{
+    using testsupport::DialogExpectations;
+    const std::string url = "https://example.test/registration/";
+    for (const bool opens : {true, false}) {
+        SCOPED_TRACE(opens ? "a browser opens it" : "no browser");
+        framework::Launcher::reset();
+        framework::Launcher::setShowURLHook([opens](const std::string&) { return opens; });
+        DialogExpectations::clearShown();
+        if (!opens)
+            DialogExpectations::answer(framework::DialogAnswer::ok());
+        window->Link->url = url;
+        click(*window->Link);
+        EXPECT_EQ(framework::Launcher::shownURLs(), std::vector<std::string>{url});
+        const auto shown = DialogExpectations::shownMessages();
+        if (opens) {
+            EXPECT_TRUE(shown.empty());
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown.front().rfind(DesktopOpen::kAddressNotOpened, 0), 0u) << shown.front();
+        EXPECT_NE(shown.front().find(url), std::string::npos) << shown.front();
     }
 }
 

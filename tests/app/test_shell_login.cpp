@@ -18,6 +18,7 @@
 #include "shell/MenuBar1.h"
 #include "shell/OpenWindows.h"
 #include "shell/ProgramMain.h"
+#include "shell/DesktopOpen.h"
 #include "shell/RememberedLogin.h"
 #include "shell/ServicePaths.h"
 #include "shell/StaticTextLink.h"
@@ -28,10 +29,13 @@
 #include "standin/StandinServer.h"
 #include "standin/WebEndpoint.h"
 #include "support/DialogExpectations.h"
+#include "support/LoopbackListener.h"
 #include "support/Pump.h"
 #include "support/ShellFixture.h"
 
 #include <QKeyEvent>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -515,4 +519,148 @@ TEST_F(ShellLogin, ALoginTheServiceNeverAnswersSaysSoAndTheWindowStays)
     EXPECT_TRUE(login->Visible());
     EXPECT_FALSE(login->loggedIn);
     EXPECT_EQ(loginRequests(), 1u);
+}
+
+// A service that cannot be reached is told as soon as the attempt fails, not
+// after the time-out, and the window is left as it was for another try.
+TEST_F(ShellLogin, ALoginThatCannotReachTheServiceSaysSoAtOnceAndTheWindowStays)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::string told;
+    };
+    const std::vector<Case> cases = {
+        {"the connection is refused",
+         [] {
+             int port = 0;
+             ::close(testsupport::loopbackListener(port));
+             setenv("PLINTHWAY_WEB_URL", ("https://127.0.0.1:" + std::to_string(port)).c_str(), 1);
+         },
+         ServicePaths::kNotReached},
+        {"the certificate is not trusted", [] { unsetenv("PLINTHWAY_CA_FILE"); }, ServicePaths::kCertificateNotVerified},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        standin()->exportEnvironment();
+        c.arrange();
+        framework::Settings::reload();
+        auto login = openLogin();
+        login->TextFieldAcctNo->setText(account);
+        login->TextFieldPassword->setText(password);
+        DialogExpectations::clearShown();
+        DialogExpectations::answer(framework::DialogAnswer::ok());
+        login->BevelButtonLogin->Push();
+        // Long before the minute of the request's time-out.
+        EXPECT_EQ(awaitMessage(), std::vector<std::string>{c.told});
+        EXPECT_FALSE(login->HTTPSocketLogin->isBusy());
+        EXPECT_EQ(activeLoginWindow, login);
+        EXPECT_TRUE(login->Visible());
+        EXPECT_FALSE(login->loggedIn);
+        EXPECT_EQ(login->TextFieldAcctNo->Text(), account);
+        EXPECT_EQ(login->TextFieldPassword->Text(), password);
+
+        // Usable: with the service back, the same window logs in.
+        standin()->exportEnvironment();
+        framework::Settings::reload();
+        login->BevelButtonLogin->Push();
+        ASSERT_TRUE(testsupport::pumpUntil([] { return activeUploadWindow != nullptr; }));
+        activeUploadWindow->Close();
+        ASSERT_TRUE(testsupport::pumpUntil([] { return activeUploadWindow == nullptr && activeLoginWindow == nullptr; }));
+    }
+    EXPECT_EQ(loginRequests(), cases.size()) << "only the attempts that reached it";
+}
+
+// Without a browser the login window's addresses (the sign-up page, the
+// service's home behind the logo) are shown to be opened by hand.
+TEST_F(ShellLogin, AnAddressNoBrowserOpensIsShownToOpenByHand)
+{
+    struct Case {
+        const char* name;
+        std::function<void(WindowLogin&)> click;
+        std::string url;
+    };
+    const std::vector<Case> cases = {
+        {"Sign Up", [](WindowLogin& w) { testsupport::click(*w.StaticTextLinkRegister); },
+         framework::Settings::current().siteUrl + "/registration/"},
+        {"the logo", [](WindowLogin& w) { testsupport::click(*w.CanvasLogo); }, framework::Settings::current().webUrl},
+    };
+    auto login = openLogin();
+    framework::Launcher::setShowURLHook([](const std::string&) { return false; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogExpectations::clearShown();
+        DialogExpectations::answer(framework::DialogAnswer::ok());
+        c.click(*login);
+        const auto shown = DialogExpectations::shownMessages();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown.front().rfind(DesktopOpen::kAddressNotOpened, 0), 0u) << shown.front();
+        EXPECT_NE(shown.front().find(c.url), std::string::npos) << shown.front();
+        EXPECT_EQ(activeLoginWindow, login);
+    }
+}
+
+// A store that waits for the user to unlock it holds nothing back: the login
+// window opens at once and is usable, and the remembered password goes into
+// its field when the store answers. A refusal or no answer in time leaves the
+// field empty, and what the user changed meanwhile is not overwritten.
+TEST_F(ShellLogin, TheLoginWindowOpensAtOnceAndTakesThePasswordWhenTheStoreAnswers)
+{
+    framework::Seams::instance().timeScale = 0.001;
+    writeWorkingFile("rememberMe.txt", account + "\n");
+    ASSERT_TRUE(framework::CredentialStore::setPassword(RememberedLogin::credentialService, account, password).ok());
+    // The window's question was asked first, so it has timed out once this one has.
+    const auto awaitTimeOut = [] {
+        std::optional<framework::CredentialResult> probe;
+        framework::CredentialStore::passwordLater(RememberedLogin::credentialService, account,
+                                                  [&](const framework::CredentialResult& r) { probe = r; });
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return probe.has_value(); }));
+        ASSERT_EQ(probe->status, framework::CredentialResult::Status::TimedOut);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(WindowLogin&)> meanwhile;
+        std::function<void()> answer;
+        std::string password;
+    };
+    const auto nothing = [](WindowLogin&) {};
+    const std::vector<Case> cases = {
+        {"the store answers", nothing, [] { framework::CredentialStore::inMemoryStoreAnswersHeld(); }, password},
+        {"the store refuses", nothing, [] { framework::CredentialStore::inMemoryStoreAnswersHeld(true); }, ""},
+        {"the store answers too late",
+         nothing,
+         [&] {
+             awaitTimeOut();
+             framework::CredentialStore::inMemoryStoreAnswersHeld();
+         },
+         ""},
+        {"a password typed meanwhile", [](WindowLogin& w) { w.TextFieldPassword->setText("typed"); },
+         [] { framework::CredentialStore::inMemoryStoreAnswersHeld(); }, "typed"},
+        {"another account typed meanwhile", [](WindowLogin& w) { w.TextFieldAcctNo->setText("20777"); },
+         [] { framework::CredentialStore::inMemoryStoreAnswersHeld(); }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        framework::CredentialStore::inMemoryStoreHoldsAnswers(true);
+        auto login = openLogin();
+        EXPECT_TRUE(login->isOpen());
+        EXPECT_TRUE(login->Visible());
+        EXPECT_TRUE(login->CheckBoxRemember->Value());
+        EXPECT_EQ(login->TextFieldAcctNo->Text(), account);
+        EXPECT_EQ(login->TextFieldPassword->Text(), "") << "not before the store answers";
+        c.meanwhile(*login);
+        c.answer();
+        testsupport::pumpFor(std::chrono::milliseconds(20));
+        EXPECT_EQ(login->TextFieldPassword->Text(), c.password);
+        login->Close();
+    }
+
+    // A window closed before the answer takes nothing.
+    framework::CredentialStore::inMemoryStoreHoldsAnswers(true);
+    auto login = openLogin();
+    login->Close();
+    framework::CredentialStore::inMemoryStoreAnswersHeld();
+    testsupport::pumpFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(login->TextFieldPassword->Text(), "");
+    framework::CredentialStore::inMemoryStoreHoldsAnswers(false);
 }

@@ -4,6 +4,7 @@
 #include "framework/MenuItem.h"
 #include "framework/OpenDialogPack.h"
 #include "framework/Runtime.h"
+#include "framework/Seams.h"
 #include "framework/Window.h"
 #include "shell/App.h"
 #include "shell/MenuBar1.h"
@@ -210,5 +211,99 @@ TEST_F(ShellStart, TheWorkingFolderIsMadePrivateOrRefusedAtStart)
             ASSERT_EQ(shown.size(), 1u);
             EXPECT_NE(shown.front().find(workingFolder().string() + c.told), std::string::npos) << shown.front();
         }
+    }
+}
+
+// A home without its Documents folder (a new account) gets one at start, as
+// the working folder is made, so that the queue and the remembered login are
+// kept; one that cannot be made is told when the login window opens.
+TEST_F(ShellStart, AMissingDocumentsFolderIsMadeAtStartOrTheUserIsTold)
+{
+    namespace fs = std::filesystem;
+    using testsupport::DialogExpectations;
+    struct Case {
+        const char* name;
+        fs::path documents;
+        std::function<void()> arrange;
+        bool made;
+    };
+    const std::vector<Case> cases = {
+        {"there", documents(), [] {}, true},
+        {"missing", documents(), [&] { fs::remove_all(documents()); }, true},
+        {"missing with the folder above it", home() / "Files" / "Dokumente", [&] { fs::remove_all(home() / "Files"); },
+         true},
+        {"a file in its place", documents(),
+         [&] {
+             fs::remove_all(documents());
+             std::ofstream(documents()) << "not a folder";
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        framework::Seams::instance().documentsFolder = c.documents.string();
+        DialogExpectations::clearShown();
+        if (!c.made)
+            DialogExpectations::answer(framework::DialogAnswer::ok());
+        bool loginOpen = false;
+        runProgram([&] {
+            loginOpen = activeLoginWindow != nullptr;
+            framework::Application::Quit();
+        });
+        EXPECT_TRUE(loginOpen);
+        EXPECT_EQ(fs::is_directory(c.documents), c.made);
+        const auto shown = DialogExpectations::shownMessages();
+        if (c.made) {
+            EXPECT_TRUE(shown.empty());
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        const std::string told = "The Documents folder " + c.documents.string() + " is missing and could not be made";
+        EXPECT_EQ(shown.front().rfind(told, 0), 0u) << shown.front();
+        EXPECT_NE(shown.front().find("unfinished uploads are not kept"), std::string::npos) << shown.front();
+    }
+}
+
+// The real program finds the Documents folder where the desktop's user
+// folders setting names it, and makes it there; without the setting it is
+// ~/Documents.
+TEST_F(ShellStart, TheExecutableMakesTheDocumentsFolderTheDesktopNames)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::string setting;  // the line of user-dirs.dirs; empty: no such file
+        fs::path made;
+        fs::path notMade;
+    };
+    const std::vector<Case> cases = {
+        {"named by the setting", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"", home() / "Dokumente", home() / "Documents"},
+        {"no setting", "", home() / "Documents", home() / "Dokumente"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(home() / "Documents");
+        fs::remove_all(home() / "Dokumente");
+        fs::remove_all(home() / "config");
+        fs::create_directories(home() / "config");
+        if (!c.setting.empty())
+            std::ofstream(home() / "config" / "user-dirs.dirs") << "# written by the test\n" << c.setting << "\n";
+
+        QProcess program;
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("HOME", QString::fromStdString(home().string()));
+        environment.insert("XDG_CONFIG_HOME", QString::fromStdString((home() / "config").string()));
+        program.setProcessEnvironment(environment);
+        program.setProgram(QString::fromStdString((binaryDir() / "bin" / "PlinthwayUploader").string()));
+        program.start();
+        ASSERT_TRUE(program.waitForStarted(30000)) << program.errorString().toStdString();
+        EXPECT_TRUE(testsupport::pumpUntil([&] { return fs::is_directory(c.made); }))
+            << program.readAllStandardError().toStdString();
+        EXPECT_EQ(program.state(), QProcess::Running);
+        program.kill();
+        program.waitForFinished(30000);
+        EXPECT_FALSE(fs::exists(c.notMade));
     }
 }

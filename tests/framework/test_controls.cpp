@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -263,6 +264,53 @@ TEST_F(ControlsTest, ScrollBarKeepsItsValueInRangeAndRaisesValueChangedOnEveryCh
 
     auto flat = window->addControl<ScrollBar>("flat", {{"Width", 200}, {"Height", 16}});
     EXPECT_EQ(qobject_cast<QScrollBar*>(flat->widget())->orientation(), Qt::Horizontal);
+}
+
+// A control's text colour is its look while it can be used; disabled, it is
+// drawn as the style draws disabled controls, so that it shows it cannot be.
+TEST_F(ControlsTest, DisabledControlsAreDrawnInTheStylesDisabledLook)
+{
+    const Color setting = Color::fromRgb(0x102030);
+    const QColor settingColor(0x10, 0x20, 0x30);
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<RectControl>()> make;
+        QPalette::ColorRole role;
+    };
+    const PropertyTable box = {{"Left", 10}, {"Top", 10}, {"Width", 120}, {"Height", 24}, {"TextColor", setting}};
+    auto with = [&box](PropertyTable more) {
+        more.insert(more.begin(), box.begin(), box.end());
+        return more;
+    };
+    const std::vector<Case> cases = {
+        {"button", [&] { return makeInWindow<BevelButton>(with({{"Caption", std::string("Import Folder")}})); },
+         QPalette::ButtonText},
+        {"label", [&] { return makeInWindow<Label>(with({{"Text", std::string("Step 2: Collection")}})); },
+         QPalette::WindowText},
+        {"text field", [&] { return makeInWindow<TextField>(with({{"Text", std::string("New event")}})); },
+         QPalette::Text},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto enabled = c.make();
+        auto disabled = c.make();
+        disabled->setEnabled(false);
+        QWidget* on = enabled->widget();
+        QWidget* off = disabled->widget();
+        ASSERT_TRUE(on && off);
+        const auto colour = [&c](QWidget* w, QPalette::ColorGroup group) {
+            return w->palette().color(group, c.role).name().toStdString();
+        };
+        EXPECT_EQ(colour(on, QPalette::Active), settingColor.name().toStdString());
+        EXPECT_EQ(colour(on, QPalette::Inactive), settingColor.name().toStdString());
+        const QColor styleDisabled = QApplication::palette(off).color(QPalette::Disabled, c.role);
+        ASSERT_NE(styleDisabled, settingColor);
+        EXPECT_EQ(colour(off, QPalette::Disabled), styleDisabled.name().toStdString());
+        EXPECT_NE(on->grab().toImage(), off->grab().toImage()) << "drawn differently";
+
+        disabled->setEnabled(true);
+        EXPECT_EQ(off->grab().toImage(), on->grab().toImage()) << "and alike again once enabled";
+    }
 }
 
 TEST_F(ControlsTest, LineIsPlacedByItsEndPointsWhateverTheBoxSettingsSay)

@@ -1,15 +1,33 @@
 #include "framework/CredentialStore.h"
+#include "framework/Seams.h"
+#include "support/Pump.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace framework;
 using Status = CredentialResult::Status;
 
 namespace {
+
+// The answers passwordLater gave, in order.
+struct LaterAnswers final {
+    std::vector<CredentialResult> given;
+
+    void ask(const std::string& service, const std::string& account)
+    {
+        CredentialStore::passwordLater(service, account, [this](const CredentialResult& r) { given.push_back(r); });
+    }
+    bool awaitOne() const
+    {
+        return testsupport::pumpUntil([this] { return !given.empty(); });
+    }
+};
 
 // The store's whole life cycle for one item, next to a second item that
 // must not be disturbed.
@@ -26,6 +44,11 @@ void roundTrip(const std::string& service)
     const CredentialResult read = CredentialStore::password(service, account);
     ASSERT_TRUE(read.ok()) << read.message;
     EXPECT_EQ(read.password, password);
+    LaterAnswers later;
+    later.ask(service, account);
+    ASSERT_TRUE(later.awaitOne());
+    ASSERT_TRUE(later.given.front().ok()) << later.given.front().message;
+    EXPECT_EQ(later.given.front().password, password);
 
     ASSERT_TRUE(CredentialStore::setPassword(service, account, "replaced").ok());
     EXPECT_EQ(CredentialStore::password(service, account).password, "replaced");
@@ -33,6 +56,10 @@ void roundTrip(const std::string& service)
     const CredentialResult removed = CredentialStore::deletePassword(service, account);
     EXPECT_TRUE(removed.ok()) << removed.message;
     EXPECT_EQ(CredentialStore::password(service, account).status, Status::NotFound);
+    LaterAnswers gone;
+    gone.ask(service, account);
+    ASSERT_TRUE(gone.awaitOne());
+    EXPECT_EQ(gone.given.front().status, Status::NotFound);
     EXPECT_NE(CredentialStore::deletePassword(service, account).status, Status::Failed);
     EXPECT_EQ(CredentialStore::password(service, other).password, "other secret");
 
@@ -47,6 +74,48 @@ TEST(CredentialStore, InMemoryRoundTrip)
     ASSERT_TRUE(CredentialStore::usesInMemoryStore());
     roundTrip("PlinthwayUploader");
     EXPECT_EQ(CredentialStore::deletePassword("PlinthwayUploader", "10042").status, Status::NotFound);
+}
+
+// A store that waits (for the user to unlock it) answers when it can; one
+// that does not answer in time ends the wait, and only the first answer counts.
+TEST(CredentialStore, AnAnswerGivenLaterComesOnceAndATimeOutEndsTheWait)
+{
+    CredentialStore::useInMemoryStore(true);
+    const std::string service = "PlinthwayUploader";
+    ASSERT_TRUE(CredentialStore::setPassword(service, "10042", "secret").ok());
+    Seams::instance().timeScale = 0.001;
+    struct Case {
+        const char* name;
+        bool answered;
+        bool refused;
+        Status status;
+        std::string password;
+    };
+    const std::vector<Case> cases = {
+        {"unlocked", true, false, Status::Ok, "secret"},
+        {"not unlocked", true, true, Status::Failed, ""},
+        {"no answer", false, false, Status::TimedOut, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CredentialStore::inMemoryStoreHoldsAnswers(true);
+        LaterAnswers later;
+        later.ask(service, "10042");
+        EXPECT_TRUE(later.given.empty()) << "nothing before the store answers";
+        if (c.answered)
+            CredentialStore::inMemoryStoreAnswersHeld(c.refused);
+        ASSERT_TRUE(later.awaitOne());
+        EXPECT_EQ(later.given.front().status, c.status);
+        EXPECT_EQ(later.given.front().password, c.password);
+        // Past the deadline, and the store answers after all.
+        testsupport::pumpFor(std::chrono::milliseconds(300));
+        CredentialStore::inMemoryStoreAnswersHeld();
+        testsupport::pumpFor(std::chrono::milliseconds(20));
+        EXPECT_EQ(later.given.size(), 1u);
+    }
+    CredentialStore::inMemoryStoreHoldsAnswers(false);
+    Seams::reset();
+    EXPECT_TRUE(CredentialStore::deletePassword(service, "10042").ok());
 }
 
 // scripts/test runs every test on a private session bus with an unlocked

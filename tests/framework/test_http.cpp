@@ -966,7 +966,7 @@ TEST_F(HttpSocketTest, TlsVerifiesTheServerAgainstTheConfiguredCa)
     struct Case {
         const char* name;
         bool caGiven;
-        const char* serverCert;
+        const char* serverCert;  // nullptr: a server that speaks no TLS
         bool secureSocket;
         const char* scheme;
         bool synchronous;
@@ -981,6 +981,8 @@ TEST_F(HttpSocketTest, TlsVerifiesTheServerAgainstTheConfiguredCa)
         {"certificate for another host, synchronous", true, "elsewhere", false, "https", true, false},
         {"secure client sends an http URL over TLS", true, "good", true, "http", false, true},
         {"secure client still verifies", false, "good", true, "http", false, false},
+        {"a server without TLS", true, nullptr, false, "https", false, false},
+        {"a server without TLS, synchronous", true, nullptr, false, "https", true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -989,10 +991,16 @@ TEST_F(HttpSocketTest, TlsVerifiesTheServerAgainstTheConfiguredCa)
         else
             unsetenv("PLINTHWAY_CA_FILE");
         framework::Settings::reload();
-        auto tls = std::make_unique<httplib::SSLServer>(certificates.certFile(c.serverCert).c_str(),
-                                                        certificates.keyFile(c.serverCert).c_str());
-        ASSERT_TRUE(tls->is_valid());
-        server = std::make_unique<LocalServer>(std::move(tls));
+        if (c.serverCert) {
+            auto tls = std::make_unique<httplib::SSLServer>(certificates.certFile(c.serverCert).c_str(),
+                                                            certificates.keyFile(c.serverCert).c_str());
+            ASSERT_TRUE(tls->is_valid());
+            server = std::make_unique<LocalServer>(std::move(tls));
+        } else {
+            server = std::make_unique<LocalServer>(std::make_unique<httplib::Server>());
+        }
+        // A certificate that fails its check is told apart from a handshake that failed.
+        const int failure = c.serverCert ? HTTPSocket::ErrorCertificate : HTTPSocket::ErrorSecureConnection;
 
         std::unique_ptr<HTTPSocket> socket =
             c.secureSocket ? std::make_unique<HTTPSecureSocket>() : std::make_unique<HTTPSocket>();
@@ -1003,7 +1011,7 @@ TEST_F(HttpSocketTest, TlsVerifiesTheServerAgainstTheConfiguredCa)
         if (c.synchronous) {
             const std::string content = socket->Post(url, 30);
             EXPECT_EQ(content, c.succeeds ? "body of 200" : "");
-            EXPECT_EQ(socket->ErrorCode(), c.succeeds ? 0 : HTTPSocket::ErrorSecureConnection);
+            EXPECT_EQ(socket->ErrorCode(), c.succeeds ? 0 : failure);
         } else {
             socket->Post(url);
             ASSERT_TRUE(pumpUntil([&] { return events.outcomes() > 0; }));
@@ -1020,7 +1028,7 @@ TEST_F(HttpSocketTest, TlsVerifiesTheServerAgainstTheConfiguredCa)
             EXPECT_TRUE(events.errors.empty());
         } else {
             EXPECT_TRUE(events.pages.empty());
-            EXPECT_EQ(events.errors, std::vector<int>{HTTPSocket::ErrorSecureConnection});
+            EXPECT_EQ(events.errors, std::vector<int>{failure});
         }
     }
     unsetenv("PLINTHWAY_CA_FILE");
@@ -1164,7 +1172,7 @@ TEST_F(HttpSocketTest, ACaFileRewrittenInPlaceIsReadAgain)
         socket.Post(server->url("/status/200", "https"));
         ASSERT_TRUE(pumpUntil([&] { return events.outcomes() > 0; }));
         EXPECT_EQ(events.pages.size(), succeeds ? 1u : 0u);
-        EXPECT_EQ(events.errors, succeeds ? std::vector<int>{} : std::vector<int>{HTTPSocket::ErrorSecureConnection});
+        EXPECT_EQ(events.errors, succeeds ? std::vector<int>{} : std::vector<int>{HTTPSocket::ErrorCertificate});
     }
     unsetenv("PLINTHWAY_CA_FILE");
     framework::Settings::reload();
