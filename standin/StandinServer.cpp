@@ -448,7 +448,9 @@ void StandinServer::Impl::serve(const httplib::Request& req, httplib::Response& 
 
     reply(res);
 
-    if (!fault || kind == Fault::Kind::Delay) {
+    if (fault && kind == Fault::Kind::StatusAfterService)
+        res.status = fault->status;
+    if (!fault || kind == Fault::Kind::Delay || kind == Fault::Kind::StatusAfterService) {
         log.setStatus(index, res.status);
         return;
     }

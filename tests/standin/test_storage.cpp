@@ -172,6 +172,8 @@ TEST_F(StorageTest, RefusedFormsAnswerWithTheStorageErrors)
              f.set("policy", issued.policy);
              f.set("signature", issued.signature);
          }},
+        {"policy whose time has run out since it was issued", 403, "AccessDenied",
+         [](UploadForm&, StandinServer& s) { s.storagePolicy().passTime(std::chrono::hours(2)); }},
         {"key outside the policy's prefix", 403, "AccessDenied",
          [](UploadForm& f, StandinServer& s) {
              auto rules = s.storagePolicy().rules();
