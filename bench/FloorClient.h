@@ -39,7 +39,7 @@ public:
                                 const std::string& policy, const std::string& accessKeyId, std::uint64_t fileLength);
     static std::string formTail();
     static constexpr const char* kFormContentType =
-        "multipart/form-data, boundary=----------cH2ei4Ef1cH2cH2ei4cH2Ef1Ij5Ef1";
+        "multipart/form-data; boundary=----------cH2ei4Ef1cH2cH2ei4cH2Ef1Ij5Ef1";
 
 private:
     Setup setup_;

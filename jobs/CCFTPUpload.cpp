@@ -276,6 +276,7 @@ void CCFTPUpload::askName(int index)
     UploadChannel& channel = channels_[static_cast<std::size_t>(index)];
     abandonRequests(channel);
     channel.named = false;
+    channel.nameRefusals = 0;
     channel.stage = UploadChannel::Stage::AwaitingName;
     channel.requestAttempt = channel.attempt;
     channelProgressed(index);
@@ -293,7 +294,8 @@ void CCFTPUpload::channelOutcome(int index, UploadChannel::Stage from, UploadCha
         return;
     channelProgressed(index);
     applyStep(index,
-              UploadChannel::next({from, event, status, body, channel.storageRefusals, channel.named}),
+              UploadChannel::next({from, event, status, body, channel.storageRefusals, channel.named, channel.renewed,
+                                   channel.nameRefusals}),
               body);
 }
 
@@ -326,6 +328,7 @@ void CCFTPUpload::applyStep(int index, UploadChannel::Step step, const std::stri
         return;
     case Step::RegisterImage:
         channel.storageRefusals = 0;
+        channel.renewed = false;
         channel.stage = Stage::Stored;
         registerImage(index);
         return;
@@ -339,9 +342,16 @@ void CCFTPUpload::applyStep(int index, UploadChannel::Step step, const std::stri
         channel.named = false;
         channel.stage = Stage::Idle;
         return;
+    case Step::CountNameRefusal:
+        ++channel.nameRefusals;
+        channel.stage = waiting;
+        return;
+    case Step::RenewPermit:
+        renewPermit(index);
+        return;
     case Step::CountRefusal:
         ++channel.storageRefusals;
-        channel.stage = Stage::Idle;
+        renewPermit(index);
         return;
     case Step::StopJob:
         ++channel.storageRefusals;
@@ -378,6 +388,7 @@ void CCFTPUpload::nextImage(int index)
     channel.image = nullptr;
     channel.imagePosition = -1;
     channel.named = false;
+    channel.renewed = false;
     channel.stage = UploadChannel::Stage::Idle;
     channel.position += 3;
     if (pauseUpload)

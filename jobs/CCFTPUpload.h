@@ -262,6 +262,8 @@ private:
     bool registrationHeld(const UploadChannel& channel) const { return channel.removalPending || mergesUnderWay_ > 0; }
     void sendWaitingRegistration(UploadChannel& channel);
     void storageRefusedTooOften();
+    // A refused channel waits for a fresh policy and signature of the job's own.
+    void renewPermit(int index);
     // Images neither registered nor left out as unreadable.
     bool imagesLeft() const { return counter3 + unreadable_ <= lastIndex(); }
     // What went wrong so far, for the row; empty when nothing did.
@@ -273,7 +275,7 @@ private:
     void recordImagesInQueue();
     void applyRowLabels();
     void setTimeoutTimersRunning(bool running);
-    void parseSignatureReply(const std::string& content);
+    bool parseSignatureReply(const std::string& content);
     std::int32_t lastIndex() const { return static_cast<std::int32_t>(filesToUpload.size()) - 1; }
     std::shared_ptr<framework::FolderItem> imageAt(std::int32_t index) const;
 
@@ -288,6 +290,10 @@ private:
 
     bool cancelled_ = false;
     bool failed_ = false;
+    // A refused channel asked for a policy, and one has come since: the job
+    // posts with its own from then on, a main window open or not.
+    bool permitAsked_ = false;
+    bool permitRenewed_ = false;
     // The start's check passed and the channels were started.
     bool started_ = false;
     std::int32_t unreadable_ = 0;

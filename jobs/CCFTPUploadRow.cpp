@@ -1,5 +1,6 @@
 // What the row itself does: its background, its cancel button, and the
-// job's own policy and signature when no main window can lend them.
+// job's own policy and signature when no main window can lend them or the
+// storage refused the one it had.
 
 #include "jobs/CCFTPUpload.h"
 
@@ -14,6 +15,7 @@
 #include "transfer/UploadSignature.h"
 
 #include <algorithm>
+#include <utility>
 
 void CCFTPUpload::Event_Paint(framework::Graphics& g, const std::vector<framework::Rect>&)
 {
@@ -87,18 +89,45 @@ void CCFTPUpload::Event_Open()
         HTTPSocketSignature_->Post(ServicePaths::webUrl(ServicePaths::getSignature));
 }
 
-void CCFTPUpload::parseSignatureReply(const std::string& content)
+bool CCFTPUpload::parseSignatureReply(const std::string& content)
 {
-    if (const auto reply = UploadSignature::read(content)) {
-        signature = reply->signature;
-        policy = reply->policy;
-    }
+    const auto reply = UploadSignature::read(content);
+    if (!reply)
+        return false;
+    signature = reply->signature;
+    policy = reply->policy;
+    return true;
+}
+
+void CCFTPUpload::renewPermit(int index)
+{
+    UploadChannel& channel = channels_[static_cast<std::size_t>(index)];
+    abandonRequests(channel);
+    // The refused post stored nothing: the image goes under a new name.
+    channel.named = false;
+    channel.stage = UploadChannel::Stage::AwaitingPermit;
+    channel.requestAttempt = channel.attempt;
+    permitAsked_ = true;
+    // Asked after every refusal: a request still out may have been answered
+    // before it. It gives way to the new one, and every channel refused so
+    // far goes on with the answer.
+    if (HTTPSocketSignature_)
+        HTTPSocketSignature_->Post(ServicePaths::webUrl(ServicePaths::getSignature));
 }
 
 void CCFTPUpload::HTTPSocketSignature_PageReceived(const std::string&, int, const framework::InternetHeaders&,
                                                    const std::string& content)
 {
-    parseSignatureReply(content);
+    if (!parseSignatureReply(content) || !std::exchange(permitAsked_, false))
+        return;
+    permitRenewed_ = true;
+    for (int k = 0; k < kChannels; ++k) {
+        UploadChannel& channel = channels_[static_cast<std::size_t>(k)];
+        if (channel.stage != UploadChannel::Stage::AwaitingPermit)
+            continue;
+        channel.renewed = true;
+        channelOutcome(k, UploadChannel::Stage::AwaitingPermit, UploadChannel::Event::PermitRenewed);
+    }
 }
 
 void CCFTPUpload::HTTPSocketDebugSignature_PageReceived(const std::string&, int, const framework::InternetHeaders&,

@@ -10,6 +10,8 @@ UploadChannel::Step UploadChannel::next(const Outcome& outcome)
     if (outcome.event == Event::BackOffEnded)
         return outcome.stage != Stage::BackingOff ? Step::KeepGoing
                                                   : outcome.named ? Step::PostAgain : Step::AskNameAgain;
+    if (outcome.event == Event::PermitRenewed)
+        return outcome.stage == Stage::AwaitingPermit ? Step::AskNameAgain : Step::KeepGoing;
 
     if (outcome.event == Event::TimeOut || outcome.event == Event::Restart) {
         // Whatever was out may be lost, and asking again is harmless: a name
@@ -28,12 +30,14 @@ UploadChannel::Step UploadChannel::next(const Outcome& outcome)
             return Step::RegisterAgain;
         case Stage::BackingOff:
             return Step::KeepGoing;
+        case Stage::AwaitingPermit:
+            // The policy's request got no usable answer: it is asked again.
+            return Step::RenewPermit;
         }
         return Step::KeepGoing;
     }
 
     const bool reply = outcome.event == Event::Reply;
-    const bool success = outcome.status >= 200 && outcome.status < 300;
     switch (outcome.stage) {
     case Stage::AwaitingName:
         // The name goes into the object key, the form and the registration's
@@ -48,27 +52,39 @@ UploadChannel::Step UploadChannel::next(const Outcome& outcome)
             return Step::BackOff;
         if (outcome.status == 204 && framework::Trim(std::string(outcome.body)).empty())
             return Step::RegisterImage;
-        // A server error passes; a refusal (an expired policy, say) comes back
-        // every time, and a storage that keeps refusing ends the job.
-        if (outcome.status >= 500)
+        // A server error, a request time-out and a slow-down pass.
+        if (outcome.status >= 500 || outcome.status == 408 || outcome.status == 429)
             return Step::BackOff;
-        if (outcome.status >= 400 && outcome.status < 500)
+        // A refusal (an expired policy, a key the storage will not hold)
+        // stored nothing: the image goes again with a fresh policy under a new
+        // name. Only refusals of posts that had both count, and a storage that
+        // keeps refusing those ends the job.
+        if (outcome.status >= 400 && outcome.status < 500) {
+            if (!outcome.renewed)
+                return Step::RenewPermit;
             return outcome.storageRefusals + 1 >= kMaxStorageRefusals ? Step::StopJob : Step::CountRefusal;
+        }
         return Step::WaitForTimeOut;
     case Stage::Registering:
-        if (reply && success
-            && (transfer::isRegisteredAlready(outcome.body) || transfer::isRegistrationSuccess(outcome.body)))
+        // A lost reply: the service may have registered it, so the time-out
+        // asks again under the same name.
+        if (!reply)
+            return Step::WaitForTimeOut;
+        // The body says what the service did, whatever the status.
+        if (transfer::isRegisteredAlready(outcome.body) || transfer::isRegistrationSuccess(outcome.body))
             return Step::Registered;
         // The service said it registered nothing under this name: nothing can
         // double when the image goes again under a new one.
-        if (reply && success && framework::Contains(outcome.body, "UNSUCCESSFUL"))
+        if (framework::Contains(outcome.body, "UNSUCCESSFUL"))
             return Step::StartOverLater;
-        // A lost reply or a server error: the service may have registered it,
-        // so the time-out asks again under the same name.
-        return Step::WaitForTimeOut;
+        // Any other answer is asked again under the same name, which a
+        // service that registered it answers "registered already"; one that
+        // keeps refusing the name gets the image under a new one.
+        return outcome.nameRefusals + 1 >= kMaxNameRefusals ? Step::StartOverLater : Step::CountNameRefusal;
     case Stage::Idle:
     case Stage::Stored:
     case Stage::BackingOff:
+    case Stage::AwaitingPermit:
         return Step::KeepGoing;
     }
     return Step::KeepGoing;

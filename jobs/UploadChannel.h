@@ -19,20 +19,25 @@ class Timer;
 // How the stage moves (every arrow is a Step of next() below):
 //
 //            take image (opened and checked; unreadable: SkipImage)
-//   Idle ------------------------------------------> AwaitingName
-//    ^ ^                                                 |  name ok: StoreImage
-//    | |  bad or no name: WaitForTimeOut                 v
-//    | +-------------------------------------------- Storing <--- timer: PostAgain --- BackingOff
-//    |    4xx: CountRefusal (the 3rd: StopJob),          |  \---- cut, 5xx: BackOff -------->^
-//    |    any other reply: WaitForTimeOut                |
-//    |                                                   |  204, blank body: RegisterImage
-//    |                                                   v
-//    |   "UNSUCCESSFUL": StartOverLater            Registering <-------------------> Stored
-//    +-------------------------------------------------  |   lost reply, 5xx: WaitForTimeOut ->
-//                                                        |   <- time-out, restart: RegisterAgain
-//                                                        |  2xx SUCCESS, or "registered already": Registered
-//                                                        v
-//                       its line removed; the next image (Idle, then AwaitingName) or the job's end
+//   Idle --------------------------------------> AwaitingName <-----------------------------+
+//    ^ ^                                             |  name ok: StoreImage                  |  the policy came:
+//    | |  bad or no name: WaitForTimeOut             v                                       |  AskNameAgain
+//    | +---------------------------------------- Storing --- 4xx: RenewPermit -------> AwaitingPermit
+//    |    any other reply: WaitForTimeOut         |  |  ^      (after a fresh policy      time-out, restart:
+//    |                                            |  |  |      and name: CountRefusal,    RenewPermit
+//    |                                            |  |  |      the 3rd: StopJob)
+//    |                                            |  v  |  timer: PostAgain
+//    |                                            |  BackingOff  <- cut, 5xx, 408, 429: BackOff
+//    |                                            |
+//    |                                            |  204, blank body: RegisterImage
+//    |                                            v
+//    |   "UNSUCCESSFUL", or the name's       Registering <-------------------> Stored
+//    |   3rd refusal: StartOverLater              |   lost reply: WaitForTimeOut ->
+//    +--------------------------------------------|   any other reply: CountNameRefusal ->
+//                                                 |   <- time-out, restart: RegisterAgain
+//                                                 |  SUCCESS, or "registered already": Registered
+//                                                 v
+//                  its line removed; the next image (Idle, then AwaitingName) or the job's end
 //
 // From Idle a time-out or a restart asks for a name again (AskNameAgain) or,
 // when the image holds one already, posts it again under it (PostAgain); the
@@ -44,7 +49,13 @@ class Timer;
 // failed goes again under the same object key (the storage then holds one
 // object, not two), and from Stored and Registering every restart registers
 // it again under that name, which the service answers with its "registered
-// already" when an earlier registration got through.
+// already" when an earlier registration got through. A name whose
+// registration the service refused three times is given up for a new one, so
+// that no answer the program does not know repeats a request for ever.
+//
+// A post the storage refused stored nothing, so the image goes again under a
+// new name, with a policy and signature the job asks for afresh; only a
+// refusal of such a post counts towards ending the job.
 struct UploadChannel final {
     // Where the channel's current image stands.
     enum class Stage {
@@ -54,6 +65,7 @@ struct UploadChannel final {
         Stored,        // in storage under uniqueName; its registration is not out
         Registering,   // the registration is out
         BackingOff,    // waiting before the image is sent again
+        AwaitingPermit,  // refused by the storage: a fresh policy and signature are asked for
     };
 
     // What happened on the channel.
@@ -64,6 +76,7 @@ struct UploadChannel final {
         Restart,          // the connection came back after an outage
         ImageUnreadable,  // the image could not be opened as a regular file within the limit
         BackOffEnded,     // the wait after a passing storage failure is over
+        PermitRenewed,    // the job's request for a fresh policy and signature was answered
     };
 
     struct Outcome final {
@@ -71,10 +84,15 @@ struct UploadChannel final {
         Event event = Event::Reply;
         int status = 0;
         std::string_view body;
-        // Storage refusals in a row before this one.
+        // Counted storage refusals in a row before this one.
         int storageRefusals = 0;
         // The image holds a unique name from the service already.
         bool named = false;
+        // The post went out with a policy and a unique name both asked for
+        // since the channel's last storage refusal.
+        bool renewed = false;
+        // Registrations of the image's current name the service refused so far.
+        int nameRefusals = 0;
     };
 
     // What the channel does next.
@@ -86,8 +104,10 @@ struct UploadChannel final {
         WaitForTimeOut,  // nothing now; the time-out takes the image up again
         StartOverLater,  // the service refused the registration: at the time-out the image goes under a new name
         BackOff,         // a passing failure: send the image again after the back-off
-        CountRefusal,    // the storage refused it: counted, then as WaitForTimeOut
+        RenewPermit,     // the storage refused it: a fresh policy and signature, then a new name
+        CountRefusal,    // refused although the post had a fresh policy and name: counted, then as RenewPermit
         StopJob,         // the storage refused too often in a row: the job ends
+        CountNameRefusal,  // the service refused the registration: counted, then as WaitForTimeOut
         RegisterAgain,   // ask the registration again under the same unique name
         AskNameAgain,    // start the image again from its unique-name request
         PostAgain,       // post the image again under the name it holds: the same object, never a second one
@@ -95,6 +115,8 @@ struct UploadChannel final {
     };
 
     static constexpr int kMaxStorageRefusals = 3;
+    // Refusals of one name's registration after which the image goes under a new name.
+    static constexpr int kMaxNameRefusals = 3;
 
     // The one place that decides a channel's next step.
     static Step next(const Outcome& outcome);
@@ -124,8 +146,13 @@ struct UploadChannel final {
     // belongs to, and a reply to an earlier one is ignored.
     std::uint64_t attempt = 0;
     std::uint64_t requestAttempt = 0;
-    // Storage posts in a row that the storage answered with a refusal.
+    // Storage posts in a row that the storage refused although they carried
+    // a fresh policy and name.
     int storageRefusals = 0;
+    // The channel's policy and name were asked for since its last refusal.
+    bool renewed = false;
+    // Refusals of the current name's registration.
+    int nameRefusals = 0;
     // The queue line of the channel's last registered image is still being
     // written out of the queue file; its next registration waits for that,
     // so that a crash leaves at most one registered image per channel listed.

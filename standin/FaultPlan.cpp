@@ -55,6 +55,14 @@ Fault Fault::noAnswer(std::chrono::milliseconds hold)
     return f;
 }
 
+Fault Fault::statusAfterService(int status)
+{
+    Fault f;
+    f.kind = Kind::StatusAfterService;
+    f.status = status;
+    return f;
+}
+
 void FaultPlan::inject(const std::string& path, Fault fault, int count)
 {
     if (count <= 0)

@@ -13,7 +13,8 @@ namespace standin {
 
 // What goes wrong with one request. With `Status` and `NoAnswer` the request
 // never reaches the service (nothing changes in the model); with the others the
-// service handles it and only its reply is delayed, slowed or lost.
+// service handles it and only its reply is delayed, slowed, lost or sent with
+// another status.
 struct Fault {
     enum class Kind {
         Status,              // answer `status` with `body` instead
@@ -22,6 +23,7 @@ struct Fault {
         CloseAfterHeaders,   // send the status line and headers, then drop the connection
         SlowBody,            // send the body one byte at a time, `delay` between bytes
         NoAnswer,            // keep the connection open and silent for `delay` (0: until stop), then drop it
+        StatusAfterService,  // the service answers as usual, but with `status` on its reply
     };
 
     Kind kind = Kind::Status;
@@ -35,6 +37,7 @@ struct Fault {
     static Fault closeAfterHeaders();
     static Fault slowBody(std::chrono::milliseconds perByte);
     static Fault noAnswer(std::chrono::milliseconds hold = std::chrono::milliseconds{0});
+    static Fault statusAfterService(int status);
 };
 
 // The odds that one request of a path meets each kind of fault, drawn afresh

@@ -15,13 +15,16 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <thread>
 
 namespace standin {
@@ -65,6 +68,26 @@ void shutDownSockets(Match matches)
         if (matches(localAddr, localPort, peerAddr, peerPort))
             ::shutdown(fd, SHUT_RDWR);
     }
+}
+
+// The media type of a Content-Type header, as a storage that follows the
+// standard reads it: the text before the first ';', without the blanks
+// around it. "multipart/form-data, boundary=..." names no media type it knows.
+bool isFormDataType(const std::string& contentType)
+{
+    std::string type = contentType.substr(0, contentType.find(';'));
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!type.empty() && blank(type.back()))
+        type.pop_back();
+    std::size_t start = 0;
+    while (start < type.size() && blank(type[start]))
+        ++start;
+    type.erase(0, start);
+    static constexpr std::string_view kFormData = "multipart/form-data";
+    return type.size() == kFormData.size()
+           && std::equal(type.begin(), type.end(), kFormData.begin(), [](char a, char b) {
+                  return std::tolower(static_cast<unsigned char>(a)) == b;
+              });
 }
 
 struct Endpoints {
@@ -425,7 +448,9 @@ void StandinServer::Impl::serve(const httplib::Request& req, httplib::Response& 
 
     reply(res);
 
-    if (!fault || kind == Fault::Kind::Delay) {
+    if (fault && kind == Fault::Kind::StatusAfterService)
+        res.status = fault->status;
+    if (!fault || kind == Fault::Kind::Delay || kind == Fault::Kind::StatusAfterService) {
         log.setStatus(index, res.status);
         return;
     }
@@ -497,6 +522,10 @@ void StandinServer::Impl::serveStorage(const httplib::Request& req, httplib::Res
         });
     }
 
+    // The library parses any type that begins like a form, so its verdict
+    // decides only how the body is read.
+    const bool formData = multipart && isFormDataType(req.get_header_value("Content-Type"));
+
     NamedValues form;
     for (const auto& f : fields)
         form.emplace_back(f.name, f.isFile ? std::to_string(f.value.size()) + " bytes" : f.value);
@@ -504,7 +533,7 @@ void StandinServer::Impl::serveStorage(const httplib::Request& req, httplib::Res
 
     serve(req, res, listener, bodySize, std::move(form), [&](httplib::Response& r) {
         StorageReply reply;
-        if (!multipart)
+        if (!formData)
             reply = StorageEndpoint::error(412, "PreconditionFailed",
                                            "At least one of the pre-conditions you specified did not hold: "
                                            "Bucket POST must be of the enclosure-type multipart/form-data");

@@ -135,6 +135,12 @@ void StoragePolicy::setRules(PolicyRules rules)
     rules_ = std::move(rules);
 }
 
+void StoragePolicy::passTime(std::chrono::seconds by)
+{
+    std::lock_guard lock(mutex_);
+    passed_ += by;
+}
+
 std::string StoragePolicy::formatExpiration(std::chrono::system_clock::time_point when)
 {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count();
@@ -197,7 +203,12 @@ std::string StoragePolicy::documentFor(const PolicyRules& rules, std::chrono::sy
 
 IssuedPolicy StoragePolicy::issue(std::chrono::system_clock::time_point now) const
 {
-    const PolicyRules r = rules();
+    PolicyRules r;
+    {
+        std::lock_guard lock(mutex_);
+        r = rules_;
+        now += passed_;
+    }
     IssuedPolicy issued;
     issued.document = documentFor(r, now + r.lifetime);
     issued.policy = StandinCrypto::base64Encode(issued.document);
@@ -245,6 +256,10 @@ StorageVerdict StoragePolicy::verify(const std::vector<FormField>& fields, std::
         return invalidPolicy("Invalid 'expiration' value: '" + document["expiration"].get<std::string>() + "'");
     if (!document.contains("conditions") || !document["conditions"].is_array())
         return invalidPolicy("Policy missing conditions.");
+    {
+        std::lock_guard lock(mutex_);
+        now += passed_;
+    }
     if (now > *expiration)
         return StorageVerdict::refuse(403, "AccessDenied", "Invalid according to Policy: Policy expired.");
 

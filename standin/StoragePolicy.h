@@ -74,6 +74,10 @@ public:
 
     PolicyRules rules() const;
     void setRules(PolicyRules rules);
+    // Moves the storage's clock on: every policy issued so far is judged as
+    // if that much more time had passed, and new ones are issued from then,
+    // so that a test can let a policy run out without waiting for it.
+    void passTime(std::chrono::seconds by);
     const std::string& accessKeyId() const { return accessKeyId_; }
     const std::string& secretKey() const { return secretKey_; }
 
@@ -86,6 +90,7 @@ private:
     const std::string secretKey_;
     mutable std::mutex mutex_;
     PolicyRules rules_;
+    std::chrono::seconds passed_{0};
 };
 
 } // namespace standin

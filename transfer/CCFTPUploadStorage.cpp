@@ -5,6 +5,7 @@
 #include "framework/Clock.h"
 #include "framework/FolderItem.h"
 #include "framework/Label.h"
+#include "framework/MessageBox.h"
 #include "framework/Text.h"
 #include "framework/Timer.h"
 #include "shell/OpenWindows.h"
@@ -48,6 +49,8 @@ void CCFTPUpload::backOffEnded(int index)
 
 void CCFTPUpload::storageRefusedTooOften()
 {
+    // The message below runs other events, which may drop the job meanwhile.
+    const auto keepAlive = self();
     failed_ = true;
     for (auto& channel : channels_) {
         abandonRequests(channel);
@@ -60,4 +63,9 @@ void CCFTPUpload::storageRefusedTooOften()
     }
     // Jobs waiting behind this one would otherwise never get their turn.
     activateNextFolderUploadInQueue();
+    // Nothing restarts a stopped job, so the user is told, not only on its row.
+    framework::MessageBox::Show("The upload to \"" + eventName
+                                + "\" has stopped: Venmarch Plinthway's storage refused its images again and again, "
+                                  "also with a fresh upload permission. The images not uploaded yet stay queued and "
+                                  "are offered again after the next login.");
 }

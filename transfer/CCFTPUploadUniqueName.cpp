@@ -34,11 +34,12 @@ void CCFTPUpload::storeImage(int index, const std::string& name)
     const std::string key =
         accountNo + "/event_" + framework::Str(eventId) + "/" + channel.uniqueName + "." + getFileExtention(image);
 
-    // With a main window open its policy is the one in force, empty or not.
+    // With a main window open its policy is the one in force, empty or not,
+    // until the storage refused one and the job got a fresh one of its own.
     StorageForm::Fields fields;
     fields.fileName = image->Name();
     fields.key = key;
-    if (const auto permit = MainWindowForJobs::permit()) {
+    if (const auto permit = MainWindowForJobs::permit(); permit && !permitRenewed_) {
         fields.signature = permit->signature;
         fields.policy = permit->policy;
     } else {

@@ -27,9 +27,11 @@ public:
     };
 
     static constexpr const char* kBoundary = "----------cH2ei4Ef1cH2cH2ei4cH2Ef1Ij5Ef1";
-    // The comma after the media type is what the service has always been sent.
+    // The boundary is a parameter of the media type, after a semicolon: a
+    // storage that follows the standard reads "multipart/form-data, boundary="
+    // as no form at all and refuses the post.
     static constexpr const char* kContentType =
-        "multipart/form-data, boundary=----------cH2ei4Ef1cH2cH2ei4cH2Ef1Ij5Ef1";
+        "multipart/form-data; boundary=----------cH2ei4Ef1cH2cH2ei4cH2Ef1Ij5Ef1";
 
     // Everything before the image's data, for an image of fileLength bytes.
     static std::string head(const Fields& fields, std::uint64_t fileLength);

@@ -22,6 +22,10 @@ struct Case final {
     int refusals;
     Step expected;
     bool named = false;
+    // The post carried a policy and a name asked for since the channel's last refusal.
+    bool renewed = false;
+    // Refusals of the current name's registration so far.
+    int nameRefusals = 0;
 };
 
 const Case kCases[] = {
@@ -34,8 +38,10 @@ const Case kCases[] = {
     {"a name that climbs", Stage::AwaitingName, Event::Reply, 200, "../x", 0, Step::WaitForTimeOut},
     {"no name at all", Stage::AwaitingName, Event::TransportError, 0, "", 0, Step::WaitForTimeOut},
 
-    // The storage post: 204 with a blank body is stored, a server error or a
-    // cut passes, a refusal counts.
+    // The storage post: 204 with a blank body is stored; a server error, a
+    // cut, a request time-out or a slow-down passes; a refusal asks for a
+    // fresh policy and a new name, and counts only when the refused post had
+    // them already.
     {"204, empty", Stage::Storing, Event::Reply, 204, "", 0, Step::RegisterImage},
     {"204, blank", Stage::Storing, Event::Reply, 204, " \r\n\t", 0, Step::RegisterImage},
     {"200, empty", Stage::Storing, Event::Reply, 200, "", 0, Step::WaitForTimeOut},
@@ -45,22 +51,45 @@ const Case kCases[] = {
     {"500", Stage::Storing, Event::Reply, 500, "<Error>InternalError</Error>", 2, Step::BackOff},
     {"503", Stage::Storing, Event::Reply, 503, "", 2, Step::BackOff},
     {"a cut connection", Stage::Storing, Event::TransportError, 0, "", 2, Step::BackOff},
-    {"a first refusal", Stage::Storing, Event::Reply, 403, "<Error>AccessDenied</Error>", 0, Step::CountRefusal},
-    {"a second refusal", Stage::Storing, Event::Reply, 400, "", 1, Step::CountRefusal},
-    {"a third refusal", Stage::Storing, Event::Reply, 403, "", 2, Step::StopJob},
+    {"408", Stage::Storing, Event::Reply, 408, "<Error>RequestTimeout</Error>", 2, Step::BackOff, true, true},
+    {"429", Stage::Storing, Event::Reply, 429, "<Error>SlowDown</Error>", 2, Step::BackOff, true, true},
+    {"a refusal with the policy the job began with", Stage::Storing, Event::Reply, 403, "<Error>AccessDenied</Error>", 0,
+     Step::RenewPermit, true},
+    {"a refused key", Stage::Storing, Event::Reply, 400, "<Error>InvalidArgument</Error>", 0, Step::RenewPermit, true},
+    {"a refusal with a fresh policy and name", Stage::Storing, Event::Reply, 403, "", 0, Step::CountRefusal, true, true},
+    {"a second such refusal", Stage::Storing, Event::Reply, 400, "", 1, Step::CountRefusal, true, true},
+    {"a third such refusal", Stage::Storing, Event::Reply, 403, "", 2, Step::StopJob, true, true},
+    {"a third refusal, but not with a fresh policy", Stage::Storing, Event::Reply, 403, "", 2, Step::RenewPermit, true},
 
-    // The registration: 2xx, SUCCESS and no UNSUCCESSFUL, or the name registered already.
+    // The fresh policy: the refused image then asks for a new name.
+    {"the policy came", Stage::AwaitingPermit, Event::PermitRenewed, 0, "", 0, Step::AskNameAgain},
+    {"the policy came, not waited for", Stage::Storing, Event::PermitRenewed, 0, "", 0, Step::KeepGoing, true},
+    {"time-out, waiting for the policy", Stage::AwaitingPermit, Event::TimeOut, 0, "", 1, Step::RenewPermit},
+    {"restart, waiting for the policy", Stage::AwaitingPermit, Event::Restart, 0, "", 1, Step::RenewPermit},
+    {"a reply while waiting for the policy", Stage::AwaitingPermit, Event::Reply, 204, "", 0, Step::KeepGoing},
+
+    // The registration, judged by its body whatever the status: SUCCESS and
+    // no UNSUCCESSFUL, or the name registered already. Any other reply is a
+    // refusal of the name, which is asked again until its third.
     {"success", Stage::Registering, Event::Reply, 200, "SUCCESS", 0, Step::Registered},
     {"success with blanks", Stage::Registering, Event::Reply, 200, " success\r\n", 0, Step::Registered},
     {"registered already", Stage::Registering, Event::Reply, 200, "UNSUCCESSFUL: this file is registered already", 0,
      Step::Registered},
-    {"success with a server error", Stage::Registering, Event::Reply, 500, "SUCCESS", 0, Step::WaitForTimeOut},
-    {"success with a redirect", Stage::Registering, Event::Reply, 302, "SUCCESS", 0, Step::WaitForTimeOut},
+    {"success with a server error", Stage::Registering, Event::Reply, 500, "SUCCESS", 0, Step::Registered},
+    {"success with a redirect", Stage::Registering, Event::Reply, 302, "SUCCESS", 0, Step::Registered},
     {"registered already with a server error", Stage::Registering, Event::Reply, 502,
-     "UNSUCCESSFUL: this file is registered already", 0, Step::WaitForTimeOut},
-    {"a refusal", Stage::Registering, Event::Reply, 200, "UNSUCCESSFUL: no stored image", 0, Step::StartOverLater},
-    {"an empty reply", Stage::Registering, Event::Reply, 200, "", 0, Step::WaitForTimeOut},
-    {"a lost reply", Stage::Registering, Event::TransportError, 0, "", 0, Step::WaitForTimeOut},
+     "UNSUCCESSFUL: this file is registered already", 0, Step::Registered},
+    {"unsuccessful", Stage::Registering, Event::Reply, 200, "UNSUCCESSFUL: no stored image", 0, Step::StartOverLater},
+    {"unsuccessful with a server error", Stage::Registering, Event::Reply, 500, "UNSUCCESSFUL", 0, Step::StartOverLater},
+    {"an empty reply", Stage::Registering, Event::Reply, 200, "", 0, Step::CountNameRefusal, true},
+    {"a server error", Stage::Registering, Event::Reply, 500, "Internal Server Error", 0, Step::CountNameRefusal, true},
+    {"another refusal", Stage::Registering, Event::Reply, 200, "Error: could not register", 0, Step::CountNameRefusal,
+     true, false, 1},
+    {"the name's third refusal", Stage::Registering, Event::Reply, 200, "Error: could not register", 0,
+     Step::StartOverLater, true, false, 2},
+    {"the name's third, a server error", Stage::Registering, Event::Reply, 503, "", 0, Step::StartOverLater, true, false,
+     2},
+    {"a lost reply", Stage::Registering, Event::TransportError, 0, "", 0, Step::WaitForTimeOut, true, false, 2},
 
     // The channel's time-out gives up what made no progress; a stored image keeps its name.
     {"time-out, nothing out", Stage::Idle, Event::TimeOut, 0, "", 0, Step::AskNameAgain},
@@ -101,7 +130,8 @@ TEST(UploadChannelNext, EachOutcomeLeadsToItsStep)
 {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(UploadChannel::next({c.stage, c.event, c.status, c.body, c.refusals, c.named}), c.expected);
+        EXPECT_EQ(UploadChannel::next({c.stage, c.event, c.status, c.body, c.refusals, c.named, c.renewed, c.nameRefusals}),
+                  c.expected);
     }
 }
 

@@ -2,9 +2,12 @@
 // registered, the channels on their images, the queue file in step.
 
 #include "framework/FolderItem.h"
+#include "framework/HTTPSocket.h"
+#include "framework/InternetHeaders.h"
 #include "framework/Label.h"
 #include "framework/ProgressBar.h"
 #include "framework/Text.h"
+#include "framework/Timer.h"
 #include "jobs/CCFTPUpload.h"
 #include "jobs/UploadQueueFile.h"
 #include "jobs/WindowFTPUpload.h"
@@ -17,6 +20,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <utility>
 
 using testsupport::JobsFixture;
 
@@ -172,4 +176,47 @@ TEST_F(JobsUpload, AssignmentAndQueueLineFollowTheKindOfJob)
     EXPECT_EQ(activeFTPUploadWindow->groupCCFTPUpload[0]->LabelColName()->Text(), "Collection Name: Favourites");
     EXPECT_EQ(activeFTPUploadWindow->groupCCFTPUpload[1]->LabelColName()->Text(), "Collection Name: All Images");
     EXPECT_EQ(activeFTPUploadWindow->groupCCFTPUpload[2]->LabelColName()->Text(), "Category Name: Portraits");
+}
+
+TEST_F(JobsUpload, TheRowCountsEachRegistrationUpToTheLastThenReadsUploadCompleted)
+{
+    const auto job = listJob(images(5));
+    ASSERT_TRUE(job);
+
+    // The row's text as each registration's reply leaves it: read as soon as
+    // the job has handled the reply, and for the last one while the job waits
+    // before it shows its end (the reply's handling runs that wait).
+    std::vector<std::string> seen;
+    framework::Timer duringTheFinalWait;
+    duringTheFinalWait.setPeriod(1);
+    duringTheFinalWait.Action.connect([&] { seen.push_back(job->LabelStatus()->Text()); });
+    using Handler = void (CCFTPUpload::*)(const std::string&, int, const framework::InternetHeaders&, const std::string&);
+    const std::pair<std::shared_ptr<framework::HTTPSocket>, Handler> registrations[] = {
+        {job->HTTPSocketAfterUploadImage(), &CCFTPUpload::HTTPSocketAfterUploadImage_PageReceived},
+        {job->HTTPSocketAfterUploadImage1(), &CCFTPUpload::HTTPSocketAfterUploadImage1_PageReceived},
+        {job->HTTPSocketAfterUploadImage2(), &CCFTPUpload::HTTPSocketAfterUploadImage2_PageReceived},
+    };
+    const std::weak_ptr<CCFTPUpload> weak = job;
+    for (const auto& [client, handler] : registrations) {
+        client->PageReceived.connect([&, weak, handler = handler](const std::string& url, int status,
+                                                                  const framework::InternetHeaders& headers,
+                                                                  const std::string& content) {
+            const auto handling = weak.lock();
+            if (!handling)
+                return;
+            const std::int32_t before = handling->counter3;
+            if (before == 4)
+                duringTheFinalWait.setMode(framework::Timer::ModeSingle);
+            ((*handling).*handler)(url, status, headers, content);
+            if (before < 4 && handling->counter3 != before)
+                seen.push_back(handling->LabelStatus()->Text());
+        });
+    }
+    job->initialize();
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return completed(*job); }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"Uploaded 1 image(s) of 5", "Uploaded 2 image(s) of 5",
+                                              "Uploaded 3 image(s) of 5", "Uploaded 4 image(s) of 5",
+                                              "Uploaded 5 image(s) of 5"}));
+    EXPECT_EQ(job->uploadProgressBar()->Value(), 5);
+    EXPECT_EQ(server().model().registrations().size(), 5u);
 }

@@ -1,6 +1,7 @@
 // What goes wrong between a job and the service: lost connections, bad
 // names, refusals, failed registrations and replies that come too late.
 
+#include "framework/DialogAnswer.h"
 #include "framework/FolderItem.h"
 #include "framework/HTTPSocket.h"
 #include "framework/Label.h"
@@ -9,6 +10,7 @@
 #include "framework/Timer.h"
 #include "jobs/CCFTPUpload.h"
 #include "jobs/WindowFTPUpload.h"
+#include "mainwindow/WindowUpload.h"
 #include "shell/OpenWindows.h"
 #include "support/DialogExpectations.h"
 #include "support/JobsFixture.h"
@@ -22,7 +24,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
+#include <set>
 
 using standin::Fault;
 using testsupport::JobsFixture;
@@ -34,6 +38,20 @@ namespace {
 const std::string kUniqueName(standin::paths::kGetUniqueFileName);
 const std::string kNewUpload(standin::paths::kNewUpload);
 const std::string kStorage = "/";
+const std::string kSignature(standin::paths::kGetSignature);
+
+const std::string kStoppedMessage =
+    "The upload to \"Smith Wedding\" has stopped: Venmarch Plinthway's storage refused its images again and again, "
+    "also with a fresh upload permission. The images not uploaded yet stay queued and are offered again after the "
+    "next login.";
+
+std::string valueOf(const standin::NamedValues& values, const std::string& name)
+{
+    for (const auto& [n, v] : values)
+        if (n == name)
+            return v;
+    return "<missing>";
+}
 
 } // namespace
 
@@ -44,6 +62,31 @@ protected:
         JobsFixture::SetUp();
         // Two-minute time-outs take 1.2 s, the minute after a lost storage connection 0.6 s.
         framework::Seams::instance().timeScale = 0.01;
+    }
+
+    // After every post the storage refused, a policy was asked for before
+    // the image's next post, which went under another key.
+    void expectEachRefusedPostAskedForAFreshPolicyAndName()
+    {
+        const auto log = server().requestLog().entries();
+        for (std::size_t i = 0; i < log.size(); ++i) {
+            const auto& refused = log[i];
+            if (refused.path != kStorage || refused.status < 400 || refused.status >= 500)
+                continue;
+            const std::string image = valueOf(refused.form, "Filename");
+            SCOPED_TRACE(image + " refused with " + std::to_string(refused.status));
+            bool asked = false;
+            std::size_t j = i + 1;
+            for (; j < log.size(); ++j) {
+                asked |= log[j].path == kSignature;
+                if (log[j].path == kStorage && valueOf(log[j].form, "Filename") == image)
+                    break;
+            }
+            if (j == log.size())
+                continue;  // the job stopped, or the image is not posted again
+            EXPECT_TRUE(asked);
+            EXPECT_NE(valueOf(log[j].form, "key"), valueOf(refused.form, "key"));
+        }
     }
 };
 
@@ -116,22 +159,38 @@ TEST_F(TransferFaults, AnErrorOrUnsafeUniqueNameSendsNothingToStorage)
 
 TEST_F(TransferFaults, AStorageThatRefusesAgainAndAgainEndsTheJobWithItsImagesQueued)
 {
-    // An expired policy: the storage answers 403 to every post.
+    // Every policy expired as it is issued, fresh ones too: the storage
+    // answers 403 to every post.
     auto rules = server().storagePolicy().rules();
     rules.lifetime = std::chrono::seconds(-60);
     server().storagePolicy().setRules(rules);
+    testsupport::DialogExpectations::answer(framework::DialogAnswer::ok());
     const auto job = startJob(images(2));
     ASSERT_TRUE(pumpUntil([&] { return job->hasFailed(); }, std::chrono::seconds(30)));
     EXPECT_EQ(job->LabelStatus()->Text(), "Upload stopped: the storage refused the images. They stay queued.");
+    // The job says why it stopped, not only on its row.
+    EXPECT_EQ(testsupport::DialogExpectations::shownMessages(),
+              (std::vector<std::string>{kStoppedMessage}));
     // A post the job's end abandoned on its way may reach the storage a moment later.
     pumpFor(std::chrono::milliseconds(300));
+    // A channel ends the job at its fourth refused post: its first went with
+    // the policy the job was given, the three after it with fresh ones, each
+    // under a new name. The other channel may not have got as far by then.
     const auto posts = requests(kStorage);
-    EXPECT_GE(posts, 5u);
-    EXPECT_LE(posts, 6u);
-    // (a post that the job's end abandoned may still be unanswered, or cut
-    // short in its body, which the storage refuses as malformed)
-    for (const auto& entry : server().requestLog().entriesFor(kStorage))
+    EXPECT_GE(posts, 4u);
+    EXPECT_LE(posts, 8u);
+    std::set<std::string> keys;
+    for (const auto& entry : server().requestLog().entriesFor(kStorage)) {
+        keys.insert(valueOf(entry.form, "key"));
+        // (a post that the job's end abandoned may still be unanswered, or cut
+        // short in its body, which the storage refuses as malformed)
         EXPECT_TRUE(entry.status == 403 || entry.status == 0 || entry.status == 400) << entry.status;
+    }
+    EXPECT_EQ(keys.size(), posts);
+    // The job's own request at its opening, then one for each refusal at least
+    // (channels refused together share one).
+    EXPECT_GE(requests(kSignature), 3u);
+    expectEachRefusedPostAskedForAFreshPolicyAndName();
 
     // Nothing starts it again.
     pumpFor(std::chrono::milliseconds(2500));
@@ -140,7 +199,85 @@ TEST_F(TransferFaults, AStorageThatRefusesAgainAndAgainEndsTheJobWithItsImagesQu
     EXPECT_TRUE(server().model().registrations().empty());
     // A stopped job is not one still uploading.
     EXPECT_TRUE(activeFTPUploadWindow->Close());
-    EXPECT_TRUE(testsupport::DialogExpectations::shown().empty());
+    EXPECT_EQ(testsupport::DialogExpectations::shown().size(), 1u);
+}
+
+TEST_F(TransferFaults, AStorageRefusalGetsAFreshPolicyAndANewNameBeforeTheNextPost)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> before;  // before the job starts
+        std::function<void()> midway;  // once two of its images are registered
+    };
+    // Nothing here waits for a time-out: the answer to the policy's request
+    // sends the refused image again.
+    framework::Seams::instance().timeScale = 0.05;
+    const Case cases[] = {
+        {"a policy that runs out in the middle of the upload", [] {},
+         [this] { server().storagePolicy().passTime(std::chrono::hours(2)); }},
+        {"a unique name the storage refuses as a key",
+         [this] { server().injectFault(kUniqueName, Fault::withStatus(200, std::string(300, 'n')), 1); }, [] {}},
+        {"a wrong signature from the login",
+         [this] {
+             // The main window lends the policy and signature its login got.
+             framework::Window::create<WindowUpload>();
+             ASSERT_TRUE(activeUploadWindow);
+             activeUploadWindow->policy = server().storagePolicy().issue().policy;
+             activeUploadWindow->signature = "bm90IHRoZSBzaWduYXR1cmU=";
+         },
+         [] {}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server().requestLog().clear();
+        const auto registeredBefore = server().model().registrations().size();
+        const auto storedBefore = server().objects().list().size();
+        c.before();
+        std::vector<std::shared_ptr<framework::FolderItem>> files;
+        for (int i = 0; i < 9; ++i, ++n)
+            files.push_back(image("renewed_" + std::to_string(n) + ".jpg", 700, n));
+        const auto job = startJob(files);
+        ASSERT_TRUE(pumpUntil([&] { return job->counter3 >= 2 || job->jobFinished || job->hasFailed(); }));
+        c.midway();
+        ASSERT_TRUE(pumpUntil([&] { return job->jobFinished || job->hasFailed(); }, std::chrono::seconds(40)));
+        EXPECT_FALSE(job->hasFailed());
+        EXPECT_EQ(job->LabelStatus()->Text(), "Upload Completed");
+        // Every image once; a refused post stored nothing.
+        EXPECT_EQ(server().model().registrations().size(), registeredBefore + files.size());
+        EXPECT_EQ(server().objects().list().size(), storedBefore + files.size());
+        EXPECT_TRUE(queueLines().empty());
+        const auto posts = server().requestLog().entriesFor(kStorage);
+        EXPECT_TRUE(std::any_of(posts.begin(), posts.end(), [](const auto& p) { return p.status == 403 || p.status == 400; }))
+            << "nothing was refused";
+        expectEachRefusedPostAskedForAFreshPolicyAndName();
+        EXPECT_TRUE(testsupport::DialogExpectations::shown().empty());
+        if (activeUploadWindow)
+            activeUploadWindow->Close();
+    }
+}
+
+TEST_F(TransferFaults, ASlowDownOrARequestTimeOutFromTheStoragePassesLikeAServerError)
+{
+    for (const int status : {429, 408}) {
+        SCOPED_TRACE(status);
+        server().requestLog().clear();
+        const auto registeredBefore = server().model().registrations().size();
+        server().injectFault(kStorage, Fault::withStatus(status, "<Error><Code>SlowDown</Code></Error>"), 3);
+        const auto job = startJob({image("slow_" + std::to_string(status) + ".jpg", 400, status)});
+        ASSERT_TRUE(pumpUntil([&] { return job->jobFinished || job->hasFailed(); }, std::chrono::seconds(30)));
+        EXPECT_FALSE(job->hasFailed());
+        EXPECT_EQ(job->LabelStatus()->Text(), "Upload Completed");
+        // Each went again after the back-off under the image's one name, and
+        // none asked for a fresh policy: only the job's own request at its opening.
+        EXPECT_GE(requests(kStorage), 4u);
+        std::set<std::string> keys;
+        for (const auto& post : server().requestLog().entriesFor(kStorage))
+            keys.insert(valueOf(post.form, "key"));
+        EXPECT_EQ(keys.size(), 1u);
+        EXPECT_EQ(requests(kSignature), 1u);
+        EXPECT_EQ(server().model().registrations().size(), registeredBefore + 1);
+    }
 }
 
 TEST_F(TransferFaults, AnUnsuccessfulRegistrationRemovesNoQueueLine)
@@ -243,25 +380,68 @@ TEST_F(TransferFaults, ALostRegistrationReplyIsAskedAgainUnderTheSameName)
     }
 }
 
-TEST_F(TransferFaults, ARegistrationCountsOnlyWithASuccessStatus)
+TEST_F(TransferFaults, ARegistrationIsJudgedByItsBodyWhateverItsStatus)
 {
-    // The reply says SUCCESS, but with a server error: the service registered nothing.
-    for (const int status : {500, 302}) {
-        SCOPED_TRACE(status);
+    struct Case {
+        const char* what;
+        Fault fault;
+        bool countsAtOnce;
+        std::size_t registrationsAsked;
+    };
+    // Two-minute time-outs take 2.4 s: only a registration refused on purpose is asked again.
+    framework::Seams::instance().timeScale = 0.02;
+    const Case cases[] = {
+        // The service registered the image and says SUCCESS: it counts.
+        {"SUCCESS with a server error", Fault::statusAfterService(500), true, 1},
+        {"SUCCESS with a redirect", Fault::statusAfterService(302), true, 1},
+        // A server error's own page, which registered nothing: the time-out
+        // asks again under the same name, and that one counts.
+        {"a server error's page", Fault::withStatus(500, "Internal Server Error"), false, 2},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server().requestLog().clear();
         const auto before = server().model().registrations().size();
-        server().injectFault(kNewUpload, Fault::withStatus(status, "SUCCESS"), 1);
-        const auto job = startJob(images(1));
+        server().injectFault(kNewUpload, c.fault, 1);
+        const auto job = startJob({image("judged_" + std::to_string(n) + ".jpg", 300, n)});
+        ++n;
         ASSERT_TRUE(pumpUntil([&] { return requests(kNewUpload) >= 1 && !job->HTTPSocketAfterUploadImage()->isBusy(); }));
         pumpFor(std::chrono::milliseconds(50));
-        EXPECT_EQ(job->counter3, 0);
-        EXPECT_EQ(job->LabelStatus()->Text(), "");
-        EXPECT_EQ(queueLines().size(), 1u);
-        // The time-out asks again under the same name, and that one counts.
+        EXPECT_EQ(job->LabelStatus()->Text().empty(), !c.countsAtOnce) << job->LabelStatus()->Text();
         ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }));
+        EXPECT_EQ(requests(kNewUpload), c.registrationsAsked);
+        EXPECT_EQ(requests(kUniqueName), 1u);
         EXPECT_EQ(server().model().registrations().size(), before + 1);
         EXPECT_TRUE(queueLines().empty());
-        server().requestLog().clear();
     }
+}
+
+TEST_F(TransferFaults, ANameTheServiceRefusesThreeTimesIsGivenUpForANewNameAndANewPost)
+{
+    // A refusal the program knows nothing of, four times in a row; each is
+    // asked again at a time-out of 2.4 s.
+    framework::Seams::instance().timeScale = 0.02;
+    server().injectFault(kNewUpload, Fault::withStatus(200, "Error: could not register"), 4);
+    const auto job = startJob(images(1));
+    ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }, std::chrono::seconds(30)));
+    std::vector<std::string> names;
+    for (const auto& ask : server().requestLog().entriesFor(kNewUpload))
+        names.push_back(valueOf(ask.query, "newName"));
+    // Three times under the first name; then a new name and a new post, whose
+    // first registration is refused once more and its second counts.
+    ASSERT_EQ(names.size(), 5u);
+    EXPECT_EQ(names[1], names[0]);
+    EXPECT_EQ(names[2], names[0]);
+    EXPECT_NE(names[3], names[0]);
+    EXPECT_EQ(names[4], names[3]);
+    EXPECT_EQ(requests(kUniqueName), 2u);
+    EXPECT_EQ(requests(kStorage), 2u);
+    const auto registrations = server().model().registrations();
+    ASSERT_EQ(registrations.size(), 1u);
+    EXPECT_EQ(registrations[0].newName, names[4]);
+    EXPECT_TRUE(queueLines().empty());
+    EXPECT_EQ(job->LabelStatus()->Text(), "Upload Completed");
 }
 
 TEST_F(TransferFaults, StorageServerErrorsAndCutsAreRetriedWithoutLimit)

@@ -111,7 +111,7 @@ protected:
             const auto it = std::find_if(captures.begin(), captures.end(),
                                          [&](const testsupport::JobsCaptureServer::Request& cap) { return cap.body.find(key) != std::string::npos; });
             ASSERT_NE(it, captures.end());
-            EXPECT_EQ(it->contentType, "multipart/form-data, boundary=----------cH2ei4Ef1cH2cH2ei4cH2Ef1Ij5Ef1");
+            EXPECT_EQ(it->contentType, "multipart/form-data; boundary=----------cH2ei4Ef1cH2cH2ei4cH2Ef1Ij5Ef1");
             EXPECT_EQ(it->body, expected);
             EXPECT_EQ(it->body.size(),
                       expectedSize({c.fileName, key, kSignature, kPolicy, "false", "*.jpg;*.jpeg;*.tiff;*.tif;",

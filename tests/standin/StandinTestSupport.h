@@ -98,7 +98,7 @@ struct UploadForm {
         return out;
     }
 
-    static std::string contentType(const std::string& separator = ", ")
+    static std::string contentType(const std::string& separator = "; ")
     {
         return "multipart/form-data" + separator + "boundary=" + kBoundary;
     }

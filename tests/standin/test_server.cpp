@@ -137,6 +137,15 @@ TEST_F(ServerTest, StatusFaultsAnswerInsteadOfTheServiceForTheNextRequestsOfThei
     EXPECT_EQ(server.model().events().size(), 3u) << "a status fault never reaches the service";
     EXPECT_EQ(server.faults().pending(paths::kCreateNewEvent.data()), 0);
     EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(ask(client, create).front())));
+
+    // A status laid on the service's own reply: the request reached it.
+    server.injectFault(paths::kCreateNewEvent.data(), Fault::statusAfterService(500));
+    const auto res = client.Post(create.c_str(), "", "text/plain");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 500);
+    EXPECT_FALSE(res->body.empty());
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(res->body.front()))) << res->body;
+    EXPECT_EQ(server.model().events().size(), 5u);
 }
 
 TEST_F(ServerTest, ConnectionFaultsCutTheReplyWhereTheyAreTold)

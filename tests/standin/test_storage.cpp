@@ -86,7 +86,7 @@ protected:
                                      std::move(bytes), fileName);
     }
 
-    httplib::Result post(const UploadForm& form, const std::string& separator = ", ")
+    httplib::Result post(const UploadForm& form, const std::string& separator = "; ")
     {
         return tls->Post("/", form.body(), UploadForm::contentType(separator).c_str());
     }
@@ -106,7 +106,7 @@ protected:
 
 TEST_F(StorageTest, GoldenPostIsStoredAndThenRegistered)
 {
-    for (const std::string separator : {", ", "; "}) {
+    for (const std::string separator : {"; ", ";"}) {
         SCOPED_TRACE("boundary parameter after \"" + separator + "\"");
         const std::string name = uniqueName();
         const std::string bytes = imageBytes(70'000);
@@ -138,7 +138,7 @@ TEST_F(StorageTest, EveryFaultOnAStoragePostLeavesTheServerStanding)
         SCOPED_TRACE(static_cast<int>(fault.kind));
         server.injectFault("/", fault, 1);
         const std::string name = uniqueName();
-        const auto res = post(validForm(name, imageBytes(1000)), ", ");
+        const auto res = post(validForm(name, imageBytes(1000)));
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 204);
         EXPECT_EQ(res->body, "");
@@ -172,6 +172,8 @@ TEST_F(StorageTest, RefusedFormsAnswerWithTheStorageErrors)
              f.set("policy", issued.policy);
              f.set("signature", issued.signature);
          }},
+        {"policy whose time has run out since it was issued", 403, "AccessDenied",
+         [](UploadForm&, StandinServer& s) { s.storagePolicy().passTime(std::chrono::hours(2)); }},
         {"key outside the policy's prefix", 403, "AccessDenied",
          [](UploadForm& f, StandinServer& s) {
              auto rules = s.storagePolicy().rules();
@@ -280,6 +282,35 @@ TEST_F(StorageTest, RegistrationMustMatchAStoredObject)
     EXPECT_EQ(registration(name, "scan.TIF", bytes.size(), "&isFav=1").rfind("UNSUCCESSFUL", 0), 0u) << "registered twice";
     ASSERT_EQ(server.model().registrations().size(), 1u);
     EXPECT_TRUE(server.model().registrations()[0].favourite);
+}
+
+TEST_F(StorageTest, AFormWhoseContentTypeIsNoMediaTypeIsRefusedAsAStandardStorageDoes)
+{
+    // The boundary is a parameter, after a semicolon; after a comma the header
+    // names no media type, whatever the body holds.
+    struct Case {
+        const char* what;
+        std::string contentType;
+    };
+    const Case cases[] = {
+        {"a comma before the boundary", UploadForm::contentType(", ")},
+        {"a comma and no blank", UploadForm::contentType(",")},
+        {"another multipart type", "multipart/mixed; boundary=" + std::string(kBoundary)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const UploadForm form = validForm(uniqueName(), imageBytes(500));
+        const auto res = tls->Post("/", form.body(), c.contentType.c_str());
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 412);
+        EXPECT_NE(res->body.find("Bucket POST must be of the enclosure-type multipart/form-data"), std::string::npos)
+            << res->body;
+    }
+    EXPECT_EQ(server.objects().count(), 0u);
+    // The same form with the standard header is stored.
+    const auto res = tls->Post("/", validForm(uniqueName(), imageBytes(500)).body(), UploadForm::contentType("; ").c_str());
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 204);
 }
 
 TEST_F(StorageTest, MalformedBodiesAreRefused)
