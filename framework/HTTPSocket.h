@@ -31,6 +31,11 @@ class HttpSocketPrivate;
 //   setResendOnStaleConnection(false) was called;
 // - a reply other than a download may hold up to 16 MiB; a longer one ends
 //   with Error(ErrorNetwork) and none of it is kept;
+// - a reply's head (status line, header lines) may hold 64 KiB in 100
+//   lines, its status line 1 KiB, and so may what comes between two pieces
+//   of a body (a chunk-size line, the end of the chunks); a reply past
+//   these bounds, download or not, ends with Error(ErrorNetwork) once it
+//   passes them, however fast it keeps coming;
 // - a reply body whose end neither its length nor its chunks mark is taken
 //   only when a TLS close_notify ends it; a body that a bare close ends, or
 //   that is shorter than its announced length, ends with

@@ -227,6 +227,7 @@ HttpTransferOutcome HttpTransfer::perform()
     // length nor chunks say where it stops.
     bool endsByClose = false;
     request.response_handler = [this, &answered, &endsByClose, &tooLong](const httplib::Response& response) {
+        HttpConnection::noteReplyHeadRead();
         answered = true;
         lastProgress_ = std::chrono::steady_clock::now();
         if (cancelled_)
@@ -255,6 +256,7 @@ HttpTransferOutcome HttpTransfer::perform()
                                                                   std::uint64_t, std::uint64_t) {
         if (cancelled_)
             return false;
+        HttpConnection::noteReplyBodyRead();
         lastProgress_ = std::chrono::steady_clock::now();
         receivedOnThread_ += static_cast<std::int64_t>(size);
         if (job_.downloadFd < 0 && receivedOnThread_ > kHttpReplyLimit) {
@@ -293,8 +295,11 @@ HttpTransferOutcome HttpTransfer::perform()
     const bool reused = connection_->hasServed();
     bool ok = send();
     if (!ok && reused && job_.resendOnStaleConnection && !answered && !localFileFailed && !cancelled_
+        && !HttpConnection::replyPassedItsBounds()
         && (error == httplib::Error::Read || error == httplib::Error::Write) && !timedOut())
         ok = send();
+    // A head past its bounds is a reply too long, like a body past the cap.
+    tooLong = tooLong || (!ok && HttpConnection::replyPassedItsBounds());
     // A reply that the closing of the connection ends is whole only when the
     // server said so with TLS's close_notify; a bare close may have cut it.
     const bool cutOff = ok && endsByClose && !(connection_->target().tls && HttpConnection::closeNotifyRead());
