@@ -119,6 +119,11 @@ public:
     std::shared_ptr<TextOutputStream> CreateTextFile(std::optional<int> mode = std::nullopt);
     std::shared_ptr<TextOutputStream> AppendToTextFile(std::optional<int> mode = std::nullopt);
     std::shared_ptr<TextInputStream> OpenAsTextFile() const;
+    // The same for a file that another user could have put in place: only a
+    // regular file at the path itself that belongs to the user the program
+    // runs as is read. A link in its place (ELOOP), another user's file
+    // (EPERM) or anything but a regular file gives nil, unread.
+    std::shared_ptr<TextInputStream> OpenOwnTextFile() const;
 
     // Binary files: read-only, or for reading and writing an existing file.
     std::shared_ptr<BinaryStream> OpenAsBinaryFile(bool write = false);

@@ -385,7 +385,9 @@ std::vector<std::string> UploadQueueFile::lines()
     const auto file = queueFile();
     if (!file || !file->Exists() || file->Directory())
         return {};
-    const auto stream = file->OpenAsTextFile();
+    // A link or another user's file in the queue's place names images the
+    // user never chose.
+    const auto stream = file->OpenOwnTextFile();
     if (!stream)
         return {};
     const std::string text = stream->ReadAll();

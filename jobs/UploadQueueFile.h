@@ -98,7 +98,8 @@ public:
     // Clear Queue: empties an existing queue file; never makes one.
     static Result clear();
     // The lines in the file once every removal asked for is written, blank
-    // ones left out; none when it is missing or unreadable.
+    // ones left out; none when it is missing, unreadable, a link or another
+    // user's file. No change is built on such a file either: it fails.
     static std::vector<std::string> lines();
 
 private:

@@ -79,6 +79,25 @@ int openRegularForReading(const std::string& path, int extraFlags)
     return fd;
 }
 
+int openOwnRegularForReading(const std::string& path)
+{
+    const int fd = openRegularForReading(path, O_NOFOLLOW);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    int code = 0;
+    if (::fstat(fd, &info) != 0)
+        code = errno;
+    else if (info.st_uid != ::geteuid())
+        code = EPERM;
+    if (code != 0) {
+        ::close(fd);
+        errno = code;
+        return -1;
+    }
+    return fd;
+}
+
 bool clearNonBlocking(int fd)
 {
     const int flags = ::fcntl(fd, F_GETFL);

@@ -17,6 +17,10 @@ std::string describeError(std::string_view what, std::string_view path, int code
 // Opens a file for reading; only regular files, so that a folder or a pipe
 // never blocks or fails later. -1 with errno set on failure.
 int openRegularForReading(const std::string& path, int extraFlags = 0);
+// The same for a file that another user could have put in place: only a
+// regular file at the path itself (a link there gives ELOOP) that belongs to
+// the user the program runs as (another's gives EPERM).
+int openOwnRegularForReading(const std::string& path);
 // Back to blocking I/O once a file is open: O_NONBLOCK is there only so that
 // opening a FIFO cannot hang.
 bool clearNonBlocking(int fd);

@@ -212,3 +212,61 @@ TEST_F(ShellStart, TheWorkingFolderIsMadePrivateOrRefusedAtStart)
         }
     }
 }
+
+// What another user could have put into the working folder while it was open
+// (a link, or a file of theirs) is removed at start before anything reads it,
+// and the user is told which entries went.
+TEST_F(ShellStart, EntriesOfTheWorkingFolderThatAreNotTheUsersOwnAreRemovedUnread)
+{
+    namespace fs = std::filesystem;
+    using testsupport::DialogExpectations;
+    const fs::path elsewhere = home() / "elsewhere.txt";
+    const std::string strangers = "55555\nstranger's pass\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> planted;
+        std::function<void()> arrange;
+    };
+    std::vector<Case> cases = {
+        {"a remembered login that is a link", {"rememberMe.txt"},
+         [&] { fs::create_symlink(elsewhere, workingFolder() / "rememberMe.txt"); }},
+        {"a queue and its twin that are links", {"incompleteUploads.txt", "incompleteUploads_temp.txt"},
+         [&] {
+             fs::create_symlink(elsewhere, workingFolder() / "incompleteUploads.txt");
+             fs::create_symlink(elsewhere, workingFolder() / "incompleteUploads_temp.txt");
+         }},
+    };
+    // Only the superuser can give a file to somebody else.
+    if (::geteuid() == 0)
+        cases.push_back({"another user's remembered login and queue", {"rememberMe.txt", "incompleteUploads.txt"},
+                         [&] {
+                             for (const char* name : {"rememberMe.txt", "incompleteUploads.txt"}) {
+                                 writeWorkingFile(name, strangers);
+                                 ASSERT_EQ(::chown((workingFolder() / name).c_str(), 65534, 65534), 0);
+                             }
+                         }});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(workingFolder());
+        fs::create_directories(workingFolder());
+        std::ofstream(elsewhere) << strangers;
+        c.arrange();
+        DialogExpectations::clearShown();
+        DialogExpectations::answer(framework::DialogAnswer::ok());
+        std::string account = "(no login window)";
+        runProgram([&] {
+            if (activeLoginWindow)
+                account = activeLoginWindow->TextFieldAcctNo->Text();
+            framework::Application::Quit();
+        });
+        EXPECT_EQ(account, "");
+        const auto shown = DialogExpectations::shownMessages();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown.front().find(workingFolder().string()), std::string::npos) << shown.front();
+        for (const auto& name : c.planted) {
+            EXPECT_NE(shown.front().find(name), std::string::npos) << shown.front();
+            EXPECT_FALSE(fs::exists(fs::symlink_status(workingFolder() / name))) << name;
+        }
+        EXPECT_EQ(readFile(elsewhere), strangers);
+    }
+}

@@ -275,6 +275,62 @@ TEST_F(Files, TextReadersAcceptEveryLineEnd)
     EXPECT_EQ(read("out.txt"), "one\ntwo\nthree\n");
 }
 
+// What another user could have put in a private folder is never read as the
+// user's own: not through a link in its place, not when someone else owns it.
+TEST_F(Files, AFileOfTheUsersOwnIsReadAndNothingElse)
+{
+    write("work/own.txt", "mine\n", 0600);
+    write("elsewhere/secret.txt", "someone else's\n", 0600);
+    link(path("elsewhere/secret.txt"), "work/link.txt");
+    write("work/stranger.txt", "planted\n", 0666);
+    ASSERT_EQ(::mkfifo(path("work/pipe").c_str(), 0600), 0);
+    fs::create_directories(path("work/folder"));
+    // Only the superuser can give a file to somebody else.
+    const bool canGiveAway = ::geteuid() == 0;
+    if (canGiveAway) {
+        ASSERT_EQ(::chown(path("work/stranger.txt").c_str(), 65534, 65534), 0);
+    }
+    const struct {
+        const char* name;
+        bool read;
+        int error;
+    } cases[] = {
+        {"own.txt", true, 0},
+        {"link.txt", false, ELOOP},
+        {"stranger.txt", !canGiveAway, canGiveAway ? EPERM : 0},
+        {"pipe", false, EINVAL},
+        {"folder", false, EISDIR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = item(std::string("work/") + c.name);
+        const auto in = file->OpenOwnTextFile();
+        EXPECT_EQ(in != nullptr, c.read);
+        EXPECT_EQ(file->LastErrorCode(), c.error);
+        EXPECT_EQ(in ? in->ReadAll() : std::string(), c.read ? read(std::string("work/") + c.name) : "");
+    }
+
+    // A change of a file's current content reads only a file of the user's own.
+    std::vector<std::string> planted = {"link.txt"};
+    if (canGiveAway)
+        planted.push_back("stranger.txt");
+    for (const auto& name : planted) {
+        SCOPED_TRACE(name);
+        const std::string target = path("work/" + name);
+        bool read = false;
+        const RewriteResult changed = rewriteFile(target, path("work/twin.txt"), [&](const std::string& current) {
+            read = true;
+            return current + "added\n";
+        });
+        EXPECT_EQ(changed.status, RewriteResult::Status::ReadFailed);
+        EXPECT_FALSE(read);
+        EXPECT_FALSE(fs::exists(path("work/twin.txt")));
+    }
+    EXPECT_TRUE(fs::is_symlink(path("work/link.txt")));
+    EXPECT_EQ(read("elsewhere/secret.txt"), "someone else's\n");
+    EXPECT_EQ(read("work/stranger.txt"), "planted\n");
+}
+
 TEST_F(Files, BinaryStreamsKeepEveryByte)
 {
     const std::string bytes("\xFF\xD8\0\r\n\x1A tail", 10);
