@@ -510,13 +510,18 @@ std::shared_ptr<BinaryStream> FolderItem::OpenRegularFileNoFollow()
         lastError_ = EINVAL;
         return nullptr;
     }
-    const int fd = detail::openRegularForReading(path_, O_NOFOLLOW);
+    const int fd = detail::openRegularBelow(chosenFolder_, path_);
     if (fd < 0) {
         lastError_ = errno;
         return nullptr;
     }
     lastError_ = 0;
     return std::shared_ptr<BinaryStream>(new BinaryStream(fd, false));
+}
+
+void FolderItem::setChosenFolder(std::string folder)
+{
+    chosenFolder_ = folder.empty() ? std::string() : normalized(std::move(folder));
 }
 
 std::shared_ptr<BinaryStream> FolderItem::CreateBinaryFile(std::optional<int> mode)

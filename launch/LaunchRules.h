@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "mainwindow/SpaceReply.h"
@@ -78,6 +79,15 @@ using UploadFileTypes::isUploadableImage;
 using SpaceReply::notEnoughSpaceMessage;
 
 double megabytes(std::uint64_t bytes);
+
+// The folder the user chose that holds an image the scan found: the folder
+// that holds the outermost listed row on the image's path (the image's own
+// row, or a listed folder it lies in). The path up to there is the user's
+// naming, links and all; below it the image is opened without following a
+// link. Empty when no row holds the image any more.
+std::string chosenFolderOf(const std::unordered_set<std::string>& rowPaths, const std::string& imagePath);
+// The folder that holds a listed item.
+std::string folderOfRow(const std::string& rowPath);
 
 // The id in a creation reply: the trimmed reply must be a whole positive
 // decimal number, as the service answers a creation.

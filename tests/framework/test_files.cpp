@@ -7,6 +7,7 @@
 #include "framework/TextInputStream.h"
 #include "framework/TextOutputStream.h"
 #include "framework/private/BackgroundClose.h"
+#include "framework/private/Posix.h"
 #include "framework/private/RenameOrder.h"
 #include "support/WriterHold.h"
 
@@ -329,6 +330,69 @@ TEST_F(Files, AFileOfTheUsersOwnIsReadAndNothingElse)
     EXPECT_TRUE(fs::is_symlink(path("work/link.txt")));
     EXPECT_EQ(read("elsewhere/secret.txt"), "someone else's\n");
     EXPECT_EQ(read("work/stranger.txt"), "planted\n");
+}
+
+// An image is opened for sending only where no link lies on its way below
+// the folder the user chose (anywhere, when none is named): a folder on the
+// way that became a link would send another folder's file.
+TEST_F(Files, AFileIsOpenedForSendingOnlyWithoutALinkOnItsWay)
+{
+    write("shoot/day/a.jpg", "real");
+    write("other/day/a.jpg", "elsewhere");
+    link(path("shoot/day/a.jpg"), "shoot/link.jpg");
+    link(path("other/day"), "shoot/linked-day");
+    link(path("shoot"), "chosen");
+    const struct {
+        const char* name;
+        std::string path;
+        std::string chosen;
+        const char* read;  // nullptr: nothing opened
+    } cases[] = {
+        {"no link on the way", path("shoot/day/a.jpg"), "", "real"},
+        {"the file itself a link", path("shoot/link.jpg"), "", nullptr},
+        {"a folder on the way a link", path("shoot/linked-day/a.jpg"), "", nullptr},
+        {"the chosen folder a link", path("chosen/day/a.jpg"), path("chosen"), "real"},
+        {"a link above the chosen folder", path("chosen/day/a.jpg"), path("chosen/day"), "real"},
+        {"a link on the way, none chosen", path("chosen/day/a.jpg"), "", nullptr},
+        {"a link below the chosen folder", path("chosen/linked-day/a.jpg"), path("chosen"), nullptr},
+        {"a chosen folder that does not hold it", path("chosen/day/a.jpg"), path("other"), nullptr},
+        {"a folder", path("shoot/day"), "", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto file = std::make_shared<FolderItem>(c.path);
+        file->setChosenFolder(c.chosen);
+        const auto stream = file->OpenRegularFileNoFollow();
+        EXPECT_EQ(stream ? stream->ReadAll() : std::string("<none>"), c.read ? c.read : "<none>");
+        EXPECT_EQ(file->LastErrorCode() != 0, c.read == nullptr);
+    }
+
+    // Where the kernel has no openat2, the same by a walk from folder to folder.
+    const struct {
+        std::string relative;
+        const char* read;
+    } walks[] = {
+        {"shoot/day/a.jpg", "real"},
+        {"shoot//day/./a.jpg", "real"},
+        {"shoot/link.jpg", nullptr},
+        {"shoot/linked-day/a.jpg", nullptr},
+        {"chosen/day/a.jpg", nullptr},
+        {"shoot/day", nullptr},
+        {"shoot/none.jpg", nullptr},
+    };
+    const int root = ::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(root, 0);
+    for (const auto& w : walks) {
+        SCOPED_TRACE(w.relative);
+        const int fd = detail::openRegularByWalk(root, w.relative);
+        std::string content;
+        if (fd >= 0) {
+            ASSERT_TRUE(detail::readToEnd(fd, content));
+            ::close(fd);
+        }
+        EXPECT_EQ(fd >= 0 ? content : std::string("<none>"), w.read ? w.read : "<none>");
+    }
+    ::close(root);
 }
 
 TEST_F(Files, BinaryStreamsKeepEveryByte)
