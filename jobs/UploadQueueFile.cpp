@@ -245,6 +245,11 @@ bool UploadQueueFile::fitsOnOneLine(const std::string& imagePath)
     return imagePath.find_first_of("\r\n") == std::string::npos;
 }
 
+bool UploadQueueFile::readsBackWhole(const std::string& imagePath)
+{
+    return framework::Trim(imagePath) == imagePath;
+}
+
 std::shared_ptr<framework::FolderItem> UploadQueueFile::folder()
 {
     return QueueFiles::workingFolder();

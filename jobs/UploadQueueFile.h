@@ -64,6 +64,9 @@ public:
     static std::size_t imagePathStart(std::string_view line);
     // A path with a line break in it cannot be written as one line.
     static bool fitsOnOneLine(const std::string& imagePath);
+    // A path with white space at an end is read back trimmed, as another
+    // path: the resume would take it for another file.
+    static bool readsBackWhole(const std::string& imagePath);
 
     // The working folder (it need not exist); nil without a Documents folder.
     static std::shared_ptr<framework::FolderItem> folder();

@@ -39,6 +39,20 @@ std::string chosenFolderOf(const std::unordered_set<std::string>& rowPaths, cons
     return rowPaths.count(imagePath) > 0 ? folderOfRow(imagePath) : std::string();
 }
 
+bool hasWhiteSpaceAtEnd(const framework::FolderItem& item)
+{
+    return !UploadQueueFile::readsBackWhole(item.AbsolutePath());
+}
+
+std::string whiteSpaceRefusal(const std::vector<std::string>& names)
+{
+    std::vector<std::string> quoted;
+    quoted.reserve(names.size());
+    for (const auto& name : names)
+        quoted.push_back("\"" + name + "\"");
+    return messageWithNames(kWhiteSpaceAtNameEnd, quoted);
+}
+
 double megabytes(std::uint64_t bytes)
 {
     return static_cast<double>(bytes) / 1024.0 / 1024.0;

@@ -41,6 +41,9 @@ inline constexpr const char* kBadFileName =
 inline constexpr const char* kLineBreakInName =
     "One or more files or folders have a line break in their name, which the upload queue cannot hold. Please "
     "rename them and try again!";
+inline constexpr const char* kWhiteSpaceAtNameEnd =
+    "The following files have white space at the end of their name, which the upload queue cannot keep: a resume "
+    "would take them for other files. Please rename them and try again!";
 inline constexpr const char* kIgnoredTooLarge =
     "The following files have been ignored as they are greater than 28MB in size.";
 inline constexpr const char* kIgnoredWrongType =
@@ -71,6 +74,11 @@ bool hasBadCharacter(const framework::FolderItem& item);
 // A line break anywhere in the item's path, which could not be written as
 // one line of the upload queue.
 bool hasLineBreak(const framework::FolderItem& item);
+// White space at an end of the item's path (the end of its name), which the
+// upload queue's reader trims.
+bool hasWhiteSpaceAtEnd(const framework::FolderItem& item);
+// The refusal that names such files, each in quotes so that the white space shows.
+std::string whiteSpaceRefusal(const std::vector<std::string>& names);
 
 using UploadFileTypes::fileTypeName;
 using UploadFileTypes::isImageTypeName;

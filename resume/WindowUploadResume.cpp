@@ -98,7 +98,9 @@ void noteLine(WindowUpload& window, const std::string& text)
     if (!line.usable)
         return;
     if (!line.existingImage()) {
-        window.missingFiles.push_back(line.imagePath);
+        // As queued: a path with white space at an end is not the trimmed
+        // path's file, whose own lines stay.
+        window.missingFiles.push_back(line.queuedPath);
         return;
     }
     if (line.hasEventValue)
@@ -131,7 +133,7 @@ void linesNoted(WindowUpload& window)
             const std::set<std::string> missing(window.missingFiles.begin(), window.missingFiles.end());
             resume::dropLines(window, [&missing](const std::string& text) {
                 const QueueLine line = QueueLine::read(text);
-                return line.usable && missing.count(line.imagePath) > 0;
+                return line.usable && missing.count(line.queuedPath) > 0;
             });
             window.UpdateFile();
         }
