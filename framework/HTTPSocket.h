@@ -114,6 +114,9 @@ public:
     void Get(const std::string& url);
     // Writes the response body into the file at filePath (created or
     // truncated, never through a symbolic link), then raises DownloadComplete.
+    // The body may hold 1 GiB; a longer one ends with Error(ErrorNetwork),
+    // and one whose announced length the file's disk has no room for ends
+    // with Error(ErrorLocalFile) before any of it is written.
     void Get(const std::string& url, const std::string& filePath);
 
     // Posts and waits for the complete response, blocking the calling thread

@@ -1567,6 +1567,62 @@ TEST_F(HttpSocketTest, AReplyHeadPastItsBoundEndsAsAFailure)
     framework::Settings::reload();
 }
 
+// A download into a file is bounded (1 GiB), and one that announces more
+// than the file's disk has room for is not begun.
+TEST_F(HttpSocketTest, ADownloadIsBoundedAndMustFitOnItsDisk)
+{
+    constexpr std::int64_t kMiB = 1024 * 1024;
+    constexpr std::int64_t kGiB = 1024 * kMiB;
+    const auto announcing = [](std::int64_t length, std::size_t sent) {
+        return FloodServer::Reply{"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n", "z",
+                                  sent, ""};
+    };
+    // Chunks of 4 KiB.
+    const std::string chunk = "1000\r\n" + std::string(4096, 'z') + "\r\n";
+    const auto chunked = [&](std::size_t chunks) {
+        return FloodServer::Reply{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", chunk,
+                                  chunks * chunk.size(), "0\r\n\r\n"};
+    };
+    struct Case {
+        const char* name;
+        std::optional<std::int64_t> limit;  // the seam; none: the program's own
+        FloodServer::Reply reply;
+        int error;  // 0: downloaded whole
+    };
+    const Case cases[] = {
+        {"announced, at the limit", kMiB, announcing(kMiB, kMiB), 0},
+        {"announced, one byte over", kMiB, announcing(kMiB + 1, kMiB + 1), HTTPSocket::ErrorNetwork},
+        {"in chunks, past the limit", kMiB, chunked(257), HTTPSocket::ErrorNetwork},
+        {"in chunks, within it", kMiB, chunked(256), 0},
+        {"announced, over the program's own limit", std::nullopt, announcing(kGiB + 1, 32 * kMiB),
+         HTTPSocket::ErrorNetwork},
+        {"announced, more than the disk holds", std::int64_t{1} << 62, announcing(std::int64_t{1} << 50, 32 * kMiB),
+         HTTPSocket::ErrorLocalFile},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        framework::Seams::instance().downloadLimitBytes = c.limit;
+        FloodServer flood(nullptr, c.reply);
+        const std::string path = folder.filePath("installer.zip").toStdString();
+        HTTPSocket socket;
+        Recorder events;
+        events.attach(socket);
+        socket.Get(flood.url(), path);
+        ASSERT_TRUE(pumpUntil([&] { return events.outcomes() > 0; }));
+        EXPECT_EQ(events.errors, c.error == 0 ? std::vector<int>{} : std::vector<int>{c.error});
+        EXPECT_EQ(events.downloads.size(), c.error == 0 ? 1u : 0u);
+        if (c.error == 0) {
+            EXPECT_EQ(std::filesystem::file_size(path), static_cast<std::uintmax_t>(kMiB));
+        }
+        // What was refused at its head never came in: the client closed on it.
+        if (c.reply.floodBytes >= 32 * kMiB) {
+            EXPECT_EQ(flood.cutShort(1), 1);
+        }
+    }
+}
+
 TEST_F(HttpSocketTest, AClientThatForbidsResendsGetsTheErrorOfAStaleConnection)
 {
     // Over TLS the server's close of an idle connection shows only when the
