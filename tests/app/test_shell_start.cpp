@@ -4,6 +4,7 @@
 #include "framework/MenuItem.h"
 #include "framework/OpenDialogPack.h"
 #include "framework/Runtime.h"
+#include "framework/Settings.h"
 #include "framework/Window.h"
 #include "shell/App.h"
 #include "shell/MenuBar1.h"
@@ -24,6 +25,7 @@
 #include <unistd.h>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,7 +45,12 @@ int runProgram(const std::function<void()>& whileRunning)
         framework::Application::Quit();
     });
     watchdog.start(60000);
-    QTimer::singleShot(0, whileRunning);
+    // Goes with this call: a program that ends before its loop runs leaves
+    // nothing to fire in the next one.
+    QTimer kick;
+    kick.setSingleShot(true);
+    QObject::connect(&kick, &QTimer::timeout, whileRunning);
+    kick.start(0);
 
     std::string name = "PlinthwayUploader";
     char* argv[] = {name.data(), nullptr};
@@ -209,6 +216,60 @@ TEST_F(ShellStart, TheWorkingFolderIsMadePrivateOrRefusedAtStart)
         } else {
             ASSERT_EQ(shown.size(), 1u);
             EXPECT_NE(shown.front().find(workingFolder().string() + c.told), std::string::npos) << shown.front();
+        }
+    }
+}
+
+// The password and the images must never go to another computer in clear: a
+// web or storage endpoint set to a plain http:// address of any host but
+// this computer is refused at start, before a window asks for the password.
+TEST_F(ShellStart, APlainHttpEndpointOfAnotherHostIsRefusedAtStart)
+{
+    using testsupport::DialogExpectations;
+    struct Case {
+        const char* variable;
+        const char* value;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"PLINTHWAY_WEB_URL", "http://www.example.com", true},
+        {"PLINTHWAY_STORAGE_URL", "http://images.example.com/", true},
+        {"PLINTHWAY_WEB_URL", "HTTP://Example.COM:8080", true},
+        {"PLINTHWAY_WEB_URL", "http://10.0.0.5", true},
+        {"PLINTHWAY_WEB_URL", "http://127.0.0.1:8123", false},
+        {"PLINTHWAY_STORAGE_URL", "http://localhost:9000/", false},
+        {"PLINTHWAY_WEB_URL", "http://[::1]:8123", false},
+        {"PLINTHWAY_WEB_URL", "https://www.example.com", false},
+        {"PLINTHWAY_INSTALLER_URL", "http://www.example.com", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
+        const char* set = std::getenv(c.variable);
+        const std::optional<std::string> before = set ? std::optional<std::string>(set) : std::nullopt;
+        ::setenv(c.variable, c.value, 1);
+        framework::Settings::reload();
+        DialogExpectations::clearShown();
+        if (c.refused)
+            DialogExpectations::answer(framework::DialogAnswer::ok());
+        bool loginWindow = false;
+        runProgram([&] {
+            loginWindow = activeLoginWindow != nullptr;
+            framework::Application::Quit();
+        });
+        if (before)
+            ::setenv(c.variable, before->c_str(), 1);
+        else
+            ::unsetenv(c.variable);
+        framework::Settings::reload();
+        EXPECT_EQ(loginWindow, !c.refused);
+        const auto shown = DialogExpectations::shownMessages();
+        if (c.refused) {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_NE(shown.front().find(std::string(c.variable) + " is the plain http:// address \"" + c.value + "\""),
+                      std::string::npos)
+                << shown.front();
+        } else {
+            EXPECT_TRUE(shown.empty());
         }
     }
 }
