@@ -22,6 +22,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <fstream>
 #include <functional>
@@ -150,6 +152,18 @@ TEST_F(ShellStart, TheExecutableStartsAndStaysUp)
     EXPECT_EQ(program.state(), QProcess::Running);
     program.kill();
     program.waitForFinished(30000);
+}
+
+// The program's memory holds the password: from its start on it leaves no
+// core dump, and no other process of the user may attach to it and read it.
+TEST_F(ShellStart, TheStartLeavesNoCoreDumpAndNoWayToAttach)
+{
+    ASSERT_EQ(::prctl(PR_GET_DUMPABLE), 1) << "a test process starts as any other";
+    runProgram([] { framework::Application::Quit(); });
+    EXPECT_EQ(::prctl(PR_GET_DUMPABLE), 0);
+    rlimit core{};
+    ASSERT_EQ(::getrlimit(RLIMIT_CORE, &core), 0);
+    EXPECT_EQ(core.rlim_cur, 0u);
 }
 
 // A working folder left open to everyone is made private at start; one that
