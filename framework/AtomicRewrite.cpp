@@ -189,7 +189,9 @@ RewriteResult rewriteFile(const std::string& targetPath, const std::string& twin
                        targetPath, missing);
     }
     // The descriptor the content is read through is the hold on the old file.
-    const OldFileHold old(detail::openRegularForReading(targetPath));
+    // What the change builds on is the user's own file, never what a link in
+    // its place names nor what another user put there.
+    const OldFileHold old(detail::openOwnRegularForReading(targetPath));
     if (!old.held())
         return failure(Status::ReadFailed, "The file cannot be read", targetPath, errno);
     std::string current;

@@ -65,7 +65,8 @@ enum class IfMissing {
 // Applies change to the file's current content (line ends as EndOfLine()) and
 // writes the result back, all within one rewrite, so that no other rewrite of
 // this process falls between the read and the write. A missing file is
-// handled as ifMissing says.
+// handled as ifMissing says. Only a regular file of the user's own is read:
+// a link in its place or another user's file fails as ReadFailed, unread.
 RewriteResult rewriteFile(const std::string& targetPath, const std::string& twinPath,
                           const std::function<std::string(const std::string& current)>& change, int mode = 0600,
                           IfMissing ifMissing = IfMissing::Fail, FolderSync folderSync = FolderSync::Now);

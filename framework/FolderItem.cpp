@@ -467,6 +467,24 @@ std::shared_ptr<TextInputStream> FolderItem::OpenAsTextFile() const
     return ok ? std::shared_ptr<TextInputStream>(new TextInputStream(std::move(text))) : nullptr;
 }
 
+std::shared_ptr<TextInputStream> FolderItem::OpenOwnTextFile() const
+{
+    if (!usablePath(path_)) {
+        lastError_ = EINVAL;
+        return nullptr;
+    }
+    const int fd = detail::openOwnRegularForReading(path_);
+    if (fd < 0) {
+        lastError_ = errno;
+        return nullptr;
+    }
+    std::string text;
+    const bool ok = detail::readToEnd(fd, text);
+    lastError_ = ok ? 0 : errno;
+    ::close(fd);
+    return ok ? std::shared_ptr<TextInputStream>(new TextInputStream(std::move(text))) : nullptr;
+}
+
 std::shared_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool write)
 {
     if (write) {
@@ -492,13 +510,18 @@ std::shared_ptr<BinaryStream> FolderItem::OpenRegularFileNoFollow()
         lastError_ = EINVAL;
         return nullptr;
     }
-    const int fd = detail::openRegularForReading(path_, O_NOFOLLOW);
+    const int fd = detail::openRegularBelow(chosenFolder_, path_);
     if (fd < 0) {
         lastError_ = errno;
         return nullptr;
     }
     lastError_ = 0;
     return std::shared_ptr<BinaryStream>(new BinaryStream(fd, false));
+}
+
+void FolderItem::setChosenFolder(std::string folder)
+{
+    chosenFolder_ = folder.empty() ? std::string() : normalized(std::move(folder));
 }
 
 std::shared_ptr<BinaryStream> FolderItem::CreateBinaryFile(std::optional<int> mode)

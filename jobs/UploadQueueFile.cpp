@@ -245,6 +245,11 @@ bool UploadQueueFile::fitsOnOneLine(const std::string& imagePath)
     return imagePath.find_first_of("\r\n") == std::string::npos;
 }
 
+bool UploadQueueFile::readsBackWhole(const std::string& imagePath)
+{
+    return framework::Trim(imagePath) == imagePath;
+}
+
 std::shared_ptr<framework::FolderItem> UploadQueueFile::folder()
 {
     return QueueFiles::workingFolder();
@@ -385,7 +390,9 @@ std::vector<std::string> UploadQueueFile::lines()
     const auto file = queueFile();
     if (!file || !file->Exists() || file->Directory())
         return {};
-    const auto stream = file->OpenAsTextFile();
+    // A link or another user's file in the queue's place names images the
+    // user never chose.
+    const auto stream = file->OpenOwnTextFile();
     if (!stream)
         return {};
     const std::string text = stream->ReadAll();

@@ -1,5 +1,7 @@
 #include "framework/private/HttpSocketPrivate.h"
 
+#include "framework/Seams.h"
+
 #include "framework/HTTPSocket.h"
 #include "framework/private/HttpConnection.h"
 #include "framework/private/HttpConnectionPool.h"
@@ -123,6 +125,7 @@ void HttpSocketPrivate::start(HttpRequestBuild build, std::string url, std::opti
     }
     job.timeout = timeout;
     job.resendOnStaleConnection = resendOnStaleConnection;
+    job.downloadLimit = Seams::instance().downloadLimitBytes.value_or(detail::kHttpDownloadLimit);
     if (downloadPath) {
         isDownload_ = true;
         downloadPath_ = *downloadPath;

@@ -12,6 +12,7 @@
 
 #include <netdb.h>
 #include <sys/socket.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -71,6 +72,16 @@ bool isChunked(const httplib::Response& response)
 
 // Replies up to this long are held back and reported with their end.
 constexpr std::int64_t kShortReply = 16 * 1024;
+
+// Whether the file system of the open file has room for `length` more bytes.
+bool roomFor(int fd, std::int64_t length)
+{
+    struct statvfs disk {};
+    if (::fstatvfs(fd, &disk) != 0)
+        return true;  // unknown: the writes tell
+    const auto free = static_cast<long double>(disk.f_bavail) * static_cast<long double>(disk.f_frsize);
+    return static_cast<long double>(length) <= free;
+}
 
 } // namespace
 
@@ -228,7 +239,9 @@ HttpTransferOutcome HttpTransfer::perform()
     // A body that only the closing of the connection ends: neither a
     // length nor chunks say where it stops.
     bool endsByClose = false;
-    request.response_handler = [this, &answered, &endsByClose, &tooLong](const httplib::Response& response) {
+    request.response_handler = [this, &answered, &endsByClose, &tooLong,
+                                &localFileFailed](const httplib::Response& response) {
+        HttpConnection::noteReplyHeadRead();
         answered = true;
         lastProgress_ = std::chrono::steady_clock::now();
         if (cancelled_)
@@ -239,6 +252,14 @@ HttpTransferOutcome HttpTransfer::perform()
                       && response.status >= 200 && response.status != 204 && response.status != 304;
         if (job_.downloadFd < 0 && announced > kHttpReplyLimit) {
             tooLong = true;
+            return false;
+        }
+        if (job_.downloadFd >= 0 && announced > job_.downloadLimit) {
+            tooLong = true;
+            return false;
+        }
+        if (job_.downloadFd >= 0 && announced > 0 && !roomFor(job_.downloadFd, announced)) {
+            localFileFailed = true;
             return false;
         }
         {
@@ -257,9 +278,10 @@ HttpTransferOutcome HttpTransfer::perform()
                                                                   std::uint64_t, std::uint64_t) {
         if (cancelled_)
             return false;
+        HttpConnection::noteReplyBodyRead();
         lastProgress_ = std::chrono::steady_clock::now();
         receivedOnThread_ += static_cast<std::int64_t>(size);
-        if (job_.downloadFd < 0 && receivedOnThread_ > kHttpReplyLimit) {
+        if (receivedOnThread_ > (job_.downloadFd < 0 ? kHttpReplyLimit : job_.downloadLimit)) {
             tooLong = true;
             return false;
         }
@@ -295,8 +317,11 @@ HttpTransferOutcome HttpTransfer::perform()
     const bool reused = connection_->hasServed();
     bool ok = send();
     if (!ok && reused && job_.resendOnStaleConnection && !answered && !localFileFailed && !cancelled_
+        && !HttpConnection::replyPassedItsBounds()
         && (error == httplib::Error::Read || error == httplib::Error::Write) && !timedOut())
         ok = send();
+    // A head past its bounds is a reply too long, like a body past the cap.
+    tooLong = tooLong || (!ok && HttpConnection::replyPassedItsBounds());
     // A reply that the closing of the connection ends is whole only when the
     // server said so with TLS's close_notify; a bare close may have cut it.
     const bool cutOff = ok && endsByClose && !(connection_->target().tls && HttpConnection::closeNotifyRead());

@@ -20,6 +20,14 @@ namespace framework::detail {
 
 class HttpConnection;
 
+// A reply to keep in memory may be this long; a longer one ends the
+// request as a failure.
+inline constexpr std::int64_t kHttpReplyLimit = 16 * 1024 * 1024;
+// A download into a file may be this long (the installer is a few hundred
+// megabytes), and must fit in what its disk has free when its length is
+// announced: a host must not fill the user's disk.
+inline constexpr std::int64_t kHttpDownloadLimit = std::int64_t{1024} * 1024 * 1024;
+
 // What one request sends.
 struct HttpTransferJob final {
     bool isPost = false;
@@ -27,6 +35,7 @@ struct HttpTransferJob final {
     std::string contentType;  // none when empty
     HttpBodyReader body;
     int downloadFd = -1;      // the response body goes into this file, which the transfer closes
+    std::int64_t downloadLimit = kHttpDownloadLimit;  // the most such a body may hold
     // How long the request may go without progress (connecting, sending,
     // waiting, reading) before it ends as timed out.
     std::chrono::milliseconds timeout{60000};
@@ -34,10 +43,6 @@ struct HttpTransferJob final {
     // answer goes once more on a new one.
     bool resendOnStaleConnection = true;
 };
-
-// A reply to keep in memory may be this long; a longer one ends the
-// request as a failure. Downloads into a file have no bound.
-inline constexpr std::int64_t kHttpReplyLimit = 16 * 1024 * 1024;
 
 struct HttpTransferOutcome final {
     bool complete = false;    // a whole HTTP response came, whatever its status

@@ -14,9 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 using testsupport::JobsFixture;
 
@@ -293,6 +295,40 @@ TEST_F(JobsQueue, AFolderInTheQueuesPlaceIsLeftAloneAndTheJobStarts)
     ASSERT_TRUE(job);
     EXPECT_TRUE(std::filesystem::is_directory(queuePath()));
     EXPECT_TRUE(job->isInitialized);
+}
+
+// A queue that is a link, or a file another user put there, names images the
+// user never chose: it is not read, and no change is built on it.
+TEST_F(JobsQueue, AQueueThatIsALinkOrAnotherUsersIsNeitherReadNorBuiltOn)
+{
+    const std::string planted = "event_id=7<sp>collection_id=1<sp>imagePath=" + (home() / "private.jpg").string();
+    const auto elsewhere = home() / "planted.txt";
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    };
+    std::vector<Case> cases = {
+        {"a link", [&] { std::filesystem::create_symlink(elsewhere, queuePath()); }},
+    };
+    // Only the superuser can give a file to somebody else.
+    if (::geteuid() == 0)
+        cases.push_back({"another user's file", [&] {
+                             writeFile(queuePath(), planted + "\n");
+                             ASSERT_EQ(::chown(queuePath().c_str(), 65534, 65534), 0);
+                         }});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(documents() / "VNMPlinthwayUploads");
+        std::filesystem::create_directories(documents() / "VNMPlinthwayUploads");
+        writeFile(elsewhere, planted + "\n");
+        c.arrange();
+        EXPECT_TRUE(UploadQueueFile::lines().empty());
+        const auto merged = UploadQueueFile::merge({"event_id=512<sp>collection_id=40<sp>imagePath=/x/a.jpg"});
+        EXPECT_EQ(merged.status, UploadQueueFile::Result::Status::Failed);
+        EXPECT_EQ(UploadQueueFile::removeLines({planted}).status, UploadQueueFile::Result::Status::Failed);
+        EXPECT_EQ(readFile(queuePath()), planted + "\n");
+        EXPECT_EQ(readFile(elsewhere), planted + "\n");
+    }
 }
 
 TEST_F(JobsQueue, WithoutADocumentsFolderTheJobDoesNotStart)

@@ -189,6 +189,54 @@ TEST_F(Launch, TwoPressesBeforeTheAnswerLaunchOneJob)
     EXPECT_TRUE(waitFor([&] { return jobsFinished(); }));
 }
 
+// The path up to a dropped item is the user's to name, links and all; below
+// the item no link is followed when its images are sent, so a dropped folder
+// that became a link after the scan leads nowhere, and its image stays queued.
+TEST_F(Launch, LinksAboveADroppedItemAreTheUsersAndBelowItNoneIsFollowed)
+{
+    namespace fs = std::filesystem;
+    const auto real = makeFolder("real");
+    const std::vector<std::string> throughLink = {"Shoot/a.jpg", "Shoot/sub/b.jpg", "c.jpg"};
+    for (const auto& name : throughLink)
+        makeFile("real/" + name, 2000);
+    const std::string linked = (desktop() / "Linked").string();
+    fs::create_directory_symlink(real, linked);
+    const auto swapped = makeFolder("Swapped");
+    makeFile("Swapped/d.jpg", 1500);
+    makeFile("Private/d.jpg", 1700);
+    chooseEvent("A & B");
+    chooseCategory("Select an image category");
+    ASSERT_TRUE(drop({linked + "/Shoot", linked + "/c.jpg", swapped}));
+    service().injectFault(std::string(standin::paths::kPhotographerAjax),
+                          standin::Fault::delayed(std::chrono::milliseconds(500)));
+
+    pressUpload();
+    ASSERT_TRUE(waitFor([&] { return spaceRequests().size() == 1; }));
+    fs::rename(swapped, swapped + "-scanned");
+    fs::create_directory_symlink(desktop() / "Private", swapped);
+    ASSERT_TRUE(waitFor([&] { return jobs().size() == 1; }));
+    const auto job = jobs().front();
+    ASSERT_TRUE(waitFor([&] { return job->jobFinished; }, kUploadDeadline));
+    EXPECT_EQ(job->unreadableImages(), 1);
+    std::vector<std::string> uploaded;
+    for (const auto& name : throughLink)
+        uploaded.push_back(linked + "/" + name);
+    expectUploaded(uploaded, kEventAB, 0, 0, false);
+    EXPECT_EQ(service().model().registrations().size(), 3u);
+    EXPECT_EQ(queueLines(), std::vector<std::string>{job->queueLineFor(swapped + "/d.jpg")});
+
+    // Folders reached through a link make their jobs in the folder-name mode too.
+    chooseEvent("A & B");
+    chooseCategory("Build Image Categories from Folder Names");
+    makeFile("real/Vows/v1.jpg", 1200);
+    makeFile("real/Vows/v2.jpg", 1300);
+    ASSERT_TRUE(drop({linked + "/Vows"}));
+    pressUpload();
+    ASSERT_TRUE(waitFor([&] { return registered(5); }, kUploadDeadline));
+    EXPECT_TRUE(waitFor([&] { return jobsFinished(); }));
+    EXPECT_EQ(jobs().back()->unreadableImages(), 0);
+}
+
 // Laying the new job's row out runs other events; a job that completes then
 // starts the window's first waiting job, which is the new one.
 TEST_F(Launch, AJobCompletingWhileTheNewRowIsLaidOutDoesNotStartItTwice)
