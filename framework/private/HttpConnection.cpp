@@ -107,6 +107,17 @@ public:
         }
     }
 
+    // The network library makes what it parses reply heads with when it
+    // reads its first one, and so tears that down at exit before any exit
+    // handler registered earlier runs, while connections may still be
+    // reading replies. The last join is registered once more after it, so
+    // that it comes first.
+    void armAfterLibraryState()
+    {
+        static std::once_flag armed;
+        std::call_once(armed, [] { std::atexit([] { instance().closeForGood(); }); });
+    }
+
     // The last join, at exit; whatever asks for a thread after it does its
     // work on its own thread instead.
     void closeForGood()
@@ -292,6 +303,11 @@ void HttpConnection::forgetCloseNotify()
 bool HttpConnection::closeNotifyRead()
 {
     return tlsCloseNotifyRead;
+}
+
+void HttpConnection::noteReplyHeadRead()
+{
+    ConnectionThreads::instance().armAfterLibraryState();
 }
 
 void HttpConnection::closeAll()

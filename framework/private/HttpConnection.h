@@ -74,6 +74,8 @@ public:
     // read since forgetCloseNotify.
     static void forgetCloseNotify();
     static bool closeNotifyRead();
+    // On the connection's thread, once the library has read a reply's head.
+    static void noteReplyHeadRead();
 
     // Retires and cuts off every connection and joins every thread they run
     // on; blocks while a connection is still being made.

@@ -229,6 +229,7 @@ HttpTransferOutcome HttpTransfer::perform()
     request.response_handler = [this, &answered, &endsByClose, &tooLong](const httplib::Response& response) {
         answered = true;
         lastProgress_ = std::chrono::steady_clock::now();
+        HttpConnection::noteReplyHeadRead();
         if (cancelled_)
             return false;
         const std::int64_t announced = announcedLength(response);
