@@ -373,6 +373,41 @@ TEST_F(JobsWindow, TheConnectivityCheckMarksAnOutageAndRestartsTheJobsAfterIt)
     EXPECT_EQ(requests(kUniqueName), before);
 }
 
+// The probe's second of silence counts from its last progress: a reply that
+// keeps coming, slower in all than that second, is a slow service, not an
+// outage. A silent one is.
+TEST_F(JobsWindow, AProbeWhoseReplyTricklesInMarksNoOutageASilentOneDoes)
+{
+    // The probe's second of silence lasts two, the channels' time-outs four minutes.
+    framework::Seams::instance().timeScale = 2;
+    const auto window = this->window();
+    // The job's unique names never come back, so that it runs on.
+    server().injectFault(kUniqueName, standin::Fault::noAnswer(std::chrono::milliseconds(20000)), 3);
+    const auto job = startJob(images(3));
+    ASSERT_TRUE(pumpUntil([&] { return requests(kUniqueName) == 3; }));
+
+    struct Case {
+        const char* name;
+        standin::Fault reply;
+        bool outage;
+    };
+    // A unique name is 13 bytes: at a byte every 300 ms, 3.9 s in all.
+    const Case cases[] = {
+        {"a byte every 300 ms", standin::Fault::slowBody(std::chrono::milliseconds(300)), false},
+        {"silence", standin::Fault::noAnswer(std::chrono::milliseconds(5000)), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->connectionBoke = false;
+        server().injectFault(kUniqueName, c.reply, 1);
+        const auto before = requests(kUniqueName);
+        window->TimerCheckInternetConnection_Action();
+        ASSERT_TRUE(pumpUntil([&] { return requests(kUniqueName) == before + 1; }));
+        // Until well after the trickle's end.
+        EXPECT_EQ(pumpUntil([&] { return window->connectionBoke; }, std::chrono::milliseconds(5500)), c.outage);
+    }
+}
+
 TEST_F(JobsWindow, TheRestartAfterAnOutageContinuesEachChannelFromItsStage)
 {
     framework::Seams::instance().timeScale = 0.01;
