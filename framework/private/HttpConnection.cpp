@@ -337,6 +337,17 @@ public:
         }
     }
 
+    // The network library makes what it parses reply heads with when it
+    // reads its first one, and so tears that down at exit before any exit
+    // handler registered earlier runs, while connections may still be
+    // reading replies. The last join is registered once more after it, so
+    // that it comes first.
+    void armAfterLibraryState()
+    {
+        static std::once_flag armed;
+        std::call_once(armed, [] { std::atexit([] { instance().closeForGood(); }); });
+    }
+
     // The last join, at exit; whatever asks for a thread after it does its
     // work on its own thread instead.
     void closeForGood()
@@ -522,6 +533,7 @@ void HttpConnection::forgetCloseNotify()
 
 void HttpConnection::noteReplyHeadRead()
 {
+    ConnectionThreads::instance().armAfterLibraryState();
     if (activeGuard) {
         activeGuard->inHead = false;
         activeGuard->sinceProgress = 0;

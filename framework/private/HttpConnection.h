@@ -78,7 +78,8 @@ public:
     static bool closeNotifyRead();
     static bool replyPassedItsBounds();
     // On the connection's thread, while a request runs: its reply's head has
-    // been read whole; a piece of its body has been read.
+    // been read whole (the library's own reading state exists from then on);
+    // a piece of its body has been read.
     static void noteReplyHeadRead();
     static void noteReplyBodyRead();
 

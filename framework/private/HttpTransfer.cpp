@@ -72,6 +72,9 @@ bool isChunked(const httplib::Response& response)
 
 // Replies up to this long are held back and reported with their end.
 constexpr std::int64_t kShortReply = 16 * 1024;
+// Unless they are still coming in this long after their head: a slow reply's
+// progress must reach the interface, whose time-outs count from it.
+constexpr auto kShortReplyHeldAtMost = std::chrono::milliseconds(50);
 
 // Whether the file system of the open file has room for `length` more bytes.
 bool roomFor(int fd, std::int64_t length)
@@ -262,6 +265,7 @@ HttpTransferOutcome HttpTransfer::perform()
             localFileFailed = true;
             return false;
         }
+        headRead_ = lastProgress_;
         {
             std::lock_guard lock(mutex_);
             receivedTotal_ = announced;
@@ -404,13 +408,20 @@ void HttpTransfer::noteSent(std::int64_t sent)
 
 void HttpTransfer::noteReceived(const char* data, std::size_t length)
 {
+    bool letGo = false;
     {
         std::lock_guard lock(mutex_);
         receivedPending_.append(data, length);
+        if (holdingReply_ && std::chrono::steady_clock::now() - headRead_ >= kShortReplyHeldAtMost) {
+            holdingReply_ = false;
+            letGo = true;
+        }
         if (receivedPosted_ || holdingReply_)
             return;
         receivedPosted_ = true;
     }
+    if (letGo)
+        noteConnected();
     post([](HttpTransfer& t) { t.deliverReceived(); });
 }
 

@@ -119,6 +119,7 @@ private:
     // The request's thread only.
     std::int64_t receivedOnThread_ = 0;
     std::chrono::steady_clock::time_point lastProgress_{};
+    std::chrono::steady_clock::time_point headRead_{};
 
     // For waitUntil.
     std::condition_variable ended_;

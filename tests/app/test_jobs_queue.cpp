@@ -233,6 +233,52 @@ TEST_F(JobsQueue, ARemovalAfterAMergeOnTheWriterIsWrittenAfterIt)
     EXPECT_EQ(modeOf(queuePath()), 0600);
 }
 
+// What bounds a crash to one registered but still listed image per channel:
+// a channel's next registration waits until its last image's line is out of
+// the file. With the writer held no line can go, so every channel, its next
+// image stored, holds that image's registration back.
+TEST_F(JobsQueue, NoChannelRegistersItsNextImageWhileItsLastOneIsStillListed)
+{
+    const auto files = images(6);
+    const auto job = listJob(files);
+    ASSERT_TRUE(job);
+    std::vector<std::string> lines;
+    for (const auto& file : files)
+        lines.push_back(job->queueLineFor(file->AbsolutePath()));
+    ASSERT_TRUE(UploadQueueFile::merge(lines).ok());
+    const std::string listed = readFile(queuePath());
+    // Resumed: its lines are in the file, so its first registrations wait for nothing.
+    job->linesAlreadyQueued = true;
+    testsupport::WriterHold hold(queuePath().parent_path());
+    job->initialize();
+
+    const auto sent = [&] { return requests(standin::paths::kNewUpload); };
+    ASSERT_TRUE(testsupport::pumpUntil([&] {
+        if (sent() > 3)
+            return true;
+        for (int k = 0; k < 3; ++k) {
+            const UploadChannel& channel = job->channel(k);
+            if (channel.position != k + 3 || channel.stage != UploadChannel::Stage::Stored || !channel.waitingRegistration)
+                return false;
+        }
+        return true;
+    }));
+    EXPECT_TRUE(hold.holding()) << "the upload waited for the queue's writer";
+    EXPECT_EQ(sent(), 3u) << "a channel registered an image while its last one was still listed";
+    EXPECT_EQ(server().objects().list().size(), 6u);
+    std::vector<std::string> registered;
+    for (const auto& r : server().model().registrations())
+        registered.push_back(r.fileName);
+    std::sort(registered.begin(), registered.end());
+    EXPECT_EQ(registered, (std::vector<std::string>{"IMG_0.jpg", "IMG_1.jpg", "IMG_2.jpg"}));
+    EXPECT_EQ(readFile(queuePath()), listed);
+
+    hold.release();
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return job->jobFinished; }));
+    EXPECT_EQ(server().model().registrations().size(), 6u);
+    EXPECT_TRUE(queueLines().empty());
+}
+
 TEST_F(JobsQueue, RemovalNeverMakesTheFolderOrTheFile)
 {
     EXPECT_EQ(UploadQueueFile::remove("A").status, UploadQueueFile::Result::Status::NoFolder);

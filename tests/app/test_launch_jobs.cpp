@@ -262,6 +262,35 @@ TEST_F(Launch, AJobCompletingWhileTheNewRowIsLaidOutDoesNotStartItTwice)
     EXPECT_TRUE(queueLines().empty());
 }
 
+// The same, with the new job getting on meanwhile until an image of it is
+// registered and its line out of the queue: the hand-over's own start finds
+// the job started and leaves it, so that no line of it comes back.
+TEST_F(Launch, AJobStartedAndUnderWayWhileItsRowIsLaidOutIsNotStartedAgain)
+{
+    const auto finishing = testsupport::listIdleStartedJob();
+    testsupport::HandOverProbe probe(
+        finishing,
+        [this] {
+            const auto all = jobs();
+            return all.size() == 2 && all.back()->counter3 >= 1 && !all.back()->updatingFile;
+        },
+        true);
+    chooseEvent("A & B");
+    chooseCategory("Select an image category");
+    const std::vector<std::string> images = {makeFile("one.jpg", 2000), makeFile("two.jpg", 2000),
+                                             makeFile("three.jpg", 2000), makeFile("four.jpg", 2000)};
+    ASSERT_TRUE(drop(images));
+
+    pressUpload();
+    ASSERT_TRUE(waitFor([&] { return jobsFinished() && jobs().size() == 2; }, kUploadDeadline));
+    ASSERT_TRUE(probe.fired());
+    EXPECT_TRUE(finishing->jobFinished);
+    EXPECT_TRUE(queueLines().empty()) << "a registered image's line came back";
+    EXPECT_EQ(service().model().registrations().size(), images.size());
+    EXPECT_EQ(service().objects().count(), images.size());
+    EXPECT_EQ(requestCount(standin::paths::kGetUniqueFileName), images.size());
+}
+
 // A new job's channels start while its lines are still on their way to the
 // queue file, and none of its registrations reaches the service before they
 // are in it: a crash meanwhile leaves no image registered and unqueued.

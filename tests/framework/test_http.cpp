@@ -1271,6 +1271,98 @@ TEST_F(HttpSocketTest, AReplyLongerThanTheCapEndsAsAFailureAndADownloadHasNone)
     EXPECT_EQ(std::filesystem::file_size(path), kCap + 1);
 }
 
+// Sends each connection the start of a reply and holds it open, silent,
+// until the client lets it go: what comes after those bytes never comes.
+class HeldReplyServer final {
+public:
+    explicit HeldReplyServer(std::string start) : start_(std::move(start))
+    {
+        listener_ = testsupport::loopbackListener(port_);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~HeldReplyServer()
+    {
+        stopping_ = true;
+        thread_.join();
+        ::close(listener_);
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/held?p=" + kSecret; }
+
+private:
+    void serve()
+    {
+        while (!stopping_) {
+            pollfd waiting{listener_, POLLIN, 0};
+            if (::poll(&waiting, 1, 20) <= 0)
+                continue;
+            const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection < 0)
+                continue;
+            std::string head;
+            char buffer[4096];
+            while (head.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+                if (got <= 0)
+                    break;
+                head.append(buffer, static_cast<std::size_t>(got));
+            }
+            ::send(connection, start_.data(), start_.size(), MSG_NOSIGNAL);
+            while (!stopping_) {
+                pollfd readable{connection, POLLIN, 0};
+                if (::poll(&readable, 1, 20) > 0 && ::recv(connection, buffer, sizeof buffer, 0) <= 0)
+                    break;
+            }
+            ::close(connection);
+        }
+    }
+
+    const std::string start_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
+// A reply that announces more than the cap fails as soon as its head is in,
+// as the transport's error: its body, still to come, is never waited for.
+TEST_F(HttpSocketTest, AReplyAnnouncingMoreThanTheCapFailsBeforeItsBodyIsRead)
+{
+    // A request that waited for the body would end at its time-out, 60 s
+    // (the synchronous one's 30 s) at this scale a few seconds.
+    framework::Seams::instance().timeScale = 0.05;
+    constexpr std::int64_t kCap = 16 * 1024 * 1024;
+    struct Case {
+        const char* name;
+        std::int64_t announced;
+    };
+    const Case cases[] = {
+        {"one byte over", kCap + 1},
+        {"a terabyte", std::int64_t{1} << 40},
+    };
+    for (const auto& c : cases) {
+        HeldReplyServer held("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: "
+                             + std::to_string(c.announced) + "\r\n\r\n" + std::string(1000, 'z'));
+        for (const bool synchronous : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (synchronous ? ", synchronous" : ""));
+            HTTPSocket socket;
+            Recorder events;
+            events.attach(socket);
+            std::string content;
+            if (synchronous) {
+                content = socket.Post(held.url(), 30);
+            } else {
+                socket.Post(held.url());
+                ASSERT_TRUE(pumpUntil([&] { return events.outcomes() > 0; }));
+                EXPECT_EQ(events.errors, std::vector<int>{HTTPSocket::ErrorNetwork});
+                EXPECT_TRUE(events.pages.empty());
+                EXPECT_TRUE(events.progress.empty()) << "a byte of the body was read";
+            }
+            EXPECT_EQ(socket.ErrorCode(), HTTPSocket::ErrorNetwork);
+            EXPECT_EQ(content, "");
+        }
+    }
+}
+
 // Answers each connection once with a fixed reply, then ends it with a TLS
 // close_notify or a bare close of the socket (plain: always a bare close).
 class OneReplyServer final {
