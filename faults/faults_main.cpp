@@ -72,7 +72,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
 
     setup.binDir = fs::read_symlink("/proc/self/exe").parent_path();
-    setup.resources = setup.binDir.parent_path() / "Resources";
+    setup.resources = setup.binDir.parent_path() / "share" / "plinthway-uploader";
     const bool madeWorkDir = setup.workDir.empty();
     if (madeWorkDir) {
         std::string pattern = (fs::temp_directory_path() / "plinthway-faults-XXXXXX").string();

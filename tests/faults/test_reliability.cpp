@@ -35,7 +35,7 @@ protected:
         ASSERT_TRUE(::mkdtemp(pattern.data()));
         FaultSuite::Setup setup;
         setup.binDir = std::filesystem::path(PLINTHWAY_TEST_BINARY_DIR) / "bin";
-        setup.resources = std::filesystem::path(PLINTHWAY_TEST_BINARY_DIR) / "Resources";
+        setup.resources = std::filesystem::path(PLINTHWAY_TEST_BINARY_DIR) / "share" / "plinthway-uploader";
         setup.workDir = pattern;
         // A fixed seed: a failure here repeats with plinthway-faults --seed 14.
         setup.seed = 14;
