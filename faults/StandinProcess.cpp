@@ -118,6 +118,11 @@ std::string StandinProcess::setReplyDelay(std::chrono::milliseconds delay) const
     return send("PUT", "/reply-delay", std::to_string(delay.count()));
 }
 
+std::string StandinProcess::setServiceUp(bool up) const
+{
+    return send("PUT", "/service", up ? "up" : "down");
+}
+
 ServiceState StandinProcess::state() const
 {
     ServiceState state;

@@ -45,6 +45,8 @@ public:
     std::string setFaults(const std::string& planJson) const;
     std::string clearFaults() const;
     std::string setReplyDelay(std::chrono::milliseconds delay) const;
+    // Down: connections to the service are refused; up: it listens again.
+    std::string setServiceUp(bool up) const;
 
 private:
     std::string send(const std::string& method, const std::string& path, const std::string& body) const;
