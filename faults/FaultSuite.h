@@ -79,7 +79,7 @@ public:
         int trials = 2;
         int images = 150;
         // How long connections are refused, in real time.
-        std::chrono::milliseconds outage{2000};
+        std::chrono::milliseconds outage{4000};
         // The most the upload may take beyond the same upload without the
         // outage and the outage itself, on the program's clock (at the time
         // scale, real seconds times 1 / timeScale).

@@ -30,7 +30,7 @@ void usage(std::ostream& out)
            "  --kills        kills of part (b) (default 30), each of an upload of --kill-images (default 12)\n"
            "  --disks        uploads of part (c) (default 3: full, read-only, full from the start), of 60 images;\n"
            "                 the working folder is a 1 MiB file system of its own, so this part must mount\n"
-           "  --outages      uploads of part (d) (default 2) of 150 images, the service down for 2 s each\n"
+           "  --outages      uploads of part (d) (default 2) of 150 images, the service down for 4 s each\n"
            "  --work         where the images, homes, logs and the stand-in's data go (default: a new\n"
            "                 temporary folder, removed at the end unless --keep)\n";
 }
