@@ -351,7 +351,6 @@ TEST_F(JobsQueue, ARemovalThatCannotBeWrittenStopsNewImagesUntilARetrySucceeds)
             std::filesystem::create_directories(twin);
         }
         ASSERT_TRUE(testsupport::pumpUntil([&] { return job->waitsForQueue(); }));
-        // What is under way ends, and then nothing more goes.
         const std::string prefix = "r" + std::to_string(n - 1) + "_";
         const auto registeredNow = [&] {
             std::vector<std::string> names;
@@ -360,7 +359,16 @@ TEST_F(JobsQueue, ARemovalThatCannotBeWrittenStopsNewImagesUntilARetrySucceeds)
                     names.push_back(r.fileName);
             return names;
         };
-        testsupport::pumpFor(std::chrono::milliseconds(600));
+        // What was under way when the write failed ends; then nothing more goes.
+        ASSERT_TRUE(testsupport::pumpUntil([&] {
+            for (int k = 0; k < CCFTPUpload::kChannels; ++k) {
+                const auto stage = job->channel(k).stage;
+                if (stage == UploadChannel::Stage::AwaitingName || stage == UploadChannel::Stage::Storing
+                    || stage == UploadChannel::Stage::Registering)
+                    return false;
+            }
+            return true;
+        }));
         const auto names = requests(standin::paths::kGetUniqueFileName);
         const auto registrations = registeredNow();
         testsupport::pumpFor(std::chrono::milliseconds(600));
