@@ -463,6 +463,7 @@ FaultSuite::Figures FaultSuite::uploadsOnFailingDisk(const DiskRun& run)
         if (plan.kind == Kind::FullFromTheStart)
             if (const std::string error = spoil(); !error.empty())
                 problems.push_back(error);
+        const std::size_t namesBefore = standin_.state().issuedNames;
 
         drive::ChildProcess child;
         auto arguments = roadArguments(dir, "upload", images);
@@ -479,6 +480,9 @@ FaultSuite::Figures FaultSuite::uploadsOnFailingDisk(const DiskRun& run)
                                  [&] { return registeredImages(registeredOf(images)) >= run.images / 4; });
                 if (const std::string error = spoil(); !error.empty())
                     problems.push_back(error);
+            } else {
+                // The job has started once its channels ask for their names.
+                waitWhileRunning(child, deadline, [&] { return standin_.state().issuedNames > namesBefore; });
             }
             // What was under way when the disk failed ends; then nothing more
             // may be registered until it is mended.

@@ -20,6 +20,7 @@ struct ServiceState final {
     std::string error;
     std::map<std::string, int> registrationsByFile;  // by the registered file name
     std::map<std::uint64_t, int> objectsBySize;      // stored objects, by size
+    std::size_t issuedNames = 0;                     // unique names handed out so far
     nlohmann::json faultsMet;
     std::chrono::milliseconds stallsHeldFor{0};
 };

@@ -284,8 +284,10 @@ private:
     std::string problems() const;
     void showProgress();
 
-    // The job's completion, after its last image was registered.
+    // The job's completion, after its last image was registered, and its
+    // end once the wait is over and every line of it is out of the file.
     void completeJob();
+    void endJob();
     void recordImagesInQueue();
     void applyRowLabels();
     void setTimeoutTimersRunning(bool running);
@@ -326,6 +328,8 @@ private:
     bool queueMessageShown_ = false;
     bool finishing_ = false;
     bool completing_ = false;
+    // The completion's wait is over; the job ends when its last removal is written.
+    bool completionDue_ = false;
     int removalsUnderWay_ = 0;
     // Merges of the job's lines that its posts wait for.
     int mergesUnderWay_ = 0;

@@ -51,7 +51,18 @@ void CCFTPUpload::completeJob()
     completing_ = false;
     if (!LabelStatus_ || LabelStatus_->isGone() || hasStopped() || finishing_ || waitsForQueue())
         return;
+    // The last line is still on its way out of the file: the job is
+    // complete once it is out.
+    if (removalsUnderWay_ > 0) {
+        completionDue_ = true;
+        return;
+    }
+    endJob();
+}
 
+void CCFTPUpload::endJob()
+{
+    completionDue_ = false;
     // Anything that went wrong stays said at the end.
     const std::string trouble = problems();
     LabelStatus_->setText(trouble.empty() ? std::string("Upload Completed")

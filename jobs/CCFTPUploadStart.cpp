@@ -395,9 +395,12 @@ void CCFTPUpload::queueLineRemoved(int channelIndex, const std::string& line, co
         queueWriteFailed(result);
         return;
     }
-    if (channelIndex < 0 || channelIndex >= kChannels)
-        return;
-    UploadChannel& channel = channels_[static_cast<std::size_t>(channelIndex)];
-    channel.removalPending = false;
-    sendWaitingRegistration(channel);
+    if (channelIndex >= 0 && channelIndex < kChannels) {
+        UploadChannel& channel = channels_[static_cast<std::size_t>(channelIndex)];
+        channel.removalPending = false;
+        sendWaitingRegistration(channel);
+    }
+    if (completionDue_ && removalsUnderWay_ == 0 && !waitsForQueue() && !hasStopped() && !finishing_
+        && usable(LabelStatus_))
+        endJob();
 }
