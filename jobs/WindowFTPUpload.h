@@ -88,9 +88,11 @@ private:
     void probeAnswered();
     void probeSilent();
     void restartJobs();
+    void finishJobs();
 
     // The connectivity probe runs beside the interface, never blocking it:
     // a second without progress counts as the time-out.
     std::shared_ptr<framework::HTTPSocket> probe_;
     std::shared_ptr<framework::Timer> probeSilence_;
+    std::shared_ptr<framework::Timer> probeAgain_;
 };
