@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QMetaObject>
 #include <QThread>
 #include <QTimer>
 
@@ -123,6 +124,12 @@ void Application::RunEventsFor(int milliseconds)
 void Application::CallLater(std::function<void()> work)
 {
     QTimer::singleShot(0, QCoreApplication::instance(), std::move(work));
+}
+
+void Application::CallOnInterfaceThread(std::function<void()> work)
+{
+    if (QCoreApplication* const app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
 }
 
 void Application::YieldToNextThread()

@@ -35,6 +35,7 @@ struct Task final {
     RewriteQueue::Done done;
     QPointer<QObject> receiver;
     IfMissing ifMissing = IfMissing::Fail;
+    RewriteQueue::Answer answer = RewriteQueue::Answer::FromEventLoop;
 };
 
 // Whether `next` may go out in the rewrite of the batch that `first` leads,
@@ -181,6 +182,10 @@ private:
 
     static void deliver(Task task, const RewriteResult& result)
     {
+        if (task.done && task.answer == RewriteQueue::Answer::OnWriterThread) {
+            task.done(result);
+            return;
+        }
         if (!task.done || !task.receiver)
             return;
         QMetaObject::invokeMethod(
@@ -203,7 +208,7 @@ private:
 } // namespace
 
 void RewriteQueue::submit(std::string targetPath, std::string twinPath, int mode, Change change, Done done,
-                          IfMissing ifMissing, FolderSync folderSync)
+                          IfMissing ifMissing, FolderSync folderSync, Answer answer)
 {
     Task task;
     task.target = std::move(targetPath);
@@ -214,6 +219,7 @@ void RewriteQueue::submit(std::string targetPath, std::string twinPath, int mode
     task.done = std::move(done);
     task.receiver = QCoreApplication::instance();
     task.ifMissing = ifMissing;
+    task.answer = answer;
     Writer::instance().submit(std::move(task));
 }
 

@@ -17,6 +17,11 @@ class RewriteQueue final {
 public:
     using Change = std::function<std::string(const std::string& current)>;
     using Done = std::function<void(const RewriteResult& result)>;
+    // Where `done` runs: from the event loop of the thread that submitted, or
+    // on the writer's own thread the moment the outcome is known, for a
+    // worker that waits for it without an event loop (such a `done` must be
+    // short and must never wait for the writer).
+    enum class Answer { FromEventLoop, OnWriterThread };
 
     RewriteQueue() = delete;
 
@@ -24,12 +29,13 @@ public:
     // the given mode (the change form of rewriteFile, a missing file handled
     // as ifMissing says when the change is written). `done` then runs on the
     // thread that submitted (it must have an event loop), from its event
-    // loop, never inside this call. Without a change nothing is written and
+    // loop, never inside this call (or as `answer` says). Without a change nothing is written and
     // `done` gets a success in its turn.
     // With FolderSync::Later, `done` comes once the file is replaced, and the
     // writer syncs the folder when it is idle, or a second later at most.
     static void submit(std::string targetPath, std::string twinPath, int mode, Change change, Done done,
-                       IfMissing ifMissing = IfMissing::Fail, FolderSync folderSync = FolderSync::Now);
+                       IfMissing ifMissing = IfMissing::Fail, FolderSync folderSync = FolderSync::Now,
+                       Answer answer = Answer::FromEventLoop);
 
     // Blocks until every change queued so far is written (or has failed),
     // and its folder synced.
