@@ -48,7 +48,7 @@ std::shared_ptr<detail::HttpConnection> HttpRequestRunner::connectionFor(const d
     return connection;
 }
 
-HttpRequestRunner::Reply HttpRequestRunner::run(const Request& request, const std::function<void()>& progressed)
+HttpRequestRunner::Reply HttpRequestRunner::run(const Request& request, const Progress& progress)
 {
     Reply reply;
     const HttpClientSettings settings{request.address, request.port, request.proxyAddress, request.proxyPort,
@@ -77,15 +77,14 @@ HttpRequestRunner::Reply HttpRequestRunner::run(const Request& request, const st
 
     detail::HttpExchangeHooks hooks;
     hooks.cancelled = &cancelled_;
-    const auto noteProgress = [&progressed] {
-        if (progressed)
-            progressed();
-    };
-    hooks.headRead = [&noteProgress](std::int64_t, bool) { noteProgress(); };
-    hooks.sent = [&noteProgress](std::int64_t) { noteProgress(); };
-    hooks.received = [&reply, &noteProgress](const char* data, std::size_t length) {
+    if (progress.received)
+        hooks.headRead = [&progress](std::int64_t, bool) { progress.received(); };
+    if (progress.sent)
+        hooks.sent = [&progress](std::int64_t) { progress.sent(); };
+    hooks.received = [&reply, &progress](const char* data, std::size_t length) {
         reply.content.append(data, length);
-        noteProgress();
+        if (progress.received)
+            progress.received();
     };
     const detail::HttpTransferOutcome outcome = detail::runHttpExchange(*connection, job, hooks);
 
@@ -108,6 +107,12 @@ HttpRequestRunner::Reply HttpRequestRunner::run(const Request& request, const st
     reply.status = outcome.status;
     reply.headers = outcome.headers;
     return reply;
+}
+
+void HttpRequestRunner::clearCut()
+{
+    std::lock_guard lock(mutex_);
+    cut_ = false;
 }
 
 void HttpRequestRunner::cut()

@@ -69,15 +69,23 @@ public:
     HttpRequestRunner(const HttpRequestRunner&) = delete;
     HttpRequestRunner& operator=(const HttpRequestRunner&) = delete;
 
+    // What a request tells while it runs, on its thread: more of its body
+    // went out; more of the reply (its head, a piece of its body) came in.
+    struct Progress final {
+        std::function<void()> sent;
+        std::function<void()> received;
+    };
+
     // Sends the request and blocks the calling thread until its end.
-    // `progressed` runs on this thread whenever bytes of it went out or came in.
-    Reply run(const Request& request, const std::function<void()>& progressed = {});
+    Reply run(const Request& request, const Progress& progress = {});
 
     // From any thread, never blocking: the request under way ends at once
-    // with ErrorConnection, its connection cut, and so does the next run when
-    // none is under way. Meant for whoever knows that a run is under way or
-    // about to start.
+    // with ErrorConnection, its connection cut. A cut that comes while none
+    // is under way ends the next one before it goes, unless clearCut() comes
+    // first: whoever cuts knows that a request is under way or about to
+    // start, and whoever runs them clears what came after one's end.
     void cut();
+    void clearCut();
 
 private:
     std::shared_ptr<detail::HttpConnection> connectionFor(const detail::HttpTarget& target);

@@ -198,7 +198,20 @@ struct RemovalBatch final {
 };
 
 std::mutex batchMutex;
-std::shared_ptr<RemovalBatch> openBatch;
+// One open batch for each way of answering: a batch's outcome is delivered
+// one way.
+std::shared_ptr<RemovalBatch> openBatches[2];
+
+std::shared_ptr<RemovalBatch>& openBatch(UploadQueueFile::Answer answer)
+{
+    return openBatches[answer == UploadQueueFile::Answer::OnWriterThread ? 1 : 0];
+}
+
+void closeOpenBatches()
+{
+    for (auto& batch : openBatches)
+        batch = nullptr;
+}
 
 } // namespace
 
@@ -287,21 +300,24 @@ UploadQueueFile::Result UploadQueueFile::merge(const std::vector<std::string>& n
         QueueFiles::fileMode, framework::IfMissing::Create));
 }
 
-void UploadQueueFile::mergeLater(std::vector<std::string> newLines, std::function<void(const Result&)> done)
+void UploadQueueFile::mergeLater(std::vector<std::string> newLines, std::function<void(const Result&)> done,
+                                 Answer answer)
 {
     {
         // A removal asked for after this merge must not join a batch that
         // the writer takes before it, or the merge would write its line back.
         std::lock_guard lock(batchMutex);
-        openBatch = nullptr;
+        closeOpenBatches();
     }
     Place place = mergePlace(newLines);
     if (place.notThere) {
-        framework::RewriteQueue::submit({}, {}, 0, nullptr,
-                                        [done = std::move(done), result = *place.notThere](const framework::RewriteResult&) {
-                                            if (done)
-                                                done(result);
-                                        });
+        framework::RewriteQueue::submit(
+            {}, {}, 0, nullptr,
+            [done = std::move(done), result = *place.notThere](const framework::RewriteResult&) {
+                if (done)
+                    done(result);
+            },
+            framework::IfMissing::Fail, framework::FolderSync::Now, answer);
         return;
     }
     framework::RewriteQueue::submit(
@@ -311,7 +327,7 @@ void UploadQueueFile::mergeLater(std::vector<std::string> newLines, std::functio
             if (done)
                 done(resultOf(rewrite));
         },
-        framework::IfMissing::Create);
+        framework::IfMissing::Create, framework::FolderSync::Now, answer);
 }
 
 UploadQueueFile::Result UploadQueueFile::remove(const std::string& gone)
@@ -319,36 +335,39 @@ UploadQueueFile::Result UploadQueueFile::remove(const std::string& gone)
     return removeLines({gone});
 }
 
-void UploadQueueFile::removeLater(const std::string& gone, std::function<void(const Result&)> done)
+void UploadQueueFile::removeLater(const std::string& gone, std::function<void(const Result&)> done, Answer answer)
 {
     Place place = existingQueue();
     if (place.notThere) {
         {
             // What comes after this answer must not overtake it in a batch.
             std::lock_guard lock(batchMutex);
-            openBatch = nullptr;
+            closeOpenBatches();
         }
         framework::RewriteQueue::submit(
-            {}, {}, 0, nullptr, [done = std::move(done), result = *place.notThere](const framework::RewriteResult&) {
+            {}, {}, 0, nullptr,
+            [done = std::move(done), result = *place.notThere](const framework::RewriteResult&) {
                 if (done)
                     done(result);
-            });
+            },
+            framework::IfMissing::Fail, framework::FolderSync::Now, answer);
         return;
     }
 
     std::shared_ptr<RemovalBatch> batch;
     {
         std::lock_guard lock(batchMutex);
-        if (openBatch && !openBatch->taken && openBatch->queuePath == place.queuePath) {
-            openBatch->lines.push_back(gone);
-            openBatch->dones.push_back(std::move(done));
+        auto& open = openBatch(answer);
+        if (open && !open->taken && open->queuePath == place.queuePath) {
+            open->lines.push_back(gone);
+            open->dones.push_back(std::move(done));
             return;
         }
         batch = std::make_shared<RemovalBatch>();
         batch->queuePath = place.queuePath;
         batch->lines.push_back(gone);
         batch->dones.push_back(std::move(done));
-        openBatch = batch;
+        open = batch;
     }
     framework::RewriteQueue::submit(
         std::move(place.queuePath), std::move(place.twinPath), QueueFiles::fileMode,
@@ -379,7 +398,7 @@ void UploadQueueFile::removeLater(const std::string& gone, std::function<void(co
         // for a resume to send once more; it never loses a line. The program's
         // own death undoes nothing. So the folder's sync waits until the
         // writer is idle.
-        framework::IfMissing::Fail, framework::FolderSync::Later);
+        framework::IfMissing::Fail, framework::FolderSync::Later, answer);
 }
 
 UploadQueueFile::Result UploadQueueFile::removeLines(const std::vector<std::string>& gone)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/RewriteQueue.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -86,7 +88,12 @@ public:
     // case: once the lines are in the file, or why they are not. Until then
     // a crash leaves them out, so the caller registers none of their images
     // before.
-    static void mergeLater(std::vector<std::string> lines, std::function<void(const Result&)> done);
+    // With Answer::OnWriterThread `done` runs on the writer's thread instead,
+    // the moment the outcome is known (for a job's channels, which wait for it
+    // off the interface thread); the same for removeLater.
+    using Answer = framework::RewriteQueue::Answer;
+    static void mergeLater(std::vector<std::string> lines, std::function<void(const Result&)> done,
+                           Answer answer = Answer::FromEventLoop);
     // A registered image: removes the last line equal to `line`; never makes
     // the folder or the file.
     static Result remove(const std::string& line);
@@ -96,7 +103,8 @@ public:
     // the outcome later, from the event loop, once the line is out of the
     // file; the checks that need no writing answer at once, still through
     // `done`.
-    static void removeLater(const std::string& line, std::function<void(const Result&)> done);
+    static void removeLater(const std::string& line, std::function<void(const Result&)> done,
+                            Answer answer = Answer::FromEventLoop);
     // The resume's drops: each of `lines` takes the last equal line out of
     // the file as it is now, so that what other writers did since the
     // resume read the file stays as they left it. Never makes the file.
