@@ -365,13 +365,13 @@ void HttpTransfer::noteSent(std::int64_t sent)
         lastSentPost_ = now;
     }
     post([](HttpTransfer& t) {
-        std::int64_t sent = 0;
+        std::int64_t soFar = 0;
         {
             std::lock_guard lock(t.mutex_);
-            sent = t.sentSoFar_;
+            soFar = t.sentSoFar_;
             t.sentPosted_ = false;
         }
-        t.events_.sent(sent, static_cast<std::int64_t>(t.job_.body.size()));
+        t.events_.sent(soFar, static_cast<std::int64_t>(t.job_.body.size()));
     });
 }
 
