@@ -68,7 +68,7 @@ bool isChunked(const httplib::Response& response)
 }
 
 // Replies up to this long are held back and reported with their end.
-constexpr std::int64_t kShortReply = 16 * 1024;
+constexpr std::int64_t kShortReply = std::int64_t{16} * 1024;
 
 } // namespace
 
@@ -87,7 +87,7 @@ HttpTransfer::~HttpTransfer()
         ::close(job_.downloadFd);
 }
 
-std::shared_ptr<HttpTransfer> HttpTransfer::start(QObject* receiver, std::shared_ptr<HttpConnection> connection,
+std::shared_ptr<HttpTransfer> HttpTransfer::start(QObject* receiver, const std::shared_ptr<HttpConnection>& connection,
                                                   HttpTransferJob job, Events events)
 {
     auto transfer = std::make_shared<HttpTransfer>(connection, std::move(job), std::move(events));

@@ -64,7 +64,7 @@ int openRegularForReading(const std::string& path, int extraFlags)
     struct stat info {};
     int code = 0;
     if (::fstat(fd, &info) != 0)
-        code = errno;
+        code = errno;  // NOLINT(bugprone-branch-clone): each failing call leaves its own reason in errno
     else if (S_ISDIR(info.st_mode))
         code = EISDIR;
     else if (!S_ISREG(info.st_mode))
