@@ -27,6 +27,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -156,7 +157,8 @@ TEST_F(ControlsTest, WithoutAHandlerAMistypedDesignSettingStopsADebugBuildAndIsA
     qInstallMessageHandler(previous);
     Control::setUnknownSettingHandler([](const std::string& message) { ADD_FAILURE() << message; });
     EXPECT_EQ(timer->Period(), 250);
-    EXPECT_EQ(qtWarnings, std::vector<std::string>{"Control \"control\" has no design setting \"Peroid\""});
+    // (the offscreen platform has warnings of its own)
+    EXPECT_EQ(std::count(qtWarnings.begin(), qtWarnings.end(), "Control \"control\" has no design setting \"Peroid\""), 1);
 #else
     (void)keepQtWarning;
     EXPECT_DEATH(
