@@ -3,6 +3,7 @@
 #include "framework/HTTPSocket.h"
 #include "framework/private/EventLookout.h"
 #include "framework/private/HttpConnection.h"
+#include "framework/private/QueuedCall.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -137,13 +138,10 @@ void HttpTransfer::post(std::function<void(HttpTransfer&)> action)
     std::lock_guard lock(mutex_);
     if (!receiver_)
         return;
-    QMetaObject::invokeMethod(
-        receiver_,
-        [self = shared_from_this(), action = std::move(action)] {
-            if (!self->cancelledHere_)
-                action(*self);
-        },
-        Qt::QueuedConnection);
+    postQueuedCall(receiver_, [self = shared_from_this(), action = std::move(action)] {
+        if (!self->cancelledHere_)
+            action(*self);
+    });
     EventLookout::posted();
 }
 
