@@ -21,10 +21,12 @@
 namespace framework::detail {
 
 #ifdef PLINTHWAY_THREAD_SANITIZER
-// Qt's event queue hands a queued call over under Qt's own lock, which
-// ThreadSanitizer cannot see in a Qt built without it. This wrapper tells
-// it instead: what the posting thread wrote before the call took its place
-// in Qt's slot object happens before the call runs (or is dropped).
+// Qt's event queue hands a queued call over under Qt's own lock, and its
+// slot object goes to whichever thread drops the last reference to it (the
+// posting one too), none of which ThreadSanitizer can see in a Qt built
+// without it. This wrapper tells it instead: what the posting thread wrote
+// before the call took its place in Qt's slot object happens before the call
+// runs, and the call happens before the slot object goes.
 template <class Call>
 class HandedOverCall final {
 public:
@@ -39,6 +41,7 @@ public:
     {
         __tsan_acquire(this);
         call_();
+        __tsan_release(this);
     }
 
 private:
