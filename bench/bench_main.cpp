@@ -225,8 +225,17 @@ fs::path makeFolder(const fs::path& parent)
     return pattern;
 }
 
+// What an earlier run left for the disk to write (a large job rewrites its
+// queue file thousands of times) goes out now, so that no run's flushes wait
+// behind another's.
+void settleDisk()
+{
+    ::sync();
+}
+
 RunResult runFloor(const Workload& workload, const fs::path& serviceDir, const std::vector<drive::GeneratedImage>& images)
 {
+    settleDisk();
     std::string error;
     auto server = startStandin(workload, serviceDir, error);
     RunResult run;
@@ -251,6 +260,7 @@ RunResult runFloor(const Workload& workload, const fs::path& serviceDir, const s
 RunResult runProgram(const Workload& workload, const fs::path& serviceDir, const fs::path& roadDir,
                      const fs::path& roadExecutable, const std::vector<drive::GeneratedImage>& images)
 {
+    settleDisk();
     std::string error;
     auto server = startStandin(workload, serviceDir, error);
     RunResult run;
