@@ -4,6 +4,7 @@
 #include "framework/MenuBar.h"
 #include "framework/Seams.h"
 #include "framework/Window.h"
+#include "framework/private/QueuedCall.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -129,7 +130,7 @@ void Application::CallLater(std::function<void()> work)
 void Application::CallOnInterfaceThread(std::function<void()> work)
 {
     if (QCoreApplication* const app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+        detail::postQueuedCall(app, std::move(work));
 }
 
 void Application::YieldToNextThread()

@@ -27,7 +27,7 @@ class TextOutputStream;
 class FolderItem final {
 public:
     // path must be absolute; trailing slashes are dropped.
-    explicit FolderItem(std::string absolutePath);
+    explicit FolderItem(const std::string& absolutePath);
 
     const std::string& AbsolutePath() const { return path_; }
     const std::string& NativePath() const { return path_; }
@@ -140,7 +140,7 @@ public:
     // taken as the user named it, links and all; below it
     // OpenRegularFileNoFollow follows none. Kept with the item, like MacType.
     const std::string& ChosenFolder() const { return chosenFolder_; }
-    void setChosenFolder(std::string folder);
+    void setChosenFolder(const std::string& folder);
 
 private:
     struct Listing;

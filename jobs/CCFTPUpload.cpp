@@ -168,11 +168,11 @@ void CCFTPUpload::CreateControls0()
     HTTPSocketSignature_->PageReceived.connect(bindWeak(me, &CCFTPUpload::HTTPSocketSignature_PageReceived));
     HTTPSocketDebugSignature_ = addControl<framework::HTTPSocket>("HTTPSocketDebugSignature", plainClient());
     HTTPSocketDebugSignature_->PageReceived.connect(bindWeak(me, &CCFTPUpload::HTTPSocketDebugSignature_PageReceived));
-    for (int k = 0; k < kChannels; ++k)
+    for (std::size_t k = 0; k < ch.size(); ++k)
         ch[k].afterUploadImage = addControl<framework::HTTPSocket>(kChannelDesigns[k].afterUploadImage, plainClient());
-    for (int k = 0; k < kChannels; ++k)
+    for (std::size_t k = 0; k < ch.size(); ++k)
         ch[k].getFileName = addControl<framework::HTTPSocket>(kChannelDesigns[k].getFileName, plainClient());
-    for (int k = 0; k < kChannels; ++k)
+    for (std::size_t k = 0; k < ch.size(); ++k)
         ch[k].timeoutCheck = addControl<framework::Timer>(kChannelDesigns[k].timeoutCheck, timeoutTimer());
     CanvasCancel_ = addControl<framework::Canvas>("CanvasCancel", {
         {"Left", 267}, {"Top", 14}, {"Width", 20}, {"Height", 17}, {"HelpTag", std::string("Cancel")},

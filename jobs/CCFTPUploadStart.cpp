@@ -61,7 +61,7 @@ std::string CCFTPUpload::queueLineFor(const std::string& imagePath) const
     std::int32_t id = collectionId;
     if (buildCollectionFromFolders) {
         id = collectionId;
-    } else if (buildCatsFromFolders) {
+    } else if (buildCatsFromFolders) {  // NOLINT(bugprone-branch-clone): the rules read in order, two alike
         group = Group::Category;
         id = catId;
     } else if (favSelected) {

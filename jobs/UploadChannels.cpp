@@ -154,7 +154,7 @@ void UploadChannels::mergeLines(std::vector<std::string> lines, bool holdPosts)
             const auto self = weak.lock();
             if (!self || !holdPosts)
                 return;
-            std::lock_guard lock(self->mutex_);
+            std::lock_guard answerLock(self->mutex_);
             self->queueLinesWritten(result);
         },
         kAnswer);
@@ -255,7 +255,7 @@ void UploadChannels::retryQueueWrites()
                 const auto self = weak.lock();
                 if (!self)
                     return;
-                std::lock_guard lock(self->mutex_);
+                std::lock_guard answerLock(self->mutex_);
                 --self->retriesUnderWay_;
                 if (merged(result, !self->lines_.empty())) {
                     self->mergeOwed_ = false;
@@ -273,7 +273,7 @@ void UploadChannels::retryQueueWrites()
                 const auto self = weak.lock();
                 if (!self)
                     return;
-                std::lock_guard lock(self->mutex_);
+                std::lock_guard answerLock(self->mutex_);
                 --self->retriesUnderWay_;
                 if (result.status == UploadQueueFile::Result::Status::Failed)
                     return;
@@ -671,7 +671,7 @@ void UploadChannels::imageRegistered(int index)
             line,
             [weak, index, line](const UploadQueueFile::Result& result) {
                 if (const auto self = weak.lock()) {
-                    std::lock_guard lock(self->mutex_);
+                    std::lock_guard answerLock(self->mutex_);
                     self->queueLineRemoved(index, line, result);
                 }
             },

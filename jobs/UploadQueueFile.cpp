@@ -390,9 +390,9 @@ void UploadQueueFile::removeLater(const std::string& gone, std::function<void(co
                 dones = std::move(batch->dones);
             }
             const Result result = resultOf(rewrite);
-            for (const auto& done : dones)
-                if (done)
-                    done(result);
+            for (const auto& each : dones)
+                if (each)
+                    each(result);
         },
         // A removal that a power cut undoes lists a registered image again,
         // for a resume to send once more; it never loses a line. The program's

@@ -181,10 +181,10 @@ void WindowFTPUpload::ScrollBarUploads_Open()
     ScrollBarUploads->setEnabled(false);
 }
 
-bool WindowFTPUpload::ScrollBarUploads_MouseWheel(int, int, int, int deltaY)
+bool WindowFTPUpload::ScrollBarUploads_MouseWheel(int, int, int, int wheelDeltaY)
 {
     if (ScrollBarUploads->Enabled())
-        ScrollBarUploads->setValue(ScrollBarUploads->Value() + deltaY);
+        ScrollBarUploads->setValue(ScrollBarUploads->Value() + wheelDeltaY);
     else
         ScrollBarUploads->setValue(0);
     return false;

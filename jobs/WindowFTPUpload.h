@@ -61,7 +61,7 @@ public:
     // ---- Handlers ----------------------------------------------------------
 
     void UploadProgressCanvas_Paint(framework::Graphics& g, const std::vector<framework::Rect>& areas);
-    bool ScrollBarUploads_MouseWheel(int x, int y, int deltaX, int deltaY);
+    bool ScrollBarUploads_MouseWheel(int x, int y, int deltaX, int wheelDeltaY);
     void ScrollBarUploads_ValueChanged();
     void ScrollBarUploads_Open();
     void TimerCheckInternetConnection_Action();
