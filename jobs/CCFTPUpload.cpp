@@ -277,6 +277,7 @@ void CCFTPUpload::channelProgressed(int index)
 
 void CCFTPUpload::backOffEnded(int index)
 {
+    refreshAddresses();
     channels_->backOffEnded(index, rowChannels_[static_cast<std::size_t>(index)].backOffAttempt);
 }
 

@@ -291,6 +291,8 @@ private:
     void askForPermit();
     // What the channels need of the job when it starts.
     UploadChannels::Setup channelSetup() const;
+    // The channels send to the addresses the settings hold now.
+    void refreshAddresses();
     // The main window's policy and signature while one is open.
     static std::optional<UploadChannels::Permit> mainWindowPermit();
     UploadChannels::Client clientOf(const std::shared_ptr<framework::HTTPSocket>& socket) const;

@@ -115,6 +115,7 @@ bool CCFTPUpload::ResumeUpload()
     }
     // Each channel goes on from where it stands: a stored image is
     // registered again under its name, a post still under way runs on.
+    refreshAddresses();
     for (int k = 0; k < kChannels; ++k)
         channels_->restart(k);
     return false;

@@ -275,6 +275,12 @@ UploadChannels::Setup CCFTPUpload::channelSetup() const
     return setup;
 }
 
+void CCFTPUpload::refreshAddresses()
+{
+    channels_->setAddresses(ServicePaths::webUrl(ServicePaths::getUniqueFileName),
+                            ServicePaths::webUrl(ServicePaths::newUpload), ServicePaths::storageUrl());
+}
+
 void CCFTPUpload::UploadImages()
 {
     const bool folderMode = buildCollectionFromFolders || buildCatsFromFolders;

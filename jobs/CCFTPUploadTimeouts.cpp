@@ -26,8 +26,10 @@ bool CCFTPUpload::ResetTheSocket(std::int32_t channelNumber)
     // The channel itself knows its last progress, some of which the row may
     // not have heard of yet.
     const auto& timer = rowChannels_[static_cast<std::size_t>(index)].timeoutCheck;
-    if (imagesLeft())
-        channels_->timeOut(index, framework::Seams::scaledMilliseconds(timer ? timer->Period() : 120000));
+    if (!imagesLeft())
+        return false;
+    refreshAddresses();
+    channels_->timeOut(index, framework::Seams::scaledMilliseconds(timer ? timer->Period() : 120000));
     return false;
 }
 

@@ -199,6 +199,14 @@ void UploadChannels::progressed(int index)
     slots_.at(static_cast<std::size_t>(index)).lastProgress.store(steadyMicroseconds(), std::memory_order_release);
 }
 
+void UploadChannels::setAddresses(std::string uniqueNameUrl, std::string registrationUrl, std::string storageUrl)
+{
+    std::lock_guard lock(mutex_);
+    setup_.uniqueNameUrl = std::move(uniqueNameUrl);
+    setup_.registrationUrl = std::move(registrationUrl);
+    setup_.storageUrl = std::move(storageUrl);
+}
+
 void UploadChannels::setMainPermit(std::optional<Permit> permit)
 {
     std::lock_guard lock(mutex_);
@@ -932,6 +940,10 @@ void UploadChannels::serve(int index)
         slot.runner.clearCut();
         if (stopping_)
             return;
+        // The channel moved on while the request ran (it was cut, or given
+        // up for another): its end is no outcome of the request now due.
+        if (attempt != slot.state.attempt)
+            continue;
         channelOutcome(index, from, reply.complete() ? Event::Reply : Event::TransportError, reply.status,
                        reply.content);
     }

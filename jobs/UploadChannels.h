@@ -149,6 +149,9 @@ public:
     void backOffEnded(int index, std::uint64_t attempt);
     // Progress that the interface thread saw (the storage client's sending).
     void progressed(int index);
+    // Where the requests go from now on, as the settings stand when the
+    // interface thread sends a channel one of its messages.
+    void setAddresses(std::string uniqueNameUrl, std::string registrationUrl, std::string storageUrl);
     // The policy in force: the main window's while one is open (nothing
     // once it closed), or the job's own.
     void setMainPermit(std::optional<Permit> permit);

@@ -140,7 +140,7 @@ TEST_F(TransferFaults, AnErrorOrUnsafeUniqueNameSendsNothingToStorage)
         server().injectFault(kUniqueName, Fault::withStatus(200, reply), 1);
         const auto before = requests(kUniqueName);
         const auto job = startJob({image("bad_" + std::to_string(n++) + ".jpg", 100)});
-        ASSERT_TRUE(pumpUntil([&] { return requests(kUniqueName) == before + 1 && !job->HTTPSocketGetFileName()->isBusy(); }));
+        ASSERT_TRUE(pumpUntil([&] { return requests(kUniqueName) == before + 1 && !job->channel(0).busy; }));
         pumpFor(std::chrono::milliseconds(30));
         EXPECT_EQ(requests(kStorage), 0u);
         EXPECT_EQ(job->newName1(), "");
@@ -284,7 +284,7 @@ TEST_F(TransferFaults, AnUnsuccessfulRegistrationRemovesNoQueueLine)
 {
     server().injectFault(kNewUpload, Fault::withStatus(200, "UNSUCCESSFUL: try again"), 1);
     const auto job = startJob(images(1));
-    ASSERT_TRUE(pumpUntil([&] { return requests(kNewUpload) == 1 && !job->HTTPSocketAfterUploadImage()->isBusy(); }));
+    ASSERT_TRUE(pumpUntil([&] { return requests(kNewUpload) == 1 && !job->channel(0).busy; }));
     EXPECT_EQ(queueLines().size(), 1u);
     EXPECT_EQ(job->counter3, 0);
     EXPECT_EQ(job->counter(), 0);
@@ -406,7 +406,7 @@ TEST_F(TransferFaults, ARegistrationIsJudgedByItsBodyWhateverItsStatus)
         server().injectFault(kNewUpload, c.fault, 1);
         const auto job = startJob({image("judged_" + std::to_string(n) + ".jpg", 300, n)});
         ++n;
-        ASSERT_TRUE(pumpUntil([&] { return requests(kNewUpload) >= 1 && !job->HTTPSocketAfterUploadImage()->isBusy(); }));
+        ASSERT_TRUE(pumpUntil([&] { return requests(kNewUpload) >= 1 && !job->channel(0).busy; }));
         pumpFor(std::chrono::milliseconds(50));
         EXPECT_EQ(job->LabelStatus()->Text().empty(), !c.countsAtOnce) << job->LabelStatus()->Text();
         ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }));
