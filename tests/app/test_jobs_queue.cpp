@@ -406,7 +406,13 @@ TEST_F(JobsQueue, ARemovalThatCannotBeWrittenStopsNewImagesUntilARetrySucceeds)
         } else {
             job->initialize();
             ASSERT_TRUE(testsupport::pumpUntil([&] { return job->counter3 >= 1; }));
-            std::filesystem::create_directories(twin);
+            // The channels go on meanwhile: the writer may have its temporary
+            // file there at this moment.
+            ASSERT_TRUE(testsupport::pumpUntil([&] {
+                std::error_code error;
+                std::filesystem::create_directories(twin, error);
+                return std::filesystem::is_directory(twin, error);
+            }));
         }
         ASSERT_TRUE(testsupport::pumpUntil([&] { return job->waitsForQueue(); }));
         const std::string prefix = "r" + std::to_string(n - 1) + "_";

@@ -88,9 +88,12 @@ TEST_F(JobsUpload, SevenImagesGoUpThreeAtATimeWithTheQueueInStepThroughout)
                                                      });
             if (!holdsRequired || allowed != queued)
                 mismatches.push_back(framework::Str(job->counter3));
-            for (int k = 0; k < 3; ++k)
-                if (job->channel(k).stage != UploadChannel::Stage::Idle)
-                    seen[k].insert(job->channel(k).position);
+            for (int k = 0; k < 3; ++k) {
+                // One look at the channel: it moves on by itself meanwhile.
+                const auto channel = job->channel(k);
+                if (channel.stage != UploadChannel::Stage::Idle)
+                    seen[k].insert(channel.position);
+            }
             return false;
         },
         std::chrono::seconds(120));

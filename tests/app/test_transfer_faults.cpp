@@ -479,16 +479,23 @@ TEST_F(TransferFaults, OnlyA204WithABlankBodyCountsAsStored)
         server().requestLog().clear();
         server().injectFault(kStorage, Fault::withStatus(c.status, c.body), 1);
         const auto job = startJob({image("stored_" + std::to_string(n++) + ".jpg", 300)});
-        ASSERT_TRUE(pumpUntil([&] {
-            return requests(kStorage) == 1 && job->channel(0).stage != UploadChannel::Stage::Storing;
-        }));
-        pumpFor(std::chrono::milliseconds(100));
-        // (a 204 that carries a body leaves bytes the HTTP layer may read as a
-        // broken reply to the next request, and send that once more)
-        EXPECT_EQ(requests(kNewUpload) > 0, c.registers);
         // Either way the image is not left behind.
         ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }));
         EXPECT_FALSE(job->hasFailed());
+        // Only the post the storage counted as stored led to a registration:
+        // the first one, or the one the time-out sent after it.
+        // (a 204 that carries a body leaves bytes the HTTP layer may read as a
+        // broken reply to the next request, and send that once more)
+        std::size_t postsBeforeRegistration = 0;
+        for (const auto& entry : server().requestLog().entries()) {
+            if (entry.path == kNewUpload)
+                break;
+            postsBeforeRegistration += entry.path == kStorage ? 1 : 0;
+        }
+        if (c.registers)
+            EXPECT_EQ(postsBeforeRegistration, 1u);
+        else
+            EXPECT_GE(postsBeforeRegistration, 2u);
     }
     EXPECT_TRUE(queueLines().empty());
 }
