@@ -1,6 +1,5 @@
 #include "framework/RewriteQueue.h"
 
-#include "framework/private/EventLookout.h"
 #include "framework/private/QueuedCall.h"
 
 #include <QCoreApplication>
@@ -190,7 +189,6 @@ private:
         if (!task.done || !task.receiver)
             return;
         detail::postQueuedCall(task.receiver.data(), [done = std::move(task.done), result] { done(result); });
-        detail::EventLookout::posted();
     }
 
     std::mutex mutex_;

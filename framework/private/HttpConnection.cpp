@@ -447,7 +447,6 @@ bool HttpConnection::execute(std::function<void()> task)
         threadStarted_ = true;
     }
     tasks_.push_back(std::move(task));
-    taskOrRetire_.store(true, std::memory_order_release);
     tasksChanged_.notify_all();
     return true;
 }
@@ -456,19 +455,7 @@ void HttpConnection::serve()
 {
     std::unique_lock lock(tasksMutex_);
     for (;;) {
-        if (tasks_.empty() && !retired_) {
-            // A busy channel's next request usually comes within a few
-            // hundred microseconds of its last reply; looking out for it a
-            // little while spares waking this thread, and the interface
-            // thread the call that wakes it.
-            lock.unlock();
-            const auto until = std::chrono::steady_clock::now() + kLookOutForNextTask;
-            while (!taskOrRetire_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
-                std::this_thread::yield();
-            lock.lock();
-        }
         tasksChanged_.wait(lock, [this] { return retired_ || !tasks_.empty(); });
-        taskOrRetire_.store(retired_, std::memory_order_release);
         if (tasks_.empty())
             return;
         auto task = std::move(tasks_.front());
@@ -484,7 +471,6 @@ void HttpConnection::retire()
 {
     std::lock_guard lock(tasksMutex_);
     retired_ = true;
-    taskOrRetire_.store(true, std::memory_order_release);
     tasksChanged_.notify_all();
 }
 

@@ -121,10 +121,6 @@ private:
     std::mutex tasksMutex_;
     std::condition_variable tasksChanged_;
     std::deque<std::function<void()>> tasks_;
-    // Set with a task given or the retirement, cleared once the thread took
-    // the task: what the thread looks out for before it sleeps.
-    std::atomic<bool> taskOrRetire_{false};
-    static constexpr std::chrono::microseconds kLookOutForNextTask{300};
     bool threadStarted_ = false;
     bool retired_ = false;
 };

@@ -1,7 +1,6 @@
 #include "framework/private/HttpTransfer.h"
 
 #include "framework/HTTPSocket.h"
-#include "framework/private/EventLookout.h"
 #include "framework/private/HttpConnection.h"
 #include "framework/private/HttpExchange.h"
 #include "framework/private/QueuedCall.h"
@@ -34,8 +33,6 @@ HttpTransfer::HttpTransfer(std::shared_ptr<HttpConnection> connection, HttpTrans
 
 HttpTransfer::~HttpTransfer()
 {
-    // A request dropped before it ran is no longer under way either.
-    endUnderWay();
     if (job_.downloadFd >= 0)
         ::close(job_.downloadFd);
 }
@@ -45,11 +42,6 @@ std::shared_ptr<HttpTransfer> HttpTransfer::start(QObject* receiver, const std::
 {
     auto transfer = std::make_shared<HttpTransfer>(connection, std::move(job), std::move(events));
     transfer->receiver_ = receiver;
-    if (receiver) {
-        EventLookout::watchThisThread();
-        transfer->underWay_ = true;
-        EventLookout::requestStarted();
-    }
     if (!connection->execute([transfer] { transfer->run(); })) {
         HttpTransferOutcome outcome;
         outcome.errorCode = HTTPSocket::ErrorNetwork;
@@ -58,7 +50,6 @@ std::shared_ptr<HttpTransfer> HttpTransfer::start(QObject* receiver, const std::
             transfer->outcome_ = outcome;
         }
         transfer->post([outcome](HttpTransfer& t) { t.events_.finished(outcome); });
-        transfer->endUnderWay();
     }
     return transfer;
 }
@@ -94,13 +85,6 @@ void HttpTransfer::post(std::function<void(HttpTransfer&)> action)
         if (!self->cancelledHere_)
             action(*self);
     });
-    EventLookout::posted();
-}
-
-void HttpTransfer::endUnderWay()
-{
-    if (underWay_.exchange(false, std::memory_order_acq_rel))
-        EventLookout::requestEnded();
 }
 
 void HttpTransfer::run()
@@ -115,10 +99,8 @@ void HttpTransfer::run()
         outcome_ = outcome;
     }
     ended_.notify_all();
-    if (cancelled_) {
-        endUnderWay();
+    if (cancelled_)
         return;
-    }
     post([outcome = std::move(outcome)](HttpTransfer& t) {
         // What was held back of a short reply comes now, in its order.
         if (outcome.complete)
@@ -128,7 +110,6 @@ void HttpTransfer::run()
         if (!t.cancelledHere_)
             t.events_.finished(outcome);
     });
-    endUnderWay();
 }
 
 HttpTransferOutcome HttpTransfer::perform()

@@ -100,9 +100,6 @@ private:
     bool cancelledHere_ = false;
     // Set there, seen by the request's thread.
     std::atomic<bool> cancelled_{false};
-    // Counted among the requests under way until its last event is posted.
-    std::atomic<bool> underWay_{false};
-    void endUnderWay();
 
     std::mutex mutex_;
     QObject* receiver_ = nullptr;  // null once cancelled
