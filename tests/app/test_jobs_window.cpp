@@ -151,11 +151,21 @@ TEST_F(JobsWindow, CancelStopsARunningJobForGoodAndKeepsItsImagesQueued)
     framework::Seams::instance().timeScale = 0.01;
     const auto finished = startJob(images(1));
     ASSERT_TRUE(pumpUntil([&] { return finished->jobFinished; }));
-    // The running job's unique names never come back.
-    server().injectFault(kUniqueName, standin::Fault::noAnswer(std::chrono::milliseconds(3000)), 3);
+    // The running job's unique names never come back (nor is their
+    // connection dropped, which would send them again on a new one).
+    server().injectFault(kUniqueName, standin::Fault::noAnswer(), 3);
     const auto files = images(3);
-    const auto running = startJob(files);
-    ASSERT_TRUE(pumpUntil([&] { return requests(kUniqueName) == 4; }));
+    const auto running = listJob(files);
+    // The job's own policy request has ended before the job starts, and its
+    // names are not given up before they reach the service.
+    ASSERT_TRUE(pumpUntil([&] { return !running->HTTPSocketSignature()->isBusy(); }));
+    patientRequests(*running);
+    const auto names = requests(kUniqueName);
+    running->initialize();
+    // Until the service has the three names, no event runs: no time-out of
+    // the job sends anything before the cancel, and the count below holds
+    // every request sent before it.
+    ASSERT_TRUE(testsupport::waitWithoutEvents([&] { return requests(kUniqueName) == names + 3; }));
 
     DialogExpectations::answer(DialogAnswer::yes());
     running->CanvasCancel_MouseDown(1, 1);
@@ -284,7 +294,9 @@ TEST_F(JobsWindow, TimerSwitchesActOnTheJobAtTheIndex)
 
 TEST_F(JobsWindow, ResumeSendsEachChannelsImageAgainOrCompletes)
 {
-    server().injectFault(kUniqueName, standin::Fault::noAnswer(std::chrono::milliseconds(2000)), 20);
+    // No name comes back, nor is a connection dropped: a request dropped on
+    // a kept-alive connection goes once more, which would count as another.
+    server().injectFault(kUniqueName, standin::Fault::noAnswer(), 20);
     const auto job = startJob(images(7));
     ASSERT_TRUE(pumpUntil([&] { return requests(kUniqueName) == 3; }));
     job->counter() = 6;
@@ -325,13 +337,17 @@ TEST_F(JobsWindow, ASilentChannelIsSentAgainAfterItsTimeOut)
 TEST_F(JobsWindow, ATimeOutCountsFromTheChannelsLastProgress)
 {
     framework::Seams::instance().timeScale = 0.01;
-    // The storage post hangs as a slow line would.
-    server().injectFault(kStorage, standin::Fault::noAnswer(std::chrono::milliseconds(4000)), 1);
+    // The storage post hangs as a slow line would, for as long as the test runs.
+    server().injectFault(kStorage, standin::Fault::noAnswer(), 1);
     const auto job = listJob(images(1));
     // The held post must outlast the channel's time-out, not end by the request's own.
-    job->HTTPSocketUploadImage()->setTimeoutSeconds(3600);
+    patientRequests(*job);
+    // The time-out under test counts from the post: a loaded machine may
+    // take longer than its scaled period to get the name.
+    job->channel(0).timeoutCheck->setEnabled(false);
     job->initialize();
     ASSERT_TRUE(pumpUntil([&] { return job->channel(0).stage == UploadChannel::Stage::Storing; }));
+    job->channel(0).timeoutCheck->setEnabled(true);
     // Bytes keep going out for twice the time-out: no restart.
     for (int i = 0; i < 25; ++i) {
         job->HTTPSocketUploadImage()->SendProgress(100 * i, 10000);
@@ -376,13 +392,17 @@ TEST_F(JobsWindow, TheConnectivityCheckMarksAnOutageAndRestartsTheJobsAfterIt)
 TEST_F(JobsWindow, TheRestartAfterAnOutageContinuesEachChannelFromItsStage)
 {
     framework::Seams::instance().timeScale = 0.01;
-    // One post hangs with all its bytes sent; one registration reply is lost
-    // after the service registered the image.
-    server().injectFault(kStorage, standin::Fault::noAnswer(std::chrono::milliseconds(1500)), 1);
+    // One post hangs with all its bytes sent, until its channel's time-out
+    // gives it up; one registration reply is lost after the service
+    // registered the image.
+    server().injectFault(kStorage, standin::Fault::noAnswer(), 1);
     server().injectFault(std::string(standin::paths::kNewUpload), standin::Fault::closeAfterHeaders(), 1);
-    const auto job = startJob(images(2));
+    const auto job = listJob(images(2));
+    // Nothing but the restart moves the channels on, nor ends the hanging post.
+    patientRequests(*job);
     for (int k = 0; k < 2; ++k)
         job->channel(k).timeoutCheck->setEnabled(false);
+    job->initialize();
     const auto find = [&](UploadChannel::Stage stage) {
         for (int k = 0; k < 2; ++k)
             if (job->channel(k).stage == stage)
@@ -410,7 +430,8 @@ TEST_F(JobsWindow, TheRestartAfterAnOutageContinuesEachChannelFromItsStage)
     EXPECT_EQ(requests(kStorage), posts);
     EXPECT_EQ(server().model().registrations().size(), 1u);
 
-    // The hanging post is dropped by the storage in the end, and its image goes once.
+    // The hanging post's own time-out sends it again in the end, and its image goes once.
+    job->channel(storing).timeoutCheck->setEnabled(true);
     ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }, std::chrono::seconds(20)));
     EXPECT_EQ(server().model().registrations().size(), 2u);
     EXPECT_TRUE(queueLines().empty());
@@ -460,11 +481,13 @@ TEST_F(JobsWindow, ARegistrationRestartsTheConnectivityCountdown)
 
 TEST_F(JobsWindow, ASlowServiceFreezesNothingAndItsLostRepliesAreAskedAgain)
 {
-    // The check every 200 ms, giving up after 20 ms of silence; time-outs 2.4 s.
-    framework::Seams::instance().timeScale = 0.02;
+    // The check every 500 ms, giving up after 50 ms of silence; time-outs
+    // 6 s. (A smaller scale makes the check's period and the requests' own
+    // time-out shorter than a loaded machine takes to set up a connection.)
+    framework::Seams::instance().timeScale = 0.05;
     const auto window = this->window(true);
     // Every reply 1.5 s late at this scale; three registration replies lost.
-    server().setReplyDelay(std::chrono::milliseconds(30));
+    server().setReplyDelay(std::chrono::milliseconds(75));
     server().injectFault(std::string(standin::paths::kNewUpload), standin::Fault::closeAfterHeaders(), 3);
     const auto files = images(7);
     const auto job = startJob(files);

@@ -64,6 +64,30 @@ protected:
         framework::Seams::instance().timeScale = 0.01;
     }
 
+    // Every channel of the job without its time-out. On a loaded machine a
+    // channel whose connection is merely slow to set up would otherwise time
+    // out at this scale and ask for its name twice.
+    static void timeOutsOff(const CCFTPUpload& job)
+    {
+        for (int k = 0; k < CCFTPUpload::kChannels; ++k)
+            job.channel(k).timeoutCheck->setEnabled(false);
+    }
+
+    // The channel that sent the `index`-th registration the service
+    // received (counted over the whole log), found by its name; -1 while
+    // there is none.
+    int channelOfRegistration(const CCFTPUpload& job, std::size_t index)
+    {
+        const auto asked = server().requestLog().entriesFor(kNewUpload);
+        if (asked.size() <= index)
+            return -1;
+        const std::string name = valueOf(asked[index].query, "newName");
+        for (int k = 0; k < CCFTPUpload::kChannels; ++k)
+            if (job.channel(k).uniqueName == name)
+                return k;
+        return -1;
+    }
+
     // After every post the storage refused, a policy was asked for before
     // the image's next post, which went under another key.
     void expectEachRefusedPostAskedForAFreshPolicyAndName()
@@ -111,7 +135,11 @@ TEST_F(TransferFaults, ARefusedStorageConnectionIsTriedAgainAfterAMinuteWhileEve
     ::setenv("PLINTHWAY_STORAGE_URL", nowhere.c_str(), 1);
     framework::Settings::reload();
 
-    const auto job = startJob(images(1));
+    const auto job = listJob(images(1));
+    // Only the minute's own timer sends the image again here.
+    patientRequests(*job);
+    timeOutsOff(*job);
+    job->initialize();
     ASSERT_TRUE(pumpUntil([&] { return job->channel(0).stage == UploadChannel::Stage::BackingOff; }));
     ::setenv("PLINTHWAY_STORAGE_URL", server().storageUrl().c_str(), 1);
     framework::Settings::reload();
@@ -121,7 +149,7 @@ TEST_F(TransferFaults, ARefusedStorageConnectionIsTriedAgainAfterAMinuteWhileEve
     ticker.setPeriod(5000);
     bool tickedWhileWaiting = false;
     ticker.Action.connect([&] { tickedWhileWaiting |= job->channel(0).stage == UploadChannel::Stage::BackingOff; });
-    ticker.setMode(framework::Timer::ModeSingle);
+    ticker.setMode(framework::Timer::ModeMultiple);
 
     ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }));
     EXPECT_TRUE(tickedWhileWaiting);
@@ -302,14 +330,22 @@ TEST_F(TransferFaults, ALateSuccessAfterARestartRemovesNoLineOfAnImageNotStored)
     // One registration answers long after its channel's time-out sent the image again.
     server().injectFault(kNewUpload, Fault::delayed(std::chrono::milliseconds(2500)), 1);
     const auto files = images(6);
-    const auto job = startJob(files);
+    const auto job = listJob(files);
     std::vector<std::string> lines;
     for (const auto& f : files)
         lines.push_back(job->queueLineFor(f->AbsolutePath()));
+    // The slow registration waits for its channel's time-out, the only one
+    // that runs: it is switched on once that registration is out.
+    patientRequests(*job);
+    timeOutsOff(*job);
+    job->initialize();
 
     std::vector<std::string> lostLines;
+    int slow = -1;
     ASSERT_TRUE(pumpUntil(
         [&] {
+            if (slow < 0 && (slow = channelOfRegistration(*job, 0)) >= 0)
+                job->channel(slow).timeoutCheck->setEnabled(true);
             // A line may go only once its image lies in storage with its bytes.
             const auto queued = queueLines();
             const auto stored = server().objects().list();
@@ -329,8 +365,12 @@ TEST_F(TransferFaults, ALateSuccessAfterARestartRemovesNoLineOfAnImageNotStored)
     EXPECT_TRUE(lostLines.empty());
     // The time-out asked the slow registration again under the same name, and
     // the service's "registered already" counted: every image once, stored
-    // once, and every registration names an image's own bytes.
-    pumpFor(std::chrono::milliseconds(3000));
+    // once, and every registration names an image's own bytes. (Once the
+    // service has answered the slow one too.)
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto asked = server().requestLog().entriesFor(kNewUpload);
+        return std::all_of(asked.begin(), asked.end(), [](const auto& ask) { return ask.status != 0; });
+    }));
     const auto registrations = server().model().registrations();
     EXPECT_EQ(registrations.size(), files.size());
     EXPECT_EQ(server().objects().list().size(), files.size());
@@ -361,8 +401,18 @@ TEST_F(TransferFaults, ALostRegistrationReplyIsAskedAgainUnderTheSameName)
         const auto postsBefore = requests(kStorage);
         const auto asksBefore = requests(kNewUpload);
         server().injectFault(kNewUpload, lost, 1);
-        const auto job = startJob(images(3));
-        ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }, std::chrono::seconds(20)));
+        const auto job = listJob(images(3));
+        // Only the channel whose reply is lost needs its time-out, switched
+        // on once that registration is out.
+        patientRequests(*job);
+        timeOutsOff(*job);
+        job->initialize();
+        int lostOn = -1;
+        ASSERT_TRUE(pumpUntil([&] {
+            if (lostOn < 0 && (lostOn = channelOfRegistration(*job, asksBefore)) >= 0)
+                job->channel(lostOn).timeoutCheck->setEnabled(true);
+            return job->jobFinished;
+        }, std::chrono::seconds(20)));
         EXPECT_EQ(server().model().registrations().size(), registeredBefore + 3);
         EXPECT_EQ(requests(kUniqueName), namesBefore + 3);
         EXPECT_EQ(requests(kStorage), postsBefore + 3);
@@ -404,9 +454,14 @@ TEST_F(TransferFaults, ARegistrationIsJudgedByItsBodyWhateverItsStatus)
         server().requestLog().clear();
         const auto before = server().model().registrations().size();
         server().injectFault(kNewUpload, c.fault, 1);
-        const auto job = startJob({image("judged_" + std::to_string(n) + ".jpg", 300, n)});
+        const auto job = listJob({image("judged_" + std::to_string(n) + ".jpg", 300, n)});
         ++n;
+        // The time-out counts from the registration's answer on.
+        patientRequests(*job);
+        timeOutsOff(*job);
+        job->initialize();
         ASSERT_TRUE(pumpUntil([&] { return requests(kNewUpload) >= 1 && !job->HTTPSocketAfterUploadImage()->isBusy(); }));
+        job->channel(0).timeoutCheck->setEnabled(true);
         pumpFor(std::chrono::milliseconds(50));
         EXPECT_EQ(job->LabelStatus()->Text().empty(), !c.countsAtOnce) << job->LabelStatus()->Text();
         ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }));
@@ -423,7 +478,13 @@ TEST_F(TransferFaults, ANameTheServiceRefusesThreeTimesIsGivenUpForANewNameAndAN
     // asked again at a time-out of 2.4 s.
     framework::Seams::instance().timeScale = 0.02;
     server().injectFault(kNewUpload, Fault::withStatus(200, "Error: could not register"), 4);
-    const auto job = startJob(images(1));
+    const auto job = listJob(images(1));
+    // The time-outs count from the first registration on.
+    patientRequests(*job);
+    timeOutsOff(*job);
+    job->initialize();
+    ASSERT_TRUE(pumpUntil([&] { return requests(kNewUpload) == 1; }));
+    job->channel(0).timeoutCheck->setEnabled(true);
     ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }, std::chrono::seconds(30)));
     std::vector<std::string> names;
     for (const auto& ask : server().requestLog().entriesFor(kNewUpload))
@@ -544,10 +605,14 @@ TEST_F(TransferFaults, TheSizeSentIsTheOpenImagesEvenWhenThePathChangesAfterward
 
 TEST_F(TransferFaults, AfterACancelNothingMoreIsPostedOrRegistered)
 {
-    // Unique names on their way when the row is cancelled.
+    // Unique names on their way when the row is cancelled: until the
+    // service has all three, no event runs, so none of their replies is read
+    // before the cancel (nor do they end by their own time-out first).
     server().injectFault(kUniqueName, Fault::delayed(std::chrono::milliseconds(300)), 3);
-    const auto job = startJob(images(3));
-    ASSERT_TRUE(pumpUntil([&] { return requests(kUniqueName) == 3; }));
+    const auto job = listJob(images(3));
+    patientRequests(*job);
+    job->initialize();
+    ASSERT_TRUE(testsupport::waitWithoutEvents([&] { return requests(kUniqueName) == 3; }));
     const auto lines = queueLines();
     job->cancelJob();
     pumpFor(std::chrono::milliseconds(1500));
@@ -557,9 +622,15 @@ TEST_F(TransferFaults, AfterACancelNothingMoreIsPostedOrRegistered)
 
     // A registration that reached the service before the cancel: its late
     // reply changes nothing here.
+    // (The cancel is what stops this job: none of its time-outs runs.) Once
+    // it is out, no event runs until the service has it.
     server().injectFault(kNewUpload, Fault::delayed(std::chrono::milliseconds(300)), 1);
-    const auto second = startJob(images(1));
-    ASSERT_TRUE(pumpUntil([&] { return requests(kNewUpload) == 1; }));
+    const auto second = listJob(images(1));
+    patientRequests(*second);
+    timeOutsOff(*second);
+    second->initialize();
+    ASSERT_TRUE(pumpUntil([&] { return second->channel(0).stage == UploadChannel::Stage::Registering; }));
+    ASSERT_TRUE(testsupport::waitWithoutEvents([&] { return requests(kNewUpload) == 1; }));
     const auto queued = queueLines();
     second->cancelJob();
     pumpFor(std::chrono::milliseconds(1500));
