@@ -17,6 +17,7 @@
 #include "framework/SmoothResizePack.h"
 #include "framework/TextField.h"
 #include "jobs/CCFTPUpload.h"
+#include "jobs/UploadQueueFile.h"
 #include "jobs/WindowFTPUpload.h"
 #include "mainwindow/WindowUpload.h"
 #include "shell/CanvasRadioButton.h"
@@ -211,7 +212,8 @@ TEST_F(Launch, AJobCompletingWhileTheNewRowIsLaidOutDoesNotStartItTwice)
     EXPECT_EQ(service().model().registrations().size(), images.size());
     EXPECT_EQ(service().objects().count(), images.size());
     EXPECT_EQ(requestCount(standin::paths::kGetUniqueFileName), images.size());
-    EXPECT_TRUE(queueLines().empty());
+    // (once the writer has written the last removals)
+    EXPECT_TRUE(UploadQueueFile::lines().empty());
 }
 
 // A new job's channels start while its lines are still on their way to the
@@ -230,7 +232,7 @@ TEST_F(Launch, TheChannelsStartAtOnceAndRegisterNothingBeforeTheJobsLinesAreQueu
     ASSERT_TRUE(waitFor([&] { return registered(images.size()) && jobsFinished(); }, kUploadDeadline));
     EXPECT_EQ(service().model().registrations().size(), images.size());
     EXPECT_EQ(service().objects().count(), images.size());
-    EXPECT_TRUE(queueLines().empty());
+    EXPECT_TRUE(UploadQueueFile::lines().empty());
 }
 
 // Whatever abandons a channel's requests drops the registration that waits
@@ -248,11 +250,13 @@ TEST_F(Launch, ACancelOrARestartDropsTheRegistrationsThatWaitForTheJobsLines)
         job->CanvasCancel_MouseDown(5, 5);
         EXPECT_TRUE(job->isCancelled());
         hold.release();
+        // Once the job's lines are written, what waited for them has run.
+        ASSERT_TRUE(waitFor([&] { return !job->doingFileChanges; }));
         waitFor([] { return false; }, std::chrono::milliseconds(300));
         EXPECT_EQ(requestCount(standin::paths::kNewUpload), 0u);
-        EXPECT_EQ(queueLines().size(), images.size());
+        EXPECT_EQ(UploadQueueFile::lines().size(), images.size());
     }
-    const std::size_t queuedBefore = queueLines().size();
+    const std::size_t queuedBefore = UploadQueueFile::lines().size();
     {
         SCOPED_TRACE("restart");
         testsupport::WriterHold hold(queueFile().parent_path());
@@ -265,7 +269,7 @@ TEST_F(Launch, ACancelOrARestartDropsTheRegistrationsThatWaitForTheJobsLines)
         ASSERT_TRUE(waitFor([&] { return registered(images.size()) && job->jobFinished; }, kUploadDeadline));
         waitFor([] { return false; }, std::chrono::milliseconds(300));
         EXPECT_EQ(requestCount(standin::paths::kNewUpload), images.size());
-        EXPECT_EQ(queueLines().size(), queuedBefore);
+        EXPECT_EQ(UploadQueueFile::lines().size(), queuedBefore);
     }
 }
 

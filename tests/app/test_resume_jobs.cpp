@@ -6,6 +6,7 @@
 #include "framework/FolderItem.h"
 #include "framework/HTTPSecureSocket.h"
 #include "framework/HTTPSocket.h"
+#include "framework/Seams.h"
 #include "framework/Text.h"
 #include "jobs/CCFTPUpload.h"
 #include "jobs/UploadQueueFile.h"
@@ -349,6 +350,10 @@ TEST_F(ResumeJobsTest, ARunningJobRemovingItsLinesIsNotUndoneByTheResumesRewrite
 // then starts the window's first waiting job, which is the resumed one.
 TEST_F(ResumeJobsTest, AJobCompletingWhileAResumedRowIsLaidOutDoesNotStartItTwice)
 {
+    // The probe holds the interface thread until the resumed job's names
+    // reach the service, which a loaded machine may take a few seconds to
+    // connect for: the job's time-outs (6 s here) outlast that.
+    framework::Seams::instance().timeScale = 0.05;
     writeQueue({
         line(5, "collection_id", 12, makeImage("beach1.jpg")),
         line(5, "collection_id", 12, makeImage("beach2.jpg")),
