@@ -360,10 +360,10 @@ TEST_F(Launch, ARunningJobKeepsItsModeWhenTheWindowTurnsToFolderNames)
     for (int i = 0; i < 9; ++i)
         images.push_back(makeFile("run" + std::to_string(i) + ".jpg", 3000));
     ASSERT_TRUE(drop(images));
-    // The job's first unique names come late, so that every registration it
-    // sends goes out after the window has changed its mode.
-    service().injectFault(std::string(standin::paths::kGetUniqueFileName),
-                          standin::Fault::delayed(std::chrono::milliseconds(2500)), 3);
+    // No unique name comes until the window has changed its mode, so that
+    // every registration the job sends goes out after that (a name asked
+    // again meanwhile waits too).
+    service().injectFault(std::string(standin::paths::kGetUniqueFileName), standin::Fault::held(), 1000);
     pressUpload();
     ASSERT_TRUE(waitFor([&] { return jobs().size() == 1; }));
 
@@ -378,6 +378,8 @@ TEST_F(Launch, ARunningJobKeepsItsModeWhenTheWindowTurnsToFolderNames)
     ASSERT_TRUE(waitFor([&] { return jobs().size() == 2; }, kUploadDeadline));
     ASSERT_TRUE(window().buildCatsfromFolder);
     ASSERT_TRUE(service().model().registrations().empty());
+    service().faults().clear();
+    service().releaseHeld();
 
     ASSERT_TRUE(waitFor([&] { return registered(images.size() + 1) && jobsFinished(); }, kUploadDeadline));
     expectUploaded(images, kEventAB, kPortraits, kCeremony, false);

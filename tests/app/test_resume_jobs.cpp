@@ -460,7 +460,7 @@ TEST_F(ResumeJobsTest, ResumedJobsPostOnlyWithThePolicyAndSignature)
         window->policy.clear();
         window->signature.clear();
         if (c.loginRequestOut)
-            service().injectFault(signaturePath, standin::Fault::delayed(std::chrono::milliseconds(3000)));
+            service().injectFault(signaturePath, standin::Fault::held());
         else
             service().injectFault(signaturePath, standin::Fault::withStatus(500, "Internal Server Error"),
                                   1 + c.failedAsks);
@@ -480,6 +480,9 @@ TEST_F(ResumeJobsTest, ResumedJobsPostOnlyWithThePolicyAndSignature)
         }));
         if (c.loginRequestOut) {
             ASSERT_TRUE(window->HTTPSocketSignature->isBusy()) << "the pair came before the check asked for room";
+            // The login's request, held by the service until now, is answered.
+            ASSERT_TRUE(pumpUntil([&] { return requestCount(signaturePath) == 1; }));
+            service().releaseHeld();
         }
         ASSERT_TRUE(pumpUntil([&] { return !window->HTTPSocketSignature->isBusy(); }));
         waitForJobs(*window);
