@@ -142,7 +142,9 @@ std::shared_ptr<WindowUpload> ResumeFixture::logIn()
 void ResumeFixture::detect(WindowUpload& window)
 {
     window.DetectIncompleteUploads();
-    ASSERT_TRUE(pumpUntil([&window] { return !window.resumeWalkRunning; })) << "the walk over the queue did not end";
+    // Thousands of lines, a look at the disk each, can take a loaded machine a minute.
+    ASSERT_TRUE(pumpUntil([&window] { return !window.resumeWalkRunning; }, std::chrono::seconds(120)))
+        << "the walk over the queue did not end";
 }
 
 void ResumeFixture::settle(const WindowUpload& window, std::chrono::milliseconds timeout)
