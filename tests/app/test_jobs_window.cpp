@@ -444,8 +444,15 @@ TEST_F(JobsWindow, TimeOutsRunWhileTheConnectionIsMarkedBroken)
     const auto window = this->window();
     window->connectionBoke = true;
     // The registration's reply is lost; nothing but the time-out asks again.
+    // It runs from the registration on: before, a loaded machine's slow
+    // connection could time the post out and send it twice.
     server().injectFault(std::string(standin::paths::kNewUpload), standin::Fault::closeAfterHeaders(), 1);
-    const auto job = startJob(images(1));
+    const auto job = listJob(images(1));
+    patientRequests(*job);
+    job->channel(0).timeoutCheck->setEnabled(false);
+    job->initialize();
+    ASSERT_TRUE(pumpUntil([&] { return requests(standin::paths::kNewUpload) == 1; }));
+    job->channel(0).timeoutCheck->setEnabled(true);
     ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }, std::chrono::seconds(20)));
     EXPECT_TRUE(window->connectionBoke);
     EXPECT_EQ(server().model().registrations().size(), 1u);

@@ -167,7 +167,11 @@ TEST_F(TransferFaults, AnErrorOrUnsafeUniqueNameSendsNothingToStorage)
         SCOPED_TRACE(reply);
         server().injectFault(kUniqueName, Fault::withStatus(200, reply), 1);
         const auto before = requests(kUniqueName);
-        const auto job = startJob({image("bad_" + std::to_string(n++) + ".jpg", 100)});
+        // Only the reply is asked about here: no time-out asks for the name again.
+        const auto job = listJob({image("bad_" + std::to_string(n++) + ".jpg", 100)});
+        patientRequests(*job);
+        timeOutsOff(*job);
+        job->initialize();
         ASSERT_TRUE(pumpUntil([&] { return requests(kUniqueName) == before + 1 && !job->HTTPSocketGetFileName()->isBusy(); }));
         pumpFor(std::chrono::milliseconds(30));
         EXPECT_EQ(requests(kStorage), 0u);
@@ -311,7 +315,11 @@ TEST_F(TransferFaults, ASlowDownOrARequestTimeOutFromTheStoragePassesLikeAServer
 TEST_F(TransferFaults, AnUnsuccessfulRegistrationRemovesNoQueueLine)
 {
     server().injectFault(kNewUpload, Fault::withStatus(200, "UNSUCCESSFUL: try again"), 1);
-    const auto job = startJob(images(1));
+    // The time-out counts from the registration's answer on.
+    const auto job = listJob(images(1));
+    patientRequests(*job);
+    timeOutsOff(*job);
+    job->initialize();
     ASSERT_TRUE(pumpUntil([&] { return requests(kNewUpload) == 1 && !job->HTTPSocketAfterUploadImage()->isBusy(); }));
     EXPECT_EQ(queueLines().size(), 1u);
     EXPECT_EQ(job->counter3, 0);
@@ -319,6 +327,7 @@ TEST_F(TransferFaults, AnUnsuccessfulRegistrationRemovesNoQueueLine)
     EXPECT_EQ(job->LabelStatus()->Text(), "");
 
     // The time-out stores and registers it anew.
+    job->channel(0).timeoutCheck->setEnabled(true);
     ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }));
     EXPECT_EQ(requests(kUniqueName), 2u);
     EXPECT_EQ(server().model().registrations().size(), 1u);
@@ -512,7 +521,11 @@ TEST_F(TransferFaults, StorageServerErrorsAndCutsAreRetriedWithoutLimit)
     server().injectFault(kStorage, Fault::closeBeforeHeaders(), 1);
     server().injectFault(kStorage, Fault::withStatus(503), 1);
     server().injectFault(kStorage, Fault::closeAfterHeaders(), 1);
-    const auto job = startJob(images(1));
+    // Only the minute's timer sends the image again here.
+    const auto job = listJob(images(1));
+    patientRequests(*job);
+    timeOutsOff(*job);
+    job->initialize();
     ASSERT_TRUE(pumpUntil([&] { return job->jobFinished || job->hasFailed(); }, std::chrono::seconds(30)));
     EXPECT_FALSE(job->hasFailed());
     EXPECT_EQ(job->LabelStatus()->Text(), "Upload Completed");
