@@ -552,14 +552,22 @@ TEST_F(TransferFaults, OnlyA204WithABlankBodyCountsAsStored)
         SCOPED_TRACE(std::to_string(c.status) + " '" + c.body + "'");
         server().requestLog().clear();
         server().injectFault(kStorage, Fault::withStatus(c.status, c.body), 1);
-        const auto job = startJob({image("stored_" + std::to_string(n++) + ".jpg", 300)});
+        const auto job = listJob({image("stored_" + std::to_string(n++) + ".jpg", 300)});
+        // The time-out runs from the post's answer on: an image not counted
+        // as stored goes again at it.
+        patientRequests(*job);
+        timeOutsOff(*job);
+        job->initialize();
         ASSERT_TRUE(pumpUntil([&] {
             return requests(kStorage) == 1 && job->channel(0).stage != UploadChannel::Stage::Storing;
         }));
-        pumpFor(std::chrono::milliseconds(100));
+        job->channel(0).timeoutCheck->setEnabled(true);
+        // Its registration goes once the job's lines are in the queue file,
+        // however long the writer takes; the post again only at the time-out.
+        ASSERT_TRUE(pumpUntil([&] { return requests(kNewUpload) > 0 || requests(kStorage) > 1; }));
         // (a 204 that carries a body leaves bytes the HTTP layer may read as a
         // broken reply to the next request, and send that once more)
-        EXPECT_EQ(requests(kNewUpload) > 0, c.registers);
+        EXPECT_EQ(requests(kNewUpload) > 0 && requests(kStorage) == 1, c.registers) << "registered after the one post";
         // Either way the image is not left behind.
         ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }));
         EXPECT_FALSE(job->hasFailed());
