@@ -30,7 +30,7 @@ std::string ChildProcess::tail(const std::filesystem::path& path, std::size_t by
     return all.size() > bytes ? "..." + all.substr(all.size() - bytes) : all;
 }
 
-std::string ChildProcess::start(const Setup& setup)
+std::string ChildProcess::start(const Setup& setup, const std::filesystem::path& workingDirectory)
 {
     if (setup.arguments.empty())
         return "no program to start";
@@ -62,6 +62,8 @@ std::string ChildProcess::start(const Setup& setup)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    if (!workingDirectory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
     pid_t child = 0;
     const int spawned = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);

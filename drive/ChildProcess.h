@@ -27,8 +27,9 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    // Empty when it started; else why not.
-    std::string start(const Setup& setup);
+    // Empty when it started; else why not. The child starts in
+    // `workingDirectory`, or in this process's when it is empty.
+    std::string start(const Setup& setup, const std::filesystem::path& workingDirectory = {});
     bool running();
     // Waits until the child ends or the deadline passes; true when it ended.
     bool waitUntil(std::chrono::steady_clock::time_point deadline);

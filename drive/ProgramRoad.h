@@ -41,6 +41,9 @@ public:
         double timeScale = 1.0;
         // Gives up when no job row's text changed for this long (0: never).
         std::chrono::seconds idleLimit{0};
+        // The disk under the working folder may fail: the program's message
+        // that the upload waits for its queue file is expected, and answered.
+        bool diskFaults = false;
     };
 
     struct Outcome final {
@@ -52,8 +55,16 @@ public:
         double completedSeconds = 0;   // "Upload Completed" on every job's row
         // The Yes to resuming, on the system clock, in nanoseconds since its epoch.
         std::int64_t answeredYesAtNs = 0;
+        // The press of Upload (or the Yes), on the same clock.
+        std::int64_t begunAtNs = 0;
         // CPU time of the interface thread until every image was registered.
         double interfaceCpuSeconds = 0;
+        // CPU time of the whole process, user and system, over the same span.
+        double processCpuSeconds = 0;
+        double processSystemCpuSeconds = 0;
+        // The bytes the process wrote to files on the disk until "Upload
+        // Completed" (write_bytes of /proc/self/io); -1 when that is not known.
+        std::int64_t writtenBytes = -1;
         std::int64_t peakRssKiB = 0;
         std::int64_t rssBeforeUploadKiB = 0;
         double longestStallMs = 0;
@@ -62,6 +73,8 @@ public:
         long longestStallPreemptions = 0;
         // Resume: the queue held lines, so the program had to offer the resume.
         bool resumeOffered = false;
+        // The messages that the upload waits for its queue file, as shown.
+        std::vector<std::string> queueMessages;
     };
 
     explicit ProgramRoad(Plan plan);
@@ -95,12 +108,17 @@ private:
     Plan plan_;
     std::chrono::steady_clock::time_point deadline_;
     std::string unexpectedDialog_;
+    std::vector<std::string> queueMessages_;
     std::vector<std::string> lastRowTexts_;
     std::chrono::steady_clock::time_point lastRowChange_;
     LoopMonitor* monitor_ = nullptr;
     bool begun_ = false;
     std::chrono::steady_clock::time_point begunAt_;
+    std::int64_t begunAtNs_ = 0;
     double cpuAtBegin_ = 0;
+    double processUserCpuAtBegin_ = 0;
+    double processSystemCpuAtBegin_ = 0;
+    std::int64_t writtenBytesAtBegin_ = -1;
 };
 
 } // namespace drive

@@ -26,9 +26,25 @@ std::recursive_mutex& rewriteMutex()
     return mutex;
 }
 
+RewriteResult::Cause causeOf(int code)
+{
+    switch (code) {
+    case ENOSPC:
+    case EDQUOT:
+        return RewriteResult::Cause::DiskFull;
+    case EROFS:
+        return RewriteResult::Cause::ReadOnly;
+    case EACCES:
+    case EPERM:
+        return RewriteResult::Cause::NoPermission;
+    default:
+        return RewriteResult::Cause::Other;
+    }
+}
+
 RewriteResult failure(Status status, std::string_view what, const std::string& path, int code)
 {
-    return {status, detail::describeError(what, path, code)};
+    return {status, detail::describeError(what, path, code), causeOf(code)};
 }
 
 std::string folderOf(const std::string& path)
@@ -189,7 +205,9 @@ RewriteResult rewriteFile(const std::string& targetPath, const std::string& twin
                        targetPath, missing);
     }
     // The descriptor the content is read through is the hold on the old file.
-    const OldFileHold old(detail::openRegularForReading(targetPath));
+    // What the change builds on is the user's own file, never what a link in
+    // its place names nor what another user put there.
+    const OldFileHold old(detail::openOwnRegularForReading(targetPath));
     if (!old.held())
         return failure(Status::ReadFailed, "The file cannot be read", targetPath, errno);
     std::string current;

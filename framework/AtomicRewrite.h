@@ -22,8 +22,16 @@ struct [[nodiscard]] RewriteResult final {
         VerifyFailed,    // the twin does not hold what was written
         ReplaceFailed,   // the twin could not be renamed over the file
     };
+    // What the system said stood in the way, where it is one a user can mend.
+    enum class Cause {
+        Other,
+        DiskFull,      // no space left (or the quota is used up)
+        ReadOnly,      // the file system is mounted read-only
+        NoPermission,  // the folder or the file may not be written
+    };
     Status status = Status::Ok;
     std::string message;  // what failed, with the path and the system's reason
+    Cause cause = Cause::Other;
 
     bool ok() const { return status == Status::Ok; }
 };
@@ -65,7 +73,8 @@ enum class IfMissing {
 // Applies change to the file's current content (line ends as EndOfLine()) and
 // writes the result back, all within one rewrite, so that no other rewrite of
 // this process falls between the read and the write. A missing file is
-// handled as ifMissing says.
+// handled as ifMissing says. Only a regular file of the user's own is read:
+// a link in its place or another user's file fails as ReadFailed, unread.
 RewriteResult rewriteFile(const std::string& targetPath, const std::string& twinPath,
                           const std::function<std::string(const std::string& current)>& change, int mode = 0600,
                           IfMissing ifMissing = IfMissing::Fail, FolderSync folderSync = FolderSync::Now);

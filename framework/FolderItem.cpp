@@ -31,7 +31,7 @@ void noteChange()
     ++changeGeneration;
 }
 
-std::string normalized(std::string path)
+std::string normalized(const std::string& path)
 {
     std::string out;
     out.reserve(path.size());
@@ -139,8 +139,8 @@ struct FolderItem::Listing final {
     }
 };
 
-FolderItem::FolderItem(std::string absolutePath)
-    : path_(normalized(std::move(absolutePath)))
+FolderItem::FolderItem(const std::string& absolutePath)
+    : path_(normalized(absolutePath))
 {
 }
 
@@ -423,7 +423,7 @@ int FolderItem::openForWriting(int flags, std::optional<int> mode)
     struct stat info {};
     int code = 0;
     if (::fstat(fd, &info) != 0)
-        code = errno;
+        code = errno;  // NOLINT(bugprone-branch-clone): each failing call leaves its own reason in errno
     else if (!S_ISREG(info.st_mode))
         code = EINVAL;
     else if (!detail::clearNonBlocking(fd) || (mode && ::fchmod(fd, static_cast<mode_t>(*mode)) != 0))
@@ -467,6 +467,24 @@ std::shared_ptr<TextInputStream> FolderItem::OpenAsTextFile() const
     return ok ? std::shared_ptr<TextInputStream>(new TextInputStream(std::move(text))) : nullptr;
 }
 
+std::shared_ptr<TextInputStream> FolderItem::OpenOwnTextFile() const
+{
+    if (!usablePath(path_)) {
+        lastError_ = EINVAL;
+        return nullptr;
+    }
+    const int fd = detail::openOwnRegularForReading(path_);
+    if (fd < 0) {
+        lastError_ = errno;
+        return nullptr;
+    }
+    std::string text;
+    const bool ok = detail::readToEnd(fd, text);
+    lastError_ = ok ? 0 : errno;
+    ::close(fd);
+    return ok ? std::shared_ptr<TextInputStream>(new TextInputStream(std::move(text))) : nullptr;
+}
+
 std::shared_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool write)
 {
     if (write) {
@@ -492,13 +510,18 @@ std::shared_ptr<BinaryStream> FolderItem::OpenRegularFileNoFollow()
         lastError_ = EINVAL;
         return nullptr;
     }
-    const int fd = detail::openRegularForReading(path_, O_NOFOLLOW);
+    const int fd = detail::openRegularBelow(chosenFolder_, path_);
     if (fd < 0) {
         lastError_ = errno;
         return nullptr;
     }
     lastError_ = 0;
     return std::shared_ptr<BinaryStream>(new BinaryStream(fd, false));
+}
+
+void FolderItem::setChosenFolder(const std::string& folder)
+{
+    chosenFolder_ = folder.empty() ? std::string() : normalized(folder);
 }
 
 std::shared_ptr<BinaryStream> FolderItem::CreateBinaryFile(std::optional<int> mode)

@@ -27,7 +27,7 @@ class TextOutputStream;
 class FolderItem final {
 public:
     // path must be absolute; trailing slashes are dropped.
-    explicit FolderItem(std::string absolutePath);
+    explicit FolderItem(const std::string& absolutePath);
 
     const std::string& AbsolutePath() const { return path_; }
     const std::string& NativePath() const { return path_; }
@@ -119,15 +119,28 @@ public:
     std::shared_ptr<TextOutputStream> CreateTextFile(std::optional<int> mode = std::nullopt);
     std::shared_ptr<TextOutputStream> AppendToTextFile(std::optional<int> mode = std::nullopt);
     std::shared_ptr<TextInputStream> OpenAsTextFile() const;
+    // The same for a file that another user could have put in place: only a
+    // regular file at the path itself that belongs to the user the program
+    // runs as is read. A link in its place (ELOOP), another user's file
+    // (EPERM) or anything but a regular file gives nil, unread.
+    std::shared_ptr<TextInputStream> OpenOwnTextFile() const;
 
     // Binary files: read-only, or for reading and writing an existing file.
     std::shared_ptr<BinaryStream> OpenAsBinaryFile(bool write = false);
     std::shared_ptr<BinaryStream> CreateBinaryFile(std::optional<int> mode = std::nullopt);
-    // Read-only, and only when the path itself names a regular file: a
-    // symbolic link in its place (ELOOP) or anything but a regular file
-    // (EINVAL, EISDIR) gives nil. What is then read is what the descriptor
-    // holds, whatever happens to the path afterwards.
+    // Read-only, and only when the path names a regular file with no
+    // symbolic link on its way below ChosenFolder (anywhere, when none is
+    // set): a link in the file's place or on its way (ELOOP), a path outside
+    // the chosen folder (EINVAL) or anything but a regular file (EINVAL,
+    // EISDIR) gives nil. What is then read is what the descriptor holds,
+    // whatever happens to the path afterwards.
     std::shared_ptr<BinaryStream> OpenRegularFileNoFollow();
+    // The folder the user chose that holds this item (a dropped or chosen
+    // folder, or the folder of a file dropped itself): the path up to it is
+    // taken as the user named it, links and all; below it
+    // OpenRegularFileNoFollow follows none. Kept with the item, like MacType.
+    const std::string& ChosenFolder() const { return chosenFolder_; }
+    void setChosenFolder(const std::string& folder);
 
 private:
     struct Listing;
@@ -136,6 +149,7 @@ private:
 
     std::string path_;
     std::string macType_;
+    std::string chosenFolder_;
     mutable int lastError_ = 0;
     mutable std::shared_ptr<Listing> listing_;
 };

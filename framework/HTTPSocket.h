@@ -31,6 +31,11 @@ class HttpSocketPrivate;
 //   setResendOnStaleConnection(false) was called;
 // - a reply other than a download may hold up to 16 MiB; a longer one ends
 //   with Error(ErrorNetwork) and none of it is kept;
+// - a reply's head (status line, header lines) may hold 64 KiB in 100
+//   lines, its status line 1 KiB, and so may what comes between two pieces
+//   of a body (a chunk-size line, the end of the chunks); a reply past
+//   these bounds, download or not, ends with Error(ErrorNetwork) once it
+//   passes them, however fast it keeps coming;
 // - a reply body whose end neither its length nor its chunks mark is taken
 //   only when a TLS close_notify ends it; a body that a bare close ends, or
 //   that is shorter than its announced length, ends with
@@ -110,6 +115,9 @@ public:
     void Get(const std::string& url);
     // Writes the response body into the file at filePath (created or
     // truncated, never through a symbolic link), then raises DownloadComplete.
+    // The body may hold 1 GiB; a longer one ends with Error(ErrorNetwork),
+    // and one whose announced length the file's disk has no room for ends
+    // with Error(ErrorLocalFile) before any of it is written.
     void Get(const std::string& url, const std::string& filePath);
 
     // Posts and waits for the complete response, blocking the calling thread

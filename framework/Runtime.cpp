@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace framework {
@@ -58,6 +60,15 @@ void Runtime::initialize(int& argc, char** argv)
     // the program: the TLS library writes with plain write(), which raises
     // SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
+    // The program's memory holds the password: it leaves no core dump, and
+    // no other process of the user may attach to it and read it. (Not kept
+    // across an exec: what the program opens for the user is left as it is.)
+    ::prctl(PR_SET_DUMPABLE, 0);
+    rlimit core{};
+    if (::getrlimit(RLIMIT_CORE, &core) == 0) {
+        core.rlim_cur = 0;
+        ::setrlimit(RLIMIT_CORE, &core);
+    }
     if (!QCoreApplication::instance())
         state().app = std::make_unique<QApplication>(argc, argv);
     // The framework decides when the program quits, not Qt's window counting.

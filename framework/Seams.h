@@ -28,6 +28,9 @@ struct Seams final {
     std::optional<std::string> desktopFolder;
     std::optional<std::string> resourcesFolder;
 
+    // The most a download into a file may hold (1 GiB unless set).
+    std::optional<std::int64_t> downloadLimitBytes;
+
     // The application's version numbers.
     std::optional<int> majorVersion;
     std::optional<int> minorVersion;

@@ -1,5 +1,11 @@
 #include "framework/Settings.h"
 
+#include <QString>
+#include <QUrl>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <cstdlib>
 #include <mutex>
 
@@ -30,7 +36,37 @@ Settings& storage()
     return settings;
 }
 
+bool isLoopback(const std::string& host)
+{
+    if (QString::fromStdString(host).compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    in_addr v4{};
+    if (::inet_pton(AF_INET, host.c_str(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (::inet_pton(AF_INET6, host.c_str(), &v6) == 1)
+        return IN6_IS_ADDR_LOOPBACK(&v6)
+               || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
+    return false;
+}
+
+bool isPlainElsewhere(const std::string& address)
+{
+    const QUrl url(QString::fromStdString(address));
+    return url.scheme().compare(QStringLiteral("http"), Qt::CaseInsensitive) == 0
+           && !isLoopback(url.host().toStdString());
+}
+
 } // namespace
+
+std::optional<Settings::Setting> Settings::plainEndpointOfAnotherHost() const
+{
+    if (isPlainElsewhere(webUrl))
+        return Setting{"PLINTHWAY_WEB_URL", webUrl};
+    if (isPlainElsewhere(storageUrl))
+        return Setting{"PLINTHWAY_STORAGE_URL", storageUrl};
+    return std::nullopt;
+}
 
 const Settings& Settings::current()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace framework {
@@ -15,6 +16,16 @@ struct Settings final {
     std::string siteUrl;       // PLINTHWAY_SITE_URL: the maker's web site (sign-up and help pages)
     std::string accessKeyId;   // PLINTHWAY_ACCESS_KEY_ID: storage access key identifier
     std::string caFile;        // PLINTHWAY_CA_FILE: an extra trusted CA certificate file (PEM), may be empty
+
+    // A web or storage endpoint set to a plain http:// address of a host
+    // other than this computer (a loopback address or "localhost"), over
+    // which the password or the images would travel in clear: the
+    // environment variable and its value. Empty when there is none.
+    struct Setting final {
+        std::string variable;
+        std::string value;
+    };
+    std::optional<Setting> plainEndpointOfAnotherHost() const;
 
     // The settings in force: defaults overridden by the environment, read once.
     static const Settings& current();

@@ -15,6 +15,12 @@
 #include <optional>
 #include <string>
 
+// The pictures' folder relative to the executable's, as the build lays out
+// both the install and the build tree.
+#ifndef PLINTHWAY_PICTURES_FROM_BIN
+#define PLINTHWAY_PICTURES_FROM_BIN "../share/plinthway-uploader"
+#endif
+
 namespace framework {
 
 namespace {
@@ -104,7 +110,7 @@ std::shared_ptr<FolderItem> StandardFolder::Resources()
     if (!QCoreApplication::instance())
         return nullptr;
     const QDir executableFolder(QCoreApplication::applicationDirPath());
-    return folderAt(QDir::cleanPath(executableFolder.absoluteFilePath(QStringLiteral("../Resources"))));
+    return folderAt(QDir::cleanPath(executableFolder.absoluteFilePath(QStringLiteral(PLINTHWAY_PICTURES_FROM_BIN))));
 }
 
 } // namespace framework

@@ -29,8 +29,9 @@ public:
     static Made MakeDocuments();
 
     static std::shared_ptr<FolderItem> Desktop();
-    // The application's "Resources" folder: beside the folder that holds the
-    // executable (<prefix>/bin/PlinthwayUploader -> <prefix>/Resources).
+    // The application's pictures: its data folder beside the folder that
+    // holds the executable (<prefix>/bin/PlinthwayUploader ->
+    // <prefix>/share/plinthway-uploader), installed or in the build tree.
     static std::shared_ptr<FolderItem> Resources();
 };
 

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace framework {
@@ -18,36 +20,114 @@ namespace {
 
 constexpr std::size_t npos = std::string::npos;
 
-// A text with its characters case-folded, for searches that ignore case.
-struct FoldedText final {
-    std::string_view text;
-    std::vector<Utf8Char> chars;
-    std::vector<char32_t> folded;
+// Searches and comparisons that ignore case fold one character at a time as
+// they go, and make no folded copy of the text: a reply may be 16 MiB, and a
+// copy of it per search, at several bytes per character, held the interface
+// thread for a good part of a second.
 
-    explicit FoldedText(std::string_view source)
-        : text(source)
-        , chars(detail::decodeUtf8(source))
-    {
-        folded.reserve(chars.size());
-        for (const auto& c : chars)
-            folded.push_back(c.wellFormed ? detail::foldCase(c.code) : c.code);
-    }
-
-    std::size_t byteOffset(std::size_t charIndex) const
-    {
-        return charIndex < chars.size() ? chars[charIndex].offset : text.size();
-    }
-
-    // Index of the first character of needle at or after from, or npos.
-    std::size_t find(const FoldedText& needle, std::size_t from) const
-    {
-        const auto& n = needle.folded;
-        if (n.size() > folded.size() || from > folded.size() - n.size())
-            return npos;
-        auto it = std::search(folded.begin() + static_cast<std::ptrdiff_t>(from), folded.end(), n.begin(), n.end());
-        return it == folded.end() && !n.empty() ? npos : static_cast<std::size_t>(it - folded.begin());
-    }
+// A character as searches compare it: case-folded, with the bytes it takes.
+struct FoldedChar final {
+    char32_t code = 0;
+    std::size_t length = 0;
 };
+
+FoldedChar foldedAt(std::string_view text, std::size_t offset)
+{
+    const auto byte = static_cast<unsigned char>(text[offset]);
+    if (byte < 0x80)
+        return {byte >= 'A' && byte <= 'Z' ? static_cast<char32_t>(byte + ('a' - 'A')) : byte, 1};
+    const Utf8Char c = detail::decodeUtf8At(text, offset);
+    return {c.wellFormed ? detail::foldCase(c.code) : c.code, c.length};
+}
+
+// What is looked for, folded once.
+std::vector<char32_t> foldedChars(std::string_view text)
+{
+    std::vector<char32_t> chars;
+    for (std::size_t offset = 0; offset < text.size();) {
+        const FoldedChar c = foldedAt(text, offset);
+        chars.push_back(c.code);
+        offset += c.length;
+    }
+    return chars;
+}
+
+// The byte offset after `count` characters from `from`, npos when the text
+// has fewer.
+std::size_t skipChars(std::string_view text, std::size_t from, std::size_t count)
+{
+    std::size_t offset = from;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (offset >= text.size())
+            return npos;
+        offset += foldedAt(text, offset).length;
+    }
+    return offset;
+}
+
+// Whether a word of eight bytes holds the byte `value`.
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+bool holdsByte(std::uint64_t word, unsigned char value)
+{
+    const std::uint64_t x = word ^ (kOnes * value);
+    return ((x - kOnes) & ~x & kHighBits) != 0;
+}
+
+// A match of the folded needle in text, at or after the byte offset `from`:
+// its first and past-last byte, and how many characters lie between `from`
+// and its start.
+struct Match final {
+    std::size_t begin = npos;
+    std::size_t end = npos;
+    std::size_t charsBefore = 0;
+    bool found() const { return begin != npos; }
+};
+
+Match findFolded(std::string_view text, std::size_t from, const std::vector<char32_t>& needle)
+{
+    if (needle.empty())
+        return {from, from, 0};
+    const char32_t first = needle.front();
+    // Bytes below 0x80 are whole characters that fold to themselves or to
+    // their small letter, so runs of them that cannot begin a match are
+    // passed over eight at a time. A byte from 0x80 up may begin a character
+    // that folds to an ASCII letter (KELVIN SIGN to k): it always stops the run.
+    const bool asciiFirst = first < 0x80;
+    const auto lower = static_cast<unsigned char>(asciiFirst ? first : 0);
+    const auto upper = static_cast<unsigned char>(lower >= 'a' && lower <= 'z' ? lower - ('a' - 'A') : lower);
+    std::size_t chars = 0;
+    std::size_t offset = from;
+    while (offset < text.size()) {
+        while (offset + 8 <= text.size()) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, text.data() + offset, sizeof word);
+            if ((word & kHighBits) != 0 || (asciiFirst && (holdsByte(word, lower) || holdsByte(word, upper))))
+                break;
+            offset += 8;
+            chars += 8;
+        }
+        if (offset >= text.size())
+            break;
+        const FoldedChar c = foldedAt(text, offset);
+        if (c.code == first) {
+            std::size_t at = offset + c.length;
+            std::size_t matched = 1;
+            while (matched < needle.size() && at < text.size()) {
+                const FoldedChar next = foldedAt(text, at);
+                if (next.code != needle[matched])
+                    break;
+                at += next.length;
+                ++matched;
+            }
+            if (matched == needle.size())
+                return {offset, at, chars};
+        }
+        offset += c.length;
+        ++chars;
+    }
+    return {};
+}
 
 bool isBlank(char c)
 {
@@ -111,19 +191,22 @@ NumberSpan leadingNumber(std::string_view text)
 
 std::string trimmed(std::string_view text, bool left, bool right)
 {
-    const auto chars = detail::decodeUtf8(text);
-    std::size_t first = 0;
-    std::size_t last = chars.size();
+    std::size_t begin = 0;
+    std::size_t end = text.size();
     if (left)
-        while (first < last && chars[first].wellFormed && detail::isWhiteSpace(chars[first].code))
-            ++first;
+        while (begin < end) {
+            const Utf8Char c = detail::decodeUtf8At(text, begin);
+            if (!c.wellFormed || !detail::isWhiteSpace(c.code))
+                break;
+            begin += c.length;
+        }
     if (right)
-        while (last > first && chars[last - 1].wellFormed && detail::isWhiteSpace(chars[last - 1].code))
-            --last;
-    if (first == last)
-        return {};
-    const std::size_t begin = chars[first].offset;
-    const std::size_t end = chars[last - 1].offset + chars[last - 1].length;
+        while (end > begin) {
+            const Utf8Char c = detail::lastUtf8Char(text, end);
+            if (!c.wellFormed || !detail::isWhiteSpace(c.code) || c.offset < begin)
+                break;
+            end = c.offset;
+        }
     return std::string(text.substr(begin, end - begin));
 }
 
@@ -145,19 +228,16 @@ std::string replaced(std::string_view text, std::string_view find, std::string_v
 {
     if (find.empty())
         return std::string(text);
-    const FoldedText hay(text);
-    const FoldedText needle(find);
+    const std::vector<char32_t> needle = foldedChars(find);
     std::string out;
-    std::size_t from = 0;
     std::size_t copiedTo = 0;
     while (true) {
-        const std::size_t at = hay.find(needle, from);
-        if (at == npos)
+        const Match match = findFolded(text, copiedTo, needle);
+        if (!match.found())
             break;
-        out.append(text.substr(copiedTo, hay.byteOffset(at) - copiedTo));
+        out.append(text.substr(copiedTo, match.begin - copiedTo));
         out.append(replacement);
-        from = at + needle.folded.size();
-        copiedTo = hay.byteOffset(from);
+        copiedTo = match.end;
         if (!all)
             break;
     }
@@ -220,24 +300,34 @@ int InStr(std::string_view text, std::string_view find)
 
 int InStr(int start, std::string_view text, std::string_view find)
 {
-    const FoldedText hay(text);
     const std::size_t from = start > 1 ? static_cast<std::size_t>(start - 1) : 0;
-    if (from > hay.chars.size())
+    const std::size_t offset = skipChars(text, 0, from);
+    if (offset == npos)
         return 0;
-    const std::size_t at = hay.find(FoldedText(find), from);
-    return at == npos ? 0 : static_cast<int>(at + 1);
+    const Match match = findFolded(text, offset, foldedChars(find));
+    return match.found() ? static_cast<int>(from + match.charsBefore + 1) : 0;
 }
 
 bool Contains(std::string_view text, std::string_view find)
 {
-    return InStr(text, find) > 0;
+    return findFolded(text, 0, foldedChars(find)).found();
 }
 
 bool Equals(std::string_view a, std::string_view b)
 {
     if (a.size() == b.size() && a == b)
         return true;
-    return FoldedText(a).folded == FoldedText(b).folded;
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        const FoldedChar x = foldedAt(a, i);
+        const FoldedChar y = foldedAt(b, j);
+        if (x.code != y.code)
+            return false;
+        i += x.length;
+        j += y.length;
+    }
+    return i == a.size() && j == b.size();
 }
 
 std::string Uppercase(std::string_view text)
@@ -265,23 +355,24 @@ std::vector<std::string> Split(std::string_view text, std::string_view delimiter
     std::vector<std::string> fields;
     if (text.empty())
         return fields;
-    const FoldedText hay(text);
     if (delimiter.empty()) {
-        for (const auto& c : hay.chars)
-            fields.emplace_back(text.substr(c.offset, c.length));
+        for (std::size_t offset = 0; offset < text.size();) {
+            const std::size_t length = detail::decodeUtf8At(text, offset).length;
+            fields.emplace_back(text.substr(offset, length));
+            offset += length;
+        }
         return fields;
     }
-    const FoldedText needle(delimiter);
-    std::size_t from = 0;
+    const std::vector<char32_t> needle = foldedChars(delimiter);
+    std::size_t begin = 0;
     while (true) {
-        const std::size_t at = hay.find(needle, from);
-        const std::size_t begin = hay.byteOffset(from);
-        if (at == npos) {
+        const Match match = findFolded(text, begin, needle);
+        if (!match.found()) {
             fields.emplace_back(text.substr(begin));
             return fields;
         }
-        fields.emplace_back(text.substr(begin, hay.byteOffset(at) - begin));
-        from = at + needle.folded.size();
+        fields.emplace_back(text.substr(begin, match.begin - begin));
+        begin = match.end;
     }
 }
 

@@ -52,6 +52,9 @@ public:
         };
         Status status = Status::Written;
         std::string message;
+        // Why, in a few words a user can act on ("the disk is full"); empty
+        // when it worked or the system gave no such reason.
+        std::string reason;
         bool ok() const { return status == Status::Written || status == Status::Unchanged; }
     };
 
@@ -64,6 +67,9 @@ public:
     static std::size_t imagePathStart(std::string_view line);
     // A path with a line break in it cannot be written as one line.
     static bool fitsOnOneLine(const std::string& imagePath);
+    // A path with white space at an end is read back trimmed, as another
+    // path: the resume would take it for another file.
+    static bool readsBackWhole(const std::string& imagePath);
 
     // The working folder (it need not exist); nil without a Documents folder.
     static std::shared_ptr<framework::FolderItem> folder();
@@ -98,7 +104,8 @@ public:
     // Clear Queue: empties an existing queue file; never makes one.
     static Result clear();
     // The lines in the file once every removal asked for is written, blank
-    // ones left out; none when it is missing or unreadable.
+    // ones left out; none when it is missing, unreadable, a link or another
+    // user's file. No change is built on such a file either: it fails.
     static std::vector<std::string> lines();
 
 private:

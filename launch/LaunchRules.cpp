@@ -23,6 +23,36 @@ bool hasLineBreak(const framework::FolderItem& item)
     return !UploadQueueFile::fitsOnOneLine(item.AbsolutePath());
 }
 
+std::string folderOfRow(const std::string& rowPath)
+{
+    const std::size_t slash = rowPath.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    return slash == 0 ? std::string("/") : rowPath.substr(0, slash);
+}
+
+std::string chosenFolderOf(const std::unordered_set<std::string>& rowPaths, const std::string& imagePath)
+{
+    for (std::size_t slash = imagePath.find('/', 1); slash != std::string::npos; slash = imagePath.find('/', slash + 1))
+        if (rowPaths.count(imagePath.substr(0, slash)) > 0)
+            return folderOfRow(imagePath.substr(0, slash));
+    return rowPaths.count(imagePath) > 0 ? folderOfRow(imagePath) : std::string();
+}
+
+bool hasWhiteSpaceAtEnd(const framework::FolderItem& item)
+{
+    return !UploadQueueFile::readsBackWhole(item.AbsolutePath());
+}
+
+std::string whiteSpaceRefusal(const std::vector<std::string>& names)
+{
+    std::vector<std::string> quoted;
+    quoted.reserve(names.size());
+    for (const auto& name : names)
+        quoted.push_back("\"" + name + "\"");
+    return messageWithNames(kWhiteSpaceAtNameEnd, quoted);
+}
+
 double megabytes(std::uint64_t bytes)
 {
     return static_cast<double>(bytes) / 1024.0 / 1024.0;

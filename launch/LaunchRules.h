@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "mainwindow/SpaceReply.h"
@@ -40,6 +41,9 @@ inline constexpr const char* kBadFileName =
 inline constexpr const char* kLineBreakInName =
     "One or more files or folders have a line break in their name, which the upload queue cannot hold. Please "
     "rename them and try again!";
+inline constexpr const char* kWhiteSpaceAtNameEnd =
+    "The following files have white space at the end of their name, which the upload queue cannot keep: a resume "
+    "would take them for other files. Please rename them and try again!";
 inline constexpr const char* kIgnoredTooLarge =
     "The following files have been ignored as they are greater than 28MB in size.";
 inline constexpr const char* kIgnoredWrongType =
@@ -70,6 +74,11 @@ bool hasBadCharacter(const framework::FolderItem& item);
 // A line break anywhere in the item's path, which could not be written as
 // one line of the upload queue.
 bool hasLineBreak(const framework::FolderItem& item);
+// White space at an end of the item's path (the end of its name), which the
+// upload queue's reader trims.
+bool hasWhiteSpaceAtEnd(const framework::FolderItem& item);
+// The refusal that names such files, each in quotes so that the white space shows.
+std::string whiteSpaceRefusal(const std::vector<std::string>& names);
 
 using UploadFileTypes::fileTypeName;
 using UploadFileTypes::isImageTypeName;
@@ -79,6 +88,15 @@ using SpaceReply::notEnoughSpaceMessage;
 using SpaceReply::refusalMessage;
 
 double megabytes(std::uint64_t bytes);
+
+// The folder the user chose that holds an image the scan found: the folder
+// that holds the outermost listed row on the image's path (the image's own
+// row, or a listed folder it lies in). The path up to there is the user's
+// naming, links and all; below it the image is opened without following a
+// link. Empty when no row holds the image any more.
+std::string chosenFolderOf(const std::unordered_set<std::string>& rowPaths, const std::string& imagePath);
+// The folder that holds a listed item.
+std::string folderOfRow(const std::string& rowPath);
 
 // The id in a creation reply: the trimmed reply must be a whole positive
 // decimal number, as the service answers a creation.

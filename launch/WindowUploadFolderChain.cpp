@@ -101,8 +101,11 @@ std::vector<std::shared_ptr<framework::FolderItem>> folderImages(const std::stri
     const int count = folder->Count();
     for (int i = 1; i <= count; ++i) {
         auto item = folder->Item(i);
-        if (item && item->Exists() && !item->IsLink() && !item->Directory() && !launch::isSkippedName(item->Name()))
+        if (item && item->Exists() && !item->IsLink() && !item->Directory() && !launch::isSkippedName(item->Name())) {
+            // The listed folder itself must still be the one scanned, not a link.
+            item->setChosenFolder(launch::folderOfRow(path));
             files.push_back(std::move(item));
+        }
         framework::Application::YieldToNextThread();
     }
     return files;

@@ -85,6 +85,8 @@ bool scanFolderItems(WindowUpload& window, const framework::FolderItem& folder)
             window.badCharFound = true;
         if (launch::hasLineBreak(*item))
             window.lineBreakFound = true;
+        if (launch::hasWhiteSpaceAtEnd(*item))
+            window.whiteSpaceAtNameEnd.push_back(item->Name());
     }
     return true;
 }
@@ -134,6 +136,7 @@ void checkFolderNameUpload(WindowUpload& window)
     window.imagesToImport.clear();
     window.badCharFoundInFolderName = false;
     window.lineBreakFound = false;
+    window.whiteSpaceAtNameEnd.clear();
     // The folders that passed, by path, each once: the chain makes one image
     // category (or collection) and one job for each of them.
     window.FolderNames.clear();
@@ -167,6 +170,11 @@ void checkFolderNameUpload(WindowUpload& window)
     if (const char* refusal = verdict(window, texts, scan)) {
         window.FolderNames.clear();
         framework::MessageBox::Show(refusal);
+        return;
+    }
+    if (!window.whiteSpaceAtNameEnd.empty()) {
+        window.FolderNames.clear();
+        framework::MessageBox::Show(whiteSpaceRefusal(window.whiteSpaceAtNameEnd));
         return;
     }
     if (!window.fileSizegreater.empty() || !window.invalidFormat.empty()) {

@@ -9,6 +9,7 @@
 #include "framework/FolderItem.h"
 #include "framework/HTTPSocket.h"
 #include "framework/InternetHeaders.h"
+#include "framework/Listbox.h"
 #include "framework/MessageBox.h"
 #include "framework/PopupMenu.h"
 #include "framework/ScrollBar.h"
@@ -22,7 +23,11 @@
 #include "shell/PluginFunctions.h"
 #include "shell/ServicePaths.h"
 
+#include <unordered_set>
+
 namespace {
+
+constexpr int kPathColumn = 2;
 
 enum class JobKind { Favourites, CollectionAndCategory, Plain };
 
@@ -94,14 +99,20 @@ void launchJob(WindowUpload& window, JobKind kind)
     auto paths = std::make_shared<std::vector<std::string>>(window.imagesToImport);
     auto files = std::make_shared<std::vector<std::shared_ptr<framework::FolderItem>>>();
     files->reserve(paths->size());
+    // The rows the images were found from, for the folder each was chosen in.
+    auto rows = std::make_shared<std::unordered_set<std::string>>();
+    for (int row = 0; row < window.ListBoxPath->ListCount(); ++row)
+        rows->insert(window.ListBoxPath->Cell(row, kPathColumn));
     const std::weak_ptr<WindowUpload> weak = std::static_pointer_cast<WindowUpload>(window.shared_from_this());
     framework::inSlices(
         paths->size(),
-        [paths, files](std::size_t i) {
+        [paths, files, rows](std::size_t i) {
             framework::FolderItem::Status status;
             auto image = framework::folderItemFromPath((*paths)[i], status);
-            if (image && status.exists && !status.directory)
+            if (image && status.exists && !status.directory) {
+                image->setChosenFolder(launch::chosenFolderOf(*rows, (*paths)[i]));
                 files->push_back(std::move(image));
+            }
             framework::Application::YieldToNextThread();
         },
         [weak, kind, files] {

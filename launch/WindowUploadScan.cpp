@@ -44,6 +44,8 @@ void classify(WindowUpload& window, const framework::FolderItem& file, std::uint
         window.badCharFound = true;
     if (launch::hasLineBreak(file))
         window.lineBreakFound = true;
+    if (launch::hasWhiteSpaceAtEnd(file))
+        window.whiteSpaceAtNameEnd.push_back(file.Name());
 }
 
 // The scan of one item, given what one look at it found: its kind, and the
@@ -133,6 +135,7 @@ void WindowUpload::BevelButtonUpload_Action()
     badCharFound = false;
     badCharFoundInFolderName = false;
     lineBreakFound = false;
+    whiteSpaceAtNameEnd.clear();
     // Thousands of rows are checked in slices; the rest of the press follows
     // once they are.
     std::vector<std::string> rows;
@@ -171,6 +174,11 @@ void scanned(WindowUpload& window)
         framework::MessageBox::Show(window.badCharFoundInFolderName ? launch::kBadFolderName
                                     : window.badCharFound         ? launch::kBadFileName
                                                                   : launch::kLineBreakInName);
+        return;
+    }
+    if (!window.whiteSpaceAtNameEnd.empty()) {
+        window.uploadScanRunning = false;
+        framework::MessageBox::Show(launch::whiteSpaceRefusal(window.whiteSpaceAtNameEnd));
         return;
     }
     if (!window.fileSizegreater.empty())

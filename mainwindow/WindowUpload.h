@@ -58,6 +58,8 @@ public:
     bool badCharFoundInFolderName = false;
     // A listed file or folder whose path holds a line break.
     bool lineBreakFound = false;
+    // The names of the scanned files whose path ends in white space.
+    std::vector<std::string> whiteSpaceAtNameEnd;
     // Counts the presses of Upload: the checks of a press go on in slices,
     // and a later press ends those of an earlier one.
     std::uint64_t uploadPress = 0;

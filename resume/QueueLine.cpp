@@ -75,8 +75,10 @@ QueueLine QueueLine::read(std::string_view line)
 
     const std::string& pathField = fields[2];
     const int equals = framework::InStrB(pathField, "=");
-    if (equals > 0)
-        out.imagePath = framework::Trim(pathField.substr(static_cast<std::size_t>(equals)));
+    if (equals > 0) {
+        out.queuedPath = pathField.substr(static_cast<std::size_t>(equals));
+        out.imagePath = framework::Trim(out.queuedPath);
+    }
     return out;
 }
 
@@ -95,7 +97,7 @@ bool QueueLine::belongsTo(std::string_view line, Key key, std::int32_t id)
 
 std::shared_ptr<framework::FolderItem> QueueLine::existingImage() const
 {
-    if (imagePath.empty())
+    if (imagePath.empty() || imagePath != queuedPath)
         return nullptr;
     auto item = framework::folderItemFromPath(imagePath);
     // The queue names what the scan once took; the file there now must pass

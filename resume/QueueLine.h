@@ -38,7 +38,11 @@ public:
     bool isCategory = false;
     // All of the third field after its first "=", trimmed.
     std::string imagePath;
+    // The same as the line holds it, untrimmed: the path that was queued.
+    std::string queuedPath;
 
     // The image as a file-system item when it exists and is not a folder.
+    // A queued path with white space at an end has none: trimmed, it would
+    // name another file than the one queued.
     std::shared_ptr<framework::FolderItem> existingImage() const;
 };

@@ -111,10 +111,12 @@ void noteLine(WindowUpload& window, const std::string& text)
     if (!line.usable)
         return;
     if (!line.existingImage()) {
-        if (namesFile(line.imagePath))
-            resume::checkState(window).notImages.push_back(line.imagePath);
+        // As queued: a path with white space at an end is not the trimmed
+        // path's file, whose own lines stay.
+        if (line.queuedPath == line.imagePath && namesFile(line.imagePath))
+            resume::checkState(window).notImages.push_back(line.queuedPath);
         else
-            window.missingFiles.push_back(line.imagePath);
+            window.missingFiles.push_back(line.queuedPath);
         return;
     }
     if (line.hasEventValue)
@@ -137,7 +139,7 @@ void noteLine(WindowUpload& window, const std::string& text)
 
 // Offers to drop the lines of `paths`; false when the check has ended or
 // been replaced meanwhile.
-bool offerToDrop(WindowUpload& window, const char* question, const std::vector<std::string> paths)
+bool offerToDrop(WindowUpload& window, const char* question, const std::vector<std::string>& paths)
 {
     const std::uint64_t run = window.resumeRun;
     if (paths.empty())
@@ -148,7 +150,7 @@ bool offerToDrop(WindowUpload& window, const char* question, const std::vector<s
         const std::set<std::string> offered(paths.begin(), paths.end());
         resume::dropLines(window, [&offered](const std::string& text) {
             const QueueLine line = QueueLine::read(text);
-            return line.usable && offered.count(line.imagePath) > 0;
+            return line.usable && offered.count(line.queuedPath) > 0;
         });
         window.UpdateFile();
     }

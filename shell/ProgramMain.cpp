@@ -4,6 +4,7 @@
 #include "framework/MenuItem.h"
 #include "framework/MessageBox.h"
 #include "framework/Runtime.h"
+#include "framework/Settings.h"
 #include "framework/Window.h"
 #include "shell/App.h"
 #include "shell/MenuBar1.h"
@@ -160,6 +161,17 @@ void initializeApplication()
 
 void openDefaultWindow()
 {
+    // The password and the images never go to another computer in clear:
+    // no window asks for the password then, and the program ends.
+    if (const auto plain = framework::Settings::current().plainEndpointOfAnotherHost()) {
+        framework::MessageBox::Show(
+            "Venmarch Plinthway Uploader cannot start: the setting " + plain->variable + " is the plain http:// address \""
+            + plain->value + "\", over which your password and images would travel unencrypted to another computer. "
+                             "Set it to an https:// address (plain http:// serves only this computer itself) and "
+                             "start the program again.");
+        framework::Application::Quit();
+        return;
+    }
     // The open window keeps itself alive; this reference is not needed.
     (void)framework::Window::ImplicitInstance<WindowLogin>();
     // Told once, over the first window.

@@ -6,8 +6,9 @@ namespace framework {
 class Picture;
 }
 
-// The project pictures in the "Resources" folder beside the executable's
-// folder. Each is loaded on first use and kept for the rest of the run; a
+// The project pictures in the program's data folder (framework::
+// StandardFolder::Resources: share/plinthway-uploader beside the executable's
+// folder). Each is loaded on first use and kept for the rest of the run; a
 // missing or unreadable file gives null, and the next call tries again.
 std::shared_ptr<framework::Picture> folderPicture();
 std::shared_ptr<framework::Picture> filePicture();

@@ -2,6 +2,9 @@
 
 #include "framework/FolderItem.h"
 #include "framework/StandardFolder.h"
+#include "framework/Text.h"
+
+#include <vector>
 
 namespace QueueFiles {
 
@@ -48,13 +51,31 @@ std::string secureWorkingFolder()
     if (!folder->Directory())
         return {};
     folder->setPermissions(folderMode);
-    for (const char* name : {queueName, rememberMeName}) {
+    // What another user could have put here while the folder was open is not
+    // the user's queue or login: a link, or someone else's file, goes unread
+    // (the readers refuse it too, should it stay).
+    std::vector<std::string> removed;
+    std::vector<std::string> left;
+    for (const char* name : {queueName, queueTwinName, rememberMeName}) {
         const auto file = folder->Child(name);
-        // A link or a stranger's file here is left alone: it is not changed through.
-        if (file && file->Exists() && !file->IsLink() && !file->Directory() && file->OwnedByUser())
+        if (!file || !file->Exists())
+            continue;
+        if (file->IsLink() || !file->OwnedByUser()) {
+            const std::string entry = std::string(name) + (file->IsLink() ? " (a link)" : " (another user's)");
+            (file->Delete() ? removed : left).push_back(entry);
+        } else if (name != queueTwinName && !file->Directory()) {
             file->setPermissions(fileMode);
+        }
     }
-    return {};
+    std::string told;
+    if (!removed.empty())
+        told = "The folder " + folder->AbsolutePath() + " held what another user could have put there, so it was "
+               "removed without being read: " + framework::Join(removed, ", ") + ".";
+    if (!left.empty())
+        told += std::string(told.empty() ? "" : " ") + "In the folder " + folder->AbsolutePath()
+                + ", these are not the user's own and could not be removed; they are not read. Please remove them: "
+                + framework::Join(left, ", ") + ".";
+    return told;
 }
 
 std::string makeDocumentsFolder()

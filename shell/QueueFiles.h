@@ -31,7 +31,9 @@ std::shared_ptr<framework::FolderItem> workingFolderIn(const std::shared_ptr<fra
 // At start: an existing working folder of the user's own is made private
 // again (an older version left it open to everyone), its two files with it.
 // One that is a link or belongs to someone else is not used for the rest of
-// the run; the returned text tells the user so (empty when all is well).
+// the run. Inside it, a queue, temporary twin or remembered login that is a
+// link or someone else's is removed unread. The returned text tells the user
+// of either (empty when all is well).
 std::string secureWorkingFolder();
 
 // At start, before the working folder is looked at: a missing Documents

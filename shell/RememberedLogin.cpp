@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -19,20 +20,22 @@ std::shared_ptr<framework::FolderItem> workingFolder()
     return QueueFiles::workingFolder();
 }
 
-std::string readWhole(const framework::FolderItem& file)
+// The file's text; nothing when it is not a file of the user's own: a link
+// or another user's file in the working folder is someone else's login.
+std::optional<std::string> readWhole(const framework::FolderItem& file)
 {
-    auto stream = file.OpenAsTextFile();
+    auto stream = file.OpenOwnTextFile();
     if (!stream)
-        return {};
+        return std::nullopt;
     std::string text = stream->ReadAll();
     stream->Close();
     return text;
 }
 
 // The lines of the file, the trailing empty ones not counted.
-std::vector<std::string> linesOf(const framework::FolderItem& file)
+std::vector<std::string> linesOf(const std::string& whole)
 {
-    const std::string text = framework::Trim(readWhole(file));
+    const std::string text = framework::Trim(whole);
     if (text.empty())
         return {};
     return framework::Split(text, framework::EndOfLine());
@@ -43,7 +46,7 @@ std::string rememberedAccount(const std::shared_ptr<framework::FolderItem>& file
 {
     if (!file || !file->Exists() || file->Directory())
         return {};
-    const auto lines = linesOf(*file);
+    const auto lines = linesOf(readWhole(*file).value_or(std::string()));
     return lines.empty() ? std::string() : framework::Trim(lines.front());
 }
 
@@ -115,9 +118,12 @@ RememberedLogin::Stored RememberedLogin::read()
     auto file = folder->Child(QueueFiles::rememberMeName);
     if (!file || !file->Exists() || file->Directory())
         return stored;
+    const auto whole = readWhole(*file);
+    if (!whole)
+        return stored;
     stored.fileExists = true;
 
-    const auto lines = linesOf(*file);
+    const auto lines = linesOf(*whole);
     if (lines.size() >= 2) {
         stored.accountNo = framework::Trim(lines[0]);
         stored.password = framework::Trim(lines[1]);

@@ -16,7 +16,7 @@ public:
     static constexpr const char* credentialService = "Venmarch Plinthway Desktop Uploader";
 
     struct Stored {
-        bool fileExists = false;  // a file (not a folder) of that name is there
+        bool fileExists = false;  // a file of the user's own (not a folder, not a link) of that name is there
         std::string accountNo;    // trimmed
         std::string password;     // trimmed when it came from an older file
         // The password is the store's, asked for with passwordLater.

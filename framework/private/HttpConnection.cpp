@@ -4,11 +4,19 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <list>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -38,6 +46,228 @@ void noteTlsEvent(const SSL*, int where, int value)
     if ((where & SSL_CB_READ_ALERT) == SSL_CB_READ_ALERT && (value & 0xff) == SSL_AD_CLOSE_NOTIFY)
         tlsCloseNotifyRead = true;
 }
+
+// The network library holds a reply's status line, header lines, chunk-size
+// lines and trailers in memory whole, however long they grow, and takes its
+// time-out only from a peer that stops sending: a peer that never ends a head
+// would fill the memory. So the reply is read through a guard that counts what
+// the library takes between the points where the reply shows progress (its
+// head read whole, each piece of its body) and fails the read past the bounds.
+// The status line has a bound of its own: the library matches it with a
+// regular expression whose recursion grows with the line, tens of kilobytes of
+// which overflow a thread's stack.
+constexpr std::size_t kReplyHeadBytes = std::size_t{64} * 1024;
+constexpr int kReplyHeadLines = 100;
+constexpr std::size_t kStatusLineBytes = 1024;
+constexpr std::string_view kStatusStart = "HTTP/";
+
+struct ReplyGuard final {
+    bool inHead = true;
+    std::size_t sinceProgress = 0;
+    // Within the head.
+    int lines = 0;
+    std::size_t lineLength = 0;
+    std::string lineStart;
+    bool overran = false;
+
+    // Counts what the library has just read; false once past a bound.
+    bool take(const char* data, std::size_t length)
+    {
+        sinceProgress += length;
+        if (sinceProgress > kReplyHeadBytes)
+            return overrun();
+        if (!inHead)
+            return true;
+        for (std::size_t i = 0; i < length; ++i) {
+            if (data[i] == '\n') {
+                lineLength = 0;
+                lineStart.clear();
+                if (++lines > kReplyHeadLines)
+                    return overrun();
+                continue;
+            }
+            if (lineStart.size() < kStatusStart.size())
+                lineStart.push_back(data[i]);
+            // Every status line, also one after an interim 100 reply; no
+            // header's name holds a "/".
+            if (++lineLength > kStatusLineBytes && lineStart == kStatusStart)
+                return overrun();
+        }
+        return true;
+    }
+    bool overrun()
+    {
+        overran = true;
+        return false;
+    }
+};
+
+thread_local ReplyGuard* activeGuard = nullptr;
+thread_local bool replyOverran = false;
+
+// The library's stream with the guard between it and the library.
+class GuardedStream final : public httplib::Stream {
+public:
+    GuardedStream(httplib::Stream& inner, ReplyGuard& guard) : inner_(inner), guard_(guard) {}
+
+    bool is_readable() const override { return inner_.is_readable(); }
+    bool is_writable() const override { return inner_.is_writable(); }
+    ssize_t read(char* ptr, size_t size) override
+    {
+        if (guard_.overran)
+            return -1;
+        const ssize_t got = inner_.read(ptr, size);
+        if (got > 0 && !guard_.take(ptr, static_cast<std::size_t>(got)))
+            return -1;
+        return got;
+    }
+    ssize_t write(const char* ptr, size_t size) override { return inner_.write(ptr, size); }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { inner_.get_remote_ip_and_port(ip, port); }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { inner_.get_local_ip_and_port(ip, port); }
+    socket_t socket() const override { return inner_.socket(); }
+
+private:
+    httplib::Stream& inner_;
+    ReplyGuard& guard_;
+};
+
+// Runs one request's exchange over the stream, guarded.
+bool processGuarded(httplib::Stream& stream, const std::function<bool(httplib::Stream&)>& exchange)
+{
+    ReplyGuard guard;
+    GuardedStream guarded(stream, guard);
+    struct Active final {
+        explicit Active(ReplyGuard& guard) { activeGuard = &guard; }
+        ~Active() { activeGuard = nullptr; }
+    } active(guard);
+    const bool ok = exchange(guarded);
+    if (guard.overran)
+        replyOverran = true;
+    return ok;
+}
+
+// Waits until the socket can be read or written, for the library's time-out.
+bool socketReady(int fd, short events, time_t seconds, time_t microseconds)
+{
+    const auto milliseconds = static_cast<int>(std::min<long long>(
+        static_cast<long long>(seconds) * 1000 + static_cast<long long>(microseconds) / 1000, INT_MAX));
+    for (;;) {
+        pollfd wanted{fd, events, 0};
+        const int ready = ::poll(&wanted, 1, milliseconds);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        return ready > 0;
+    }
+}
+
+// A TLS connection's stream, as the network library's own is (whose class it
+// does not publish): reads and writes wait for the socket with the client's
+// time-outs, and a record split over several packets is waited for a while.
+class TlsStream final : public httplib::Stream {
+public:
+    TlsStream(socket_t sock, SSL* ssl, time_t readSeconds, time_t readMicro, time_t writeSeconds, time_t writeMicro)
+        : sock_(sock), ssl_(ssl), readSeconds_(readSeconds), readMicro_(readMicro), writeSeconds_(writeSeconds),
+          writeMicro_(writeMicro)
+    {
+        SSL_clear_mode(ssl_, SSL_MODE_AUTO_RETRY);
+    }
+
+    bool is_readable() const override { return socketReady(sock_, POLLIN, readSeconds_, readMicro_); }
+    bool is_writable() const override { return socketReady(sock_, POLLOUT, writeSeconds_, writeMicro_); }
+
+    ssize_t read(char* ptr, size_t size) override
+    {
+        const int wanted = static_cast<int>(std::min<size_t>(size, INT_MAX));
+        if (SSL_pending(ssl_) > 0)
+            return SSL_read(ssl_, ptr, wanted);
+        if (!is_readable())
+            return -1;
+        int got = SSL_read(ssl_, ptr, wanted);
+        for (int tries = 0; got < 0 && SSL_get_error(ssl_, got) == SSL_ERROR_WANT_READ && tries < kRetries; ++tries) {
+            if (SSL_pending(ssl_) > 0)
+                return SSL_read(ssl_, ptr, wanted);
+            if (!is_readable())
+                return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            got = SSL_read(ssl_, ptr, wanted);
+        }
+        return got;
+    }
+
+    ssize_t write(const char* ptr, size_t size) override
+    {
+        if (!is_writable())
+            return -1;
+        const int length = static_cast<int>(std::min<size_t>(size, INT_MAX));
+        int written = SSL_write(ssl_, ptr, length);
+        for (int tries = 0; written < 0 && SSL_get_error(ssl_, written) == SSL_ERROR_WANT_WRITE && tries < kRetries;
+             ++tries) {
+            if (!is_writable())
+                return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            written = SSL_write(ssl_, ptr, length);
+        }
+        return written;
+    }
+
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { addressOf(::getpeername, ip, port); }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { addressOf(::getsockname, ip, port); }
+    socket_t socket() const override { return sock_; }
+
+private:
+    static constexpr int kRetries = 1000;
+
+    void addressOf(int (*look)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const
+    {
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        if (look(sock_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        char host[NI_MAXHOST] = {};
+        char service[NI_MAXSERV] = {};
+        if (::getnameinfo(reinterpret_cast<sockaddr*>(&address), length, host, sizeof host, service, sizeof service,
+                          NI_NUMERICHOST | NI_NUMERICSERV) == 0) {
+            ip = host;
+            port = std::atoi(service);
+        }
+    }
+
+    socket_t sock_;
+    SSL* ssl_;
+    time_t readSeconds_;
+    time_t readMicro_;
+    time_t writeSeconds_;
+    time_t writeMicro_;
+};
+
+// The network library's clients, with every request's exchange guarded.
+class PlainClient final : public httplib::ClientImpl {
+public:
+    using httplib::ClientImpl::ClientImpl;
+
+private:
+    bool process_socket(const Socket& socket, std::function<bool(httplib::Stream&)> exchange) override
+    {
+        return httplib::detail::process_client_socket(
+            socket.sock, read_timeout_sec_, read_timeout_usec_, write_timeout_sec_, write_timeout_usec_,
+            [&exchange](httplib::Stream& stream) { return processGuarded(stream, exchange); });
+    }
+};
+
+class TlsClient final : public httplib::SSLClient {
+public:
+    using httplib::SSLClient::SSLClient;
+
+private:
+    bool process_socket(const Socket& socket, std::function<bool(httplib::Stream&)> exchange) override
+    {
+        if (!socket.ssl)
+            return false;
+        TlsStream stream(socket.sock, socket.ssl, read_timeout_sec_, read_timeout_usec_, write_timeout_sec_,
+                         write_timeout_usec_);
+        return processGuarded(stream, exchange);
+    }
+};
 
 // Every thread the connections run on, owned here: a thread that has ended
 // is joined when the next one starts, and closeAll cuts every connection off
@@ -105,6 +335,17 @@ public:
                 if (r.thread.joinable())
                     r.thread.join();
         }
+    }
+
+    // The network library makes what it parses reply heads with when it
+    // reads its first one, and so tears that down at exit before any exit
+    // handler registered earlier runs, while connections may still be
+    // reading replies. The last join is registered once more after it, so
+    // that it comes first.
+    void armAfterLibraryState()
+    {
+        static std::once_flag armed;
+        std::call_once(armed, [] { std::atexit([] { instance().closeForGood(); }); });
     }
 
     // The last join, at exit; whatever asks for a thread after it does its
@@ -239,7 +480,7 @@ httplib::ClientImpl* HttpConnection::client()
     if (client_)
         return client_.get();
     if (target_.tls) {
-        auto tls = std::make_unique<httplib::SSLClient>(target_.host, target_.port);
+        auto tls = std::make_unique<TlsClient>(target_.host, target_.port);
         // Every certificate chain and host name is checked; nothing is ever let through.
         tls->enable_server_certificate_verification(true);
         // Without an extra CA file the library trusts the system's
@@ -256,7 +497,7 @@ httplib::ClientImpl* HttpConnection::client()
         }
         client_ = std::move(tls);
     } else {
-        client_ = std::make_unique<httplib::ClientImpl>(target_.host, target_.port);
+        client_ = std::make_unique<PlainClient>(target_.host, target_.port);
     }
     // The request line goes out as the URL was encoded, byte for byte.
     client_->set_url_encode(false);
@@ -287,6 +528,27 @@ void HttpConnection::setTimeout(std::chrono::milliseconds timeout)
 void HttpConnection::forgetCloseNotify()
 {
     tlsCloseNotifyRead = false;
+    replyOverran = false;
+}
+
+void HttpConnection::noteReplyHeadRead()
+{
+    ConnectionThreads::instance().armAfterLibraryState();
+    if (activeGuard) {
+        activeGuard->inHead = false;
+        activeGuard->sinceProgress = 0;
+    }
+}
+
+void HttpConnection::noteReplyBodyRead()
+{
+    if (activeGuard)
+        activeGuard->sinceProgress = 0;
+}
+
+bool HttpConnection::replyPassedItsBounds()
+{
+    return replyOverran;
 }
 
 bool HttpConnection::closeNotifyRead()

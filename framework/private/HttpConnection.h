@@ -71,9 +71,17 @@ public:
     // without progress while connecting, sending or waiting for the reply.
     void setTimeout(std::chrono::milliseconds timeout);
     // On the connection's thread: whether the peer's TLS close_notify was
-    // read since forgetCloseNotify.
+    // read since forgetCloseNotify, and whether a reply's head, or what came
+    // between the pieces of its body, passed its bounds (64 KiB, 100 lines,
+    // a status line of 1 KiB), which fails the request's read.
     static void forgetCloseNotify();
     static bool closeNotifyRead();
+    static bool replyPassedItsBounds();
+    // On the connection's thread, while a request runs: its reply's head has
+    // been read whole (the library's own reading state exists from then on);
+    // a piece of its body has been read.
+    static void noteReplyHeadRead();
+    static void noteReplyBodyRead();
 
     // Retires and cuts off every connection and joins every thread they run
     // on; blocks while a connection is still being made.

@@ -1,5 +1,7 @@
 #include "framework/private/HttpSocketPrivate.h"
 
+#include "framework/Seams.h"
+
 #include "framework/HTTPSocket.h"
 #include "framework/private/HttpConnection.h"
 #include "framework/private/HttpConnectionPool.h"
@@ -74,7 +76,7 @@ HttpSocketPrivate::~HttpSocketPrivate()
     abandon();
 }
 
-std::string HttpSocketPrivate::postAndWait(HttpRequestBuild build, std::chrono::milliseconds idle,
+std::string HttpSocketPrivate::postAndWait(const HttpRequestBuild& build, std::chrono::milliseconds idle,
                                            std::chrono::milliseconds overall, bool resendOnStaleConnection,
                                            int& errorCode)
 {
@@ -110,7 +112,7 @@ std::string HttpSocketPrivate::postAndWait(HttpRequestBuild build, std::chrono::
     return std::move(ended->second);
 }
 
-void HttpSocketPrivate::start(HttpRequestBuild build, std::string url, std::optional<std::string> downloadPath,
+void HttpSocketPrivate::start(const HttpRequestBuild& build, std::string url, std::optional<std::string> downloadPath,
                               std::chrono::milliseconds timeout, bool resendOnStaleConnection)
 {
     abandon();
@@ -123,6 +125,7 @@ void HttpSocketPrivate::start(HttpRequestBuild build, std::string url, std::opti
     }
     job.timeout = timeout;
     job.resendOnStaleConnection = resendOnStaleConnection;
+    job.downloadLimit = Seams::instance().downloadLimitBytes.value_or(detail::kHttpDownloadLimit);
     if (downloadPath) {
         isDownload_ = true;
         downloadPath_ = *downloadPath;

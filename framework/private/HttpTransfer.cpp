@@ -3,6 +3,7 @@
 #include "framework/HTTPSocket.h"
 #include "framework/private/EventLookout.h"
 #include "framework/private/HttpConnection.h"
+#include "framework/private/QueuedCall.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -12,6 +13,7 @@
 
 #include <netdb.h>
 #include <sys/socket.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,7 +72,20 @@ bool isChunked(const httplib::Response& response)
 }
 
 // Replies up to this long are held back and reported with their end.
-constexpr std::int64_t kShortReply = 16 * 1024;
+constexpr std::int64_t kShortReply = std::int64_t{16} * 1024;
+// Unless they are still coming in this long after their head: a slow reply's
+// progress must reach the interface, whose time-outs count from it.
+constexpr auto kShortReplyHeldAtMost = std::chrono::milliseconds(50);
+
+// Whether the file system of the open file has room for `length` more bytes.
+bool roomFor(int fd, std::int64_t length)
+{
+    struct statvfs disk {};
+    if (::fstatvfs(fd, &disk) != 0)
+        return true;  // unknown: the writes tell
+    const auto free = static_cast<long double>(disk.f_bavail) * static_cast<long double>(disk.f_frsize);
+    return static_cast<long double>(length) <= free;
+}
 
 } // namespace
 
@@ -89,7 +104,7 @@ HttpTransfer::~HttpTransfer()
         ::close(job_.downloadFd);
 }
 
-std::shared_ptr<HttpTransfer> HttpTransfer::start(QObject* receiver, std::shared_ptr<HttpConnection> connection,
+std::shared_ptr<HttpTransfer> HttpTransfer::start(QObject* receiver, const std::shared_ptr<HttpConnection>& connection,
                                                   HttpTransferJob job, Events events)
 {
     auto transfer = std::make_shared<HttpTransfer>(connection, std::move(job), std::move(events));
@@ -139,13 +154,10 @@ void HttpTransfer::post(std::function<void(HttpTransfer&)> action)
     std::lock_guard lock(mutex_);
     if (!receiver_)
         return;
-    QMetaObject::invokeMethod(
-        receiver_,
-        [self = shared_from_this(), action = std::move(action)] {
-            if (!self->cancelledHere_)
-                action(*self);
-        },
-        Qt::QueuedConnection);
+    postQueuedCall(receiver_, [self = shared_from_this(), action = std::move(action)] {
+        if (!self->cancelledHere_)
+            action(*self);
+    });
     EventLookout::posted();
 }
 
@@ -228,7 +240,9 @@ HttpTransferOutcome HttpTransfer::perform()
     // A body that only the closing of the connection ends: neither a
     // length nor chunks say where it stops.
     bool endsByClose = false;
-    request.response_handler = [this, &answered, &endsByClose, &tooLong](const httplib::Response& response) {
+    request.response_handler = [this, &answered, &endsByClose, &tooLong,
+                                &localFileFailed](const httplib::Response& response) {
+        HttpConnection::noteReplyHeadRead();
         answered = true;
         lastProgress_ = std::chrono::steady_clock::now();
         if (cancelled_)
@@ -241,6 +255,15 @@ HttpTransferOutcome HttpTransfer::perform()
             tooLong = true;
             return false;
         }
+        if (job_.downloadFd >= 0 && announced > job_.downloadLimit) {
+            tooLong = true;
+            return false;
+        }
+        if (job_.downloadFd >= 0 && announced > 0 && !roomFor(job_.downloadFd, announced)) {
+            localFileFailed = true;
+            return false;
+        }
+        headRead_ = lastProgress_;
         {
             std::lock_guard lock(mutex_);
             receivedTotal_ = announced;
@@ -257,9 +280,10 @@ HttpTransferOutcome HttpTransfer::perform()
                                                                   std::uint64_t, std::uint64_t) {
         if (cancelled_)
             return false;
+        HttpConnection::noteReplyBodyRead();
         lastProgress_ = std::chrono::steady_clock::now();
         receivedOnThread_ += static_cast<std::int64_t>(size);
-        if (job_.downloadFd < 0 && receivedOnThread_ > kHttpReplyLimit) {
+        if (receivedOnThread_ > (job_.downloadFd < 0 ? kHttpReplyLimit : job_.downloadLimit)) {
             tooLong = true;
             return false;
         }
@@ -295,8 +319,11 @@ HttpTransferOutcome HttpTransfer::perform()
     const bool reused = connection_->hasServed();
     bool ok = send();
     if (!ok && reused && job_.resendOnStaleConnection && !answered && !localFileFailed && !cancelled_
+        && !HttpConnection::replyPassedItsBounds()
         && (error == httplib::Error::Read || error == httplib::Error::Write) && !timedOut())
         ok = send();
+    // A head past its bounds is a reply too long, like a body past the cap.
+    tooLong = tooLong || (!ok && HttpConnection::replyPassedItsBounds());
     // A reply that the closing of the connection ends is whole only when the
     // server said so with TLS's close_notify; a bare close may have cut it.
     const bool cutOff = ok && endsByClose && !(connection_->target().tls && HttpConnection::closeNotifyRead());
@@ -367,25 +394,32 @@ void HttpTransfer::noteSent(std::int64_t sent)
         lastSentPost_ = now;
     }
     post([](HttpTransfer& t) {
-        std::int64_t sent = 0;
+        std::int64_t soFar = 0;
         {
             std::lock_guard lock(t.mutex_);
-            sent = t.sentSoFar_;
+            soFar = t.sentSoFar_;
             t.sentPosted_ = false;
         }
-        t.events_.sent(sent, static_cast<std::int64_t>(t.job_.body.size()));
+        t.events_.sent(soFar, static_cast<std::int64_t>(t.job_.body.size()));
     });
 }
 
 void HttpTransfer::noteReceived(const char* data, std::size_t length)
 {
+    bool letGo = false;
     {
         std::lock_guard lock(mutex_);
         receivedPending_.append(data, length);
+        if (holdingReply_ && std::chrono::steady_clock::now() - headRead_ >= kShortReplyHeldAtMost) {
+            holdingReply_ = false;
+            letGo = true;
+        }
         if (receivedPosted_ || holdingReply_)
             return;
         receivedPosted_ = true;
     }
+    if (letGo)
+        noteConnected();
     post([](HttpTransfer& t) { t.deliverReceived(); });
 }
 

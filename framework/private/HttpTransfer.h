@@ -20,6 +20,14 @@ namespace framework::detail {
 
 class HttpConnection;
 
+// A reply to keep in memory may be this long; a longer one ends the
+// request as a failure.
+inline constexpr std::int64_t kHttpReplyLimit = 16 * 1024 * 1024;
+// A download into a file may be this long (the installer is a few hundred
+// megabytes), and must fit in what its disk has free when its length is
+// announced: a host must not fill the user's disk.
+inline constexpr std::int64_t kHttpDownloadLimit = std::int64_t{1024} * 1024 * 1024;
+
 // What one request sends.
 struct HttpTransferJob final {
     bool isPost = false;
@@ -27,6 +35,7 @@ struct HttpTransferJob final {
     std::string contentType;  // none when empty
     HttpBodyReader body;
     int downloadFd = -1;      // the response body goes into this file, which the transfer closes
+    std::int64_t downloadLimit = kHttpDownloadLimit;  // the most such a body may hold
     // How long the request may go without progress (connecting, sending,
     // waiting, reading) before it ends as timed out.
     std::chrono::milliseconds timeout{60000};
@@ -34,10 +43,6 @@ struct HttpTransferJob final {
     // answer goes once more on a new one.
     bool resendOnStaleConnection = true;
 };
-
-// A reply to keep in memory may be this long; a longer one ends the
-// request as a failure. Downloads into a file have no bound.
-inline constexpr std::int64_t kHttpReplyLimit = 16 * 1024 * 1024;
 
 struct HttpTransferOutcome final {
     bool complete = false;    // a whole HTTP response came, whatever its status
@@ -61,7 +66,7 @@ public:
     // Starts the request. The events run on the receiver's thread, never
     // inside this call. Without a receiver no event runs: the caller waits
     // with waitUntil.
-    static std::shared_ptr<HttpTransfer> start(QObject* receiver, std::shared_ptr<HttpConnection> connection,
+    static std::shared_ptr<HttpTransfer> start(QObject* receiver, const std::shared_ptr<HttpConnection>& connection,
                                                HttpTransferJob job, Events events);
 
     // For a transfer without a receiver: waits until the request has ended
@@ -114,6 +119,7 @@ private:
     // The request's thread only.
     std::int64_t receivedOnThread_ = 0;
     std::chrono::steady_clock::time_point lastProgress_{};
+    std::chrono::steady_clock::time_point headRead_{};
 
     // For waitUntil.
     std::condition_variable ended_;

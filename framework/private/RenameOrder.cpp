@@ -64,8 +64,10 @@ bool folderOrdersReplacingRename(const std::string& folder)
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0)
         return false;
-    static std::mutex mutex;
-    static std::map<dev_t, bool> known;
+    // Never destroyed: the queue writer may still ask while the program's
+    // statics are being torn down at exit.
+    static auto& mutex = *new std::mutex;
+    static auto& known = *new std::map<dev_t, bool>;
     std::lock_guard lock(mutex);
     if (const auto found = known.find(info.st_dev); found != known.end())
         return found->second;

@@ -19,6 +19,11 @@ struct Utf8Char final {
 };
 
 std::vector<Utf8Char> decodeUtf8(std::string_view text);
+// The character that begins at offset (which must lie within text).
+Utf8Char decodeUtf8At(std::string_view text, std::size_t offset);
+// The last character of the text's first `end` bytes (end above 0), as the
+// walk of decodeUtf8 would give it.
+Utf8Char lastUtf8Char(std::string_view text, std::size_t end);
 void appendUtf8(std::string& out, char32_t code);
 
 // Simple (one-to-one) case folding, so that positions in the folded text are

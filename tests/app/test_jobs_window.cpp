@@ -12,6 +12,7 @@
 #include "framework/ProgressBar.h"
 #include "framework/ScrollBar.h"
 #include "framework/Seams.h"
+#include "framework/Settings.h"
 #include "framework/Timer.h"
 #include "jobs/CCFTPUpload.h"
 #include "jobs/WindowFTPUpload.h"
@@ -21,11 +22,22 @@
 #include "standin/RequestPaths.h"
 #include "support/DialogExpectations.h"
 #include "support/JobsFixture.h"
+#include "support/LoopbackListener.h"
 #include "support/Pump.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 
 #include <QImage>
 #include <QWidget>
@@ -56,6 +68,264 @@ std::vector<int> shades(const WindowFTPUpload& window)
         out.push_back(job->bgColor);
     return out;
 }
+
+// The stand-in's storage on a slow line: it takes small posts at once and
+// reads a large one a little at a time, until told to read at full speed.
+// A small post it has read goes into the stand-in's store; every post read
+// to its end gets the storage's 204. It notes how far each large post came
+// before its connection closed.
+class SlowStorage final {
+public:
+    struct LargePost final {
+        std::size_t announced = 0;
+        std::size_t received = 0;
+        bool complete = false;  // read to its end and answered
+        bool cut = false;       // the connection closed before its end
+    };
+
+    SlowStorage(std::size_t largeFrom, standin::ObjectStore& objects) : largeFrom_(largeFrom), objects_(objects)
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        // A small window, so that the sender waits for the reader.
+        const int window = 16 * 1024;
+        ::setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_, 16);
+        socklen_t length = sizeof address;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~SlowStorage()
+    {
+        stopping_ = true;
+        thread_.join();
+        ::close(listener_);
+    }
+    SlowStorage(const SlowStorage&) = delete;
+    SlowStorage& operator=(const SlowStorage&) = delete;
+
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    void readAtFullSpeed() { fullSpeed_ = true; }
+    std::vector<LargePost> largePosts() const
+    {
+        std::lock_guard lock(mutex_);
+        return large_;
+    }
+    // Posts read to their end and answered, small or large.
+    std::size_t completed() const
+    {
+        std::lock_guard lock(mutex_);
+        return completed_;
+    }
+
+private:
+    void serve()
+    {
+        std::vector<std::thread> connections;
+        while (!stopping_) {
+            pollfd ready{listener_, POLLIN, 0};
+            if (::poll(&ready, 1, 20) <= 0)
+                continue;
+            const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection >= 0)
+                connections.emplace_back([this, connection] {
+                    while (answer(connection)) {
+                    }
+                    ::close(connection);
+                });
+        }
+        for (auto& t : connections)
+            t.join();
+    }
+
+    // Reads up to `wanted` bytes into `data`; false once the peer closed or the server stops.
+    bool receive(int connection, std::string& data, std::size_t wanted)
+    {
+        while (!stopping_) {
+            pollfd readable{connection, POLLIN, 0};
+            if (::poll(&readable, 1, 20) <= 0)
+                continue;
+            char chunk[65536];
+            const ssize_t got = ::recv(connection, chunk, std::min(sizeof chunk, wanted), 0);
+            if (got <= 0)
+                return false;
+            data.append(chunk, static_cast<std::size_t>(got));
+            return true;
+        }
+        return false;
+    }
+
+    // One request of a kept-alive connection; false when none more comes.
+    bool answer(int connection)
+    {
+        std::string data;
+        std::size_t headEnd = std::string::npos;
+        while ((headEnd = data.find("\r\n\r\n")) == std::string::npos)
+            if (!receive(connection, data, 65536))
+                return false;
+        const std::string head = data.substr(0, headEnd);
+        const auto at = head.find("Content-Length: ");
+        const std::size_t announced =
+            at == std::string::npos ? 0 : std::strtoull(head.c_str() + at + 16, nullptr, 10);
+        std::size_t received = data.size() - headEnd - 4;
+        const bool large = announced >= largeFrom_;
+        std::size_t index = 0;
+        if (large) {
+            std::lock_guard lock(mutex_);
+            index = large_.size();
+            large_.push_back({announced, received});
+        }
+        std::string body = data.substr(headEnd + 4);
+        while (received < announced) {
+            std::string piece;
+            const bool slow = large && !fullSpeed_;
+            if (!receive(connection, large ? piece : body, slow ? 4096 : 65536)) {
+                if (large) {
+                    std::lock_guard lock(mutex_);
+                    large_[index].cut = true;
+                }
+                return false;
+            }
+            received = large ? received + piece.size() : body.size();
+            if (large) {
+                std::lock_guard lock(mutex_);
+                large_[index].received = received;
+            }
+            if (slow)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (!large)
+            store(body);
+        const std::string reply = "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\n\r\n";
+        ::send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
+        std::lock_guard lock(mutex_);
+        ++completed_;
+        if (large)
+            large_[index].complete = true;
+        return true;
+    }
+
+    // The form's file under the form's key, for the registration that follows.
+    void store(const std::string& form)
+    {
+        const std::string keyField = "name=\"key\"\r\n\r\n";
+        const std::string fileStart = "Content-Transfer-Encoding: binary\r\n\r\n";
+        const auto key = form.find(keyField);
+        const auto file = form.find(fileStart);
+        const auto fileEnd = form.rfind("\r\n--");
+        if (key == std::string::npos || file == std::string::npos || fileEnd == std::string::npos || fileEnd < file)
+            return;
+        const auto keyStart = key + keyField.size();
+        const auto dataStart = file + fileStart.size();
+        (void)objects_.put(form.substr(keyStart, form.find("\r\n", keyStart) - keyStart),
+                           form.substr(dataStart, fileEnd - dataStart), "image/jpeg");
+    }
+
+    const std::size_t largeFrom_;
+    standin::ObjectStore& objects_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::atomic<bool> fullSpeed_{false};
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    std::vector<LargePost> large_;
+    std::size_t completed_ = 0;
+};
+
+
+// The service's web endpoint holding every request until the test lets it
+// answer (each with a unique name), or at most ten seconds, after which it
+// cuts the connections still held; it counts the requests it holds whose
+// client still waits.
+class HeldService final {
+public:
+    HeldService()
+    {
+        int port = 0;
+        listener_ = testsupport::loopbackListener(port, 16);
+        port_ = port;
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~HeldService()
+    {
+        stopping_ = true;
+        thread_.join();
+        ::close(listener_);
+    }
+    HeldService(const HeldService&) = delete;
+    HeldService& operator=(const HeldService&) = delete;
+
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    int holding() const { return holding_; }
+    void release() { released_ = true; }
+
+private:
+    void serve()
+    {
+        std::vector<std::thread> connections;
+        while (!stopping_) {
+            pollfd ready{listener_, POLLIN, 0};
+            if (::poll(&ready, 1, 20) <= 0)
+                continue;
+            const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection >= 0)
+                connections.emplace_back([this, connection] {
+                    while (answer(connection)) {
+                    }
+                    ::close(connection);
+                });
+        }
+        for (auto& t : connections)
+            t.join();
+    }
+
+    // One request of a kept-alive connection; false when the connection ends.
+    bool answer(int connection)
+    {
+        std::string data;
+        char chunk[4096];
+        while (data.find("\r\n\r\n") == std::string::npos) {
+            if (stopping_)
+                return false;
+            pollfd readable{connection, POLLIN, 0};
+            if (::poll(&readable, 1, 20) <= 0)
+                continue;
+            const ssize_t got = ::recv(connection, chunk, sizeof chunk, 0);
+            if (got <= 0)
+                return false;
+            data.append(chunk, static_cast<std::size_t>(got));
+        }
+        ++holding_;
+        const auto cutAt = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        bool clientWaits = true;
+        while (!released_ && clientWaits && !stopping_ && std::chrono::steady_clock::now() < cutAt) {
+            pollfd readable{connection, POLLIN, 0};
+            // A request has no body here: anything readable is the client's close.
+            clientWaits = ::poll(&readable, 1, 10) <= 0;
+        }
+        --holding_;
+        if (!released_ || !clientWaits)
+            return false;
+        const std::string name = "Gat" + std::to_string(100000 + ++answered_);
+        const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
+                                  + std::to_string(name.size()) + "\r\n\r\n" + name;
+        ::send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
+        return true;
+    }
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::atomic<bool> released_{false};
+    std::atomic<int> holding_{0};
+    std::atomic<int> answered_{0};
+    std::thread thread_;
+};
 
 } // namespace
 
@@ -183,6 +453,51 @@ TEST_F(JobsWindow, CancelStopsARunningJobForGoodAndKeepsItsImagesQueued)
     EXPECT_FALSE(activeFTPUploadWindow);
 }
 
+// A cancel ends the requests under way themselves: the post still going
+// into storage is cut before its end, nothing is stored after the cancel,
+// and the queue file keeps every line of the job.
+TEST_F(JobsWindow, CancelCutsThePostUnderWaySoNothingIsStoredAfterIt)
+{
+    SlowStorage storage(1024 * 1024, server().objects());
+    ::setenv("PLINTHWAY_STORAGE_URL", storage.url().c_str(), 1);
+    framework::Settings::reload();
+    // A finished row keeps the window open once the cancelled one goes.
+    const auto finished = startJob({image("first.jpg", 2048, 9)});
+    ASSERT_TRUE(pumpUntil([&] { return finished->jobFinished; }));
+
+    // One channel's registration is out, held by the service; the other's
+    // post trickles into storage.
+    const std::string registration(standin::paths::kNewUpload);
+    server().injectFault(registration, standin::Fault::noAnswer(std::chrono::milliseconds(20000)), 1);
+    const auto running = startJob({image("small.jpg", 2048, 1), image("large.jpg", 20 << 20, 2)});
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto large = storage.largePosts();
+        return requests(registration) >= 2 && large.size() == 1 && large[0].received >= 256 * 1024;
+    }));
+    const std::vector<std::string> queued = queueLines();
+    const std::size_t registeredBefore = server().model().registrations().size();
+    const std::size_t completedBefore = storage.completed();
+    ASSERT_EQ(completedBefore, 2u);
+
+    DialogExpectations::answer(DialogAnswer::yes());
+    running->CanvasCancel_MouseDown(1, 1);
+    ASSERT_TRUE(running->isCancelled());
+    // What the program still sends of the post now goes in at once.
+    storage.readAtFullSpeed();
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto large = storage.largePosts();
+        return large[0].cut || large[0].complete;
+    }));
+    const auto post = storage.largePosts()[0];
+    EXPECT_TRUE(post.cut) << "the post ran on to its end after the cancel";
+    EXPECT_LT(post.received, post.announced);
+    pumpFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(storage.completed(), completedBefore);
+    EXPECT_EQ(storage.largePosts().size(), 1u);
+    EXPECT_EQ(queueLines(), queued);
+    EXPECT_EQ(server().model().registrations().size(), registeredBefore);
+}
+
 TEST_F(JobsWindow, ClosingWhileJobsAreUnfinishedAsksFirst)
 {
     server().injectFault(kUniqueName, standin::Fault::noAnswer(std::chrono::milliseconds(2000)), 1);
@@ -274,6 +589,37 @@ TEST_F(JobsWindow, WaitingJobsStartOneAfterAnotherAsEachCompletes)
     }
     EXPECT_EQ(server().model().registrations().size(), 6u);
     EXPECT_TRUE(queueLines().empty());
+}
+
+// Only the end or the cancel of the running job starts the next waiting
+// one: cancelling a row that still waits starts nothing out of turn.
+TEST_F(JobsWindow, CancellingAWaitingRowStartsNothingAndCancellingTheRunningOneStartsTheNext)
+{
+    ASSERT_TRUE(window());
+    std::vector<std::shared_ptr<CCFTPUpload>> jobs;
+    for (int k = 0; k < 3; ++k)
+        jobs.push_back(listJob(images(2), {.catId = kCategory, .catsFromFolders = true}));
+    // The first job's unique names never come back, so it runs on.
+    server().injectFault(kUniqueName, standin::Fault::noAnswer(std::chrono::milliseconds(5000)), 2);
+    jobs[0]->initialize();
+    jobs[0]->enableAndDisableTimeoutCheckTimers(0, "Enable");
+    ASSERT_TRUE(pumpUntil([&] { return requests(kUniqueName) == 2; }));
+
+    DialogExpectations::answer(DialogAnswer::yes());
+    jobs[1]->CanvasCancel_MouseDown(1, 1);
+    EXPECT_TRUE(jobs[1]->isCancelled());
+    EXPECT_FALSE(jobs[2]->isInitialized) << "the cancel of a waiting row started the next job";
+    pumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(requests(kUniqueName), 2u);
+
+    DialogExpectations::answer(DialogAnswer::yes());
+    jobs[0]->CanvasCancel_MouseDown(1, 1);
+    EXPECT_TRUE(jobs[0]->isCancelled());
+    EXPECT_TRUE(jobs[2]->isInitialized);
+    ASSERT_TRUE(pumpUntil([&] { return jobs[2]->jobFinished; }));
+    EXPECT_FALSE(jobs[1]->isInitialized);
+    EXPECT_EQ(server().model().registrations().size(), 2u);
+    EXPECT_EQ(activeFTPUploadWindow->groupCCFTPUpload, (std::vector<std::shared_ptr<CCFTPUpload>>{jobs[2]}));
 }
 
 TEST_F(JobsWindow, TimerSwitchesActOnTheJobAtTheIndex)
@@ -387,6 +733,134 @@ TEST_F(JobsWindow, TheConnectivityCheckMarksAnOutageAndRestartsTheJobsAfterIt)
     const auto before = requests(kUniqueName);
     pumpFor(std::chrono::milliseconds(1500));
     EXPECT_EQ(requests(kUniqueName), before);
+}
+
+// The probe runs beside the interface: while the service holds it, the
+// interface thread goes on handling events, one of which lets the service
+// answer; the probe hears that answer, which ends the outage.
+TEST_F(JobsWindow, WhileTheServiceHoldsTheProbeTheInterfaceHandlesEvents)
+{
+    // Real time: nothing times out while the service holds the requests.
+    framework::Seams::instance().timeScale = 1;
+    HeldService held;
+    ::setenv("PLINTHWAY_WEB_URL", held.url().c_str(), 1);
+    framework::Settings::reload();
+    const auto window = this->window();
+    // The job's unique names are held too, so that it runs on.
+    const auto job = startJob(images(3));
+    ASSERT_TRUE(pumpUntil([&] { return held.holding() == 3; }));
+    window->connectionBoke = true;
+
+    framework::Timer letGo;
+    letGo.setPeriod(0);
+    letGo.setMode(framework::Timer::ModeMultiple);
+    letGo.Action.connect([&] {
+        if (held.holding() >= 4)
+            held.release();
+    });
+    window->TimerCheckInternetConnection_Action();
+    EXPECT_TRUE(pumpUntil([&] { return !window->connectionBoke; }))
+        << "the probe's answer went unheard: the interface waited while the service held it";
+    letGo.setMode(framework::Timer::ModeOff);
+}
+
+// The probe's second of silence counts from its last progress: a reply that
+// keeps coming, slower in all than that second, is a slow service, not an
+// outage. A silent one is.
+TEST_F(JobsWindow, AProbeWhoseReplyTricklesInMarksNoOutageASilentOneDoes)
+{
+    // The probe's second of silence lasts two, the channels' time-outs four minutes.
+    framework::Seams::instance().timeScale = 2;
+    const auto window = this->window();
+    // The job's unique names never come back, so that it runs on.
+    server().injectFault(kUniqueName, standin::Fault::noAnswer(std::chrono::milliseconds(20000)), 3);
+    const auto job = startJob(images(3));
+    ASSERT_TRUE(pumpUntil([&] { return requests(kUniqueName) == 3; }));
+
+    struct Case {
+        const char* name;
+        standin::Fault reply;
+        bool outage;
+    };
+    // A unique name is 13 bytes: at a byte every 300 ms, 3.9 s in all.
+    const Case cases[] = {
+        {"a byte every 300 ms", standin::Fault::slowBody(std::chrono::milliseconds(300)), false},
+        {"silence", standin::Fault::noAnswer(std::chrono::milliseconds(5000)), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->connectionBoke = false;
+        server().injectFault(kUniqueName, c.reply, 1);
+        const auto before = requests(kUniqueName);
+        window->TimerCheckInternetConnection_Action();
+        ASSERT_TRUE(pumpUntil([&] { return requests(kUniqueName) == before + 1; }));
+        // Until well after the trickle's end.
+        EXPECT_EQ(pumpUntil([&] { return window->connectionBoke; }, std::chrono::milliseconds(5500)), c.outage);
+    }
+}
+
+// A probe that cannot connect at all shows an outage as surely as a silent
+// one, and the first answer after it continues every channel at once: one
+// backing off after a failed post does not wait out its minute.
+TEST_F(JobsWindow, AProbeThatCannotConnectMarksAnOutageAndTheFirstAnswerContinuesAtOnce)
+{
+    // The check every second; the channels' time-outs and back-offs are
+    // switched off, so that only the restart can take the image up again.
+    framework::Seams::instance().timeScale = 0.1;
+    const auto window = this->window(true);
+    server().injectFault(kStorage, standin::Fault::withStatus(503), 1);
+    const auto job = startJob(images(2));
+    for (int k = 0; k < 2; ++k) {
+        job->channel(k).timeoutCheck->setEnabled(false);
+        job->channel(k).backOff->setEnabled(false);
+    }
+    const auto backingOff = [&] {
+        return job->channel(0).stage == UploadChannel::Stage::BackingOff
+               || job->channel(1).stage == UploadChannel::Stage::BackingOff;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return job->counter3 == 1 && backingOff(); }));
+
+    // Connections are refused while the service is down.
+    server().stop();
+    ASSERT_TRUE(pumpUntil([&] { return window->connectionBoke; })) << "a refused probe marked no outage";
+    ASSERT_TRUE(backingOff());
+    ASSERT_TRUE(server().start().ok);
+    // Only the restart can have taken the image up again.
+    ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; })) << "the channel backing off waited on";
+    EXPECT_EQ(server().model().registrations().size(), 2u);
+    EXPECT_EQ(server().objects().list().size(), 2u);
+    EXPECT_EQ(requests(kStorage), 3u);
+    EXPECT_TRUE(queueLines().empty());
+}
+
+// A request that gives up without an answer is no progress of its channel:
+// a lost registration reply is asked again one time-out after the storage's
+// answer, not one time-out after the request gave up.
+TEST_F(JobsWindow, ARequestThatGaveUpIsNoProgressOfItsChannel)
+{
+    // Time-outs of 1.2 s; the registration's own request gives up after 0.6 s.
+    framework::Seams::instance().timeScale = 0.01;
+    server().injectFault(std::string(standin::paths::kNewUpload),
+                         standin::Fault::noAnswer(std::chrono::milliseconds(5000)), 1);
+    const auto job = startJob(images(1));
+    ASSERT_TRUE(pumpUntil([&] { return job->channel(0).stage == UploadChannel::Stage::Registering; }));
+    const auto attempt = job->channel(0).attempt;
+    // Half-way between the channel's time-out and that time-out counted
+    // again from the request's end, on the program's own clock.
+    std::uint64_t attemptThen = 0;
+    bool looked = false;
+    framework::Timer between;
+    between.setPeriod(150000);
+    between.Action.connect([&] {
+        attemptThen = job->channel(0).attempt;
+        looked = true;
+    });
+    between.setMode(framework::Timer::ModeSingle);
+    ASSERT_TRUE(pumpUntil([&] { return looked; }));
+    EXPECT_GT(attemptThen, attempt) << "the registration was not asked again within its channel's time-out";
+    ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }));
+    EXPECT_EQ(server().model().registrations().size(), 1u);
+    EXPECT_EQ(requests(kStorage), 1u);
 }
 
 TEST_F(JobsWindow, TheRestartAfterAnOutageContinuesEachChannelFromItsStage)

@@ -49,8 +49,8 @@ protected:
     bool registered(std::size_t count) { return service().model().registrations().size() >= count; }
 
     // Launches five images while the test holds the queue's writer, until
-    // each channel has stored its first image; its registration waits, and
-    // the queue file holds none of the job's lines.
+    // each channel has the unique name of its first image; its post waits,
+    // and the queue file holds none of the job's lines.
     std::vector<std::string> launchWhileTheWriterIsHeld(const std::string& prefix = "held")
     {
         chooseEvent("A & B");
@@ -59,12 +59,15 @@ protected:
         for (int i = 0; i < 5; ++i)
             images.push_back(makeFile(prefix + std::to_string(i) + ".jpg", 2000));
         const std::size_t stored = service().objects().count();
+        const std::size_t names = requestCount(standin::paths::kGetUniqueFileName);
         const std::vector<std::string> queued = queueLines();
         EXPECT_TRUE(drop(images));
         pressUpload();
-        EXPECT_TRUE(waitFor([&] { return service().objects().count() == stored + 3; }, kUploadDeadline));
+        EXPECT_TRUE(waitFor([&] { return requestCount(standin::paths::kGetUniqueFileName) == names + 3; },
+                            kUploadDeadline));
         waitFor([] { return false; }, std::chrono::milliseconds(300));
-        EXPECT_EQ(service().objects().count(), stored + 3);
+        EXPECT_EQ(requestCount(standin::paths::kGetUniqueFileName), names + 3);
+        EXPECT_EQ(service().objects().count(), stored);
         EXPECT_EQ(requestCount(standin::paths::kNewUpload), 0u);
         EXPECT_EQ(queueLines(), queued);
         return images;
@@ -190,6 +193,54 @@ TEST_F(Launch, TwoPressesBeforeTheAnswerLaunchOneJob)
     EXPECT_TRUE(waitFor([&] { return jobsFinished(); }));
 }
 
+// The path up to a dropped item is the user's to name, links and all; below
+// the item no link is followed when its images are sent, so a dropped folder
+// that became a link after the scan leads nowhere, and its image stays queued.
+TEST_F(Launch, LinksAboveADroppedItemAreTheUsersAndBelowItNoneIsFollowed)
+{
+    namespace fs = std::filesystem;
+    const auto real = makeFolder("real");
+    const std::vector<std::string> throughLink = {"Shoot/a.jpg", "Shoot/sub/b.jpg", "c.jpg"};
+    for (const auto& name : throughLink)
+        makeFile("real/" + name, 2000);
+    const std::string linked = (desktop() / "Linked").string();
+    fs::create_directory_symlink(real, linked);
+    const auto swapped = makeFolder("Swapped");
+    makeFile("Swapped/d.jpg", 1500);
+    makeFile("Private/d.jpg", 1700);
+    chooseEvent("A & B");
+    chooseCategory("Select an image category");
+    ASSERT_TRUE(drop({linked + "/Shoot", linked + "/c.jpg", swapped}));
+    service().injectFault(std::string(standin::paths::kPhotographerAjax),
+                          standin::Fault::delayed(std::chrono::milliseconds(500)));
+
+    pressUpload();
+    ASSERT_TRUE(waitFor([&] { return spaceRequests().size() == 1; }));
+    fs::rename(swapped, swapped + "-scanned");
+    fs::create_directory_symlink(desktop() / "Private", swapped);
+    ASSERT_TRUE(waitFor([&] { return jobs().size() == 1; }));
+    const auto job = jobs().front();
+    ASSERT_TRUE(waitFor([&] { return job->jobFinished; }, kUploadDeadline));
+    EXPECT_EQ(job->unreadableImages(), 1);
+    std::vector<std::string> uploaded;
+    for (const auto& name : throughLink)
+        uploaded.push_back(linked + "/" + name);
+    expectUploaded(uploaded, kEventAB, 0, 0, false);
+    EXPECT_EQ(service().model().registrations().size(), 3u);
+    EXPECT_EQ(queueLines(), std::vector<std::string>{job->queueLineFor(swapped + "/d.jpg")});
+
+    // Folders reached through a link make their jobs in the folder-name mode too.
+    chooseEvent("A & B");
+    chooseCategory("Build Image Categories from Folder Names");
+    makeFile("real/Vows/v1.jpg", 1200);
+    makeFile("real/Vows/v2.jpg", 1300);
+    ASSERT_TRUE(drop({linked + "/Vows"}));
+    pressUpload();
+    ASSERT_TRUE(waitFor([&] { return registered(5); }, kUploadDeadline));
+    EXPECT_TRUE(waitFor([&] { return jobsFinished(); }));
+    EXPECT_EQ(jobs().back()->unreadableImages(), 0);
+}
+
 // Laying the new job's row out runs other events; a job that completes then
 // starts the window's first waiting job, which is the new one.
 TEST_F(Launch, AJobCompletingWhileTheNewRowIsLaidOutDoesNotStartItTwice)
@@ -216,10 +267,39 @@ TEST_F(Launch, AJobCompletingWhileTheNewRowIsLaidOutDoesNotStartItTwice)
     EXPECT_TRUE(UploadQueueFile::lines().empty());
 }
 
+// The same, with the new job getting on meanwhile until an image of it is
+// registered and its line out of the queue: the hand-over's own start finds
+// the job started and leaves it, so that no line of it comes back.
+TEST_F(Launch, AJobStartedAndUnderWayWhileItsRowIsLaidOutIsNotStartedAgain)
+{
+    const auto finishing = testsupport::listIdleStartedJob();
+    testsupport::HandOverProbe probe(
+        finishing,
+        [this] {
+            const auto all = jobs();
+            return all.size() == 2 && all.back()->counter3 >= 1 && !all.back()->updatingFile;
+        },
+        true);
+    chooseEvent("A & B");
+    chooseCategory("Select an image category");
+    const std::vector<std::string> images = {makeFile("one.jpg", 2000), makeFile("two.jpg", 2000),
+                                             makeFile("three.jpg", 2000), makeFile("four.jpg", 2000)};
+    ASSERT_TRUE(drop(images));
+
+    pressUpload();
+    ASSERT_TRUE(waitFor([&] { return jobsFinished() && jobs().size() == 2; }, kUploadDeadline));
+    ASSERT_TRUE(probe.fired());
+    EXPECT_TRUE(finishing->jobFinished);
+    EXPECT_TRUE(queueLines().empty()) << "a registered image's line came back";
+    EXPECT_EQ(service().model().registrations().size(), images.size());
+    EXPECT_EQ(service().objects().count(), images.size());
+    EXPECT_EQ(requestCount(standin::paths::kGetUniqueFileName), images.size());
+}
+
 // A new job's channels start while its lines are still on their way to the
-// queue file, and none of its registrations reaches the service before they
-// are in it: a crash meanwhile leaves no image registered and unqueued.
-TEST_F(Launch, TheChannelsStartAtOnceAndRegisterNothingBeforeTheJobsLinesAreQueued)
+// queue file, and none of its images reaches the storage before they are in
+// it: a crash meanwhile leaves no image stored or registered and unqueued.
+TEST_F(Launch, TheChannelsStartAtOnceAndPostNothingBeforeTheJobsLinesAreQueued)
 {
     std::filesystem::create_directories(queueFile().parent_path());
     testsupport::WriterHold hold(queueFile().parent_path(), std::chrono::seconds(10));
@@ -235,10 +315,10 @@ TEST_F(Launch, TheChannelsStartAtOnceAndRegisterNothingBeforeTheJobsLinesAreQueu
     EXPECT_TRUE(UploadQueueFile::lines().empty());
 }
 
-// Whatever abandons a channel's requests drops the registration that waits
-// for the job's lines: a cancel sends none and leaves every image queued; a
-// restart asks for each image's once more, and each goes out once.
-TEST_F(Launch, ACancelOrARestartDropsTheRegistrationsThatWaitForTheJobsLines)
+// Whatever abandons a channel's requests drops the post that waits for the
+// job's lines: a cancel sends none and leaves every image queued; a restart
+// asks for each image's once more, and each goes out once.
+TEST_F(Launch, ACancelOrARestartDropsThePostsThatWaitForTheJobsLines)
 {
     std::filesystem::create_directories(queueFile().parent_path());
     {
@@ -253,6 +333,7 @@ TEST_F(Launch, ACancelOrARestartDropsTheRegistrationsThatWaitForTheJobsLines)
         // Once the job's lines are written, what waited for them has run.
         ASSERT_TRUE(waitFor([&] { return !job->doingFileChanges; }));
         waitFor([] { return false; }, std::chrono::milliseconds(300));
+        EXPECT_EQ(requestCount(standin::paths::kStorage), 0u);
         EXPECT_EQ(requestCount(standin::paths::kNewUpload), 0u);
         EXPECT_EQ(UploadQueueFile::lines().size(), images.size());
     }
@@ -268,6 +349,7 @@ TEST_F(Launch, ACancelOrARestartDropsTheRegistrationsThatWaitForTheJobsLines)
         hold.release();
         ASSERT_TRUE(waitFor([&] { return registered(images.size()) && job->jobFinished; }, kUploadDeadline));
         waitFor([] { return false; }, std::chrono::milliseconds(300));
+        EXPECT_EQ(requestCount(standin::paths::kStorage), images.size());
         EXPECT_EQ(requestCount(standin::paths::kNewUpload), images.size());
         EXPECT_EQ(UploadQueueFile::lines().size(), queuedBefore);
     }

@@ -41,6 +41,10 @@ const std::string kEol = framework::EndOfLine();
 // A line break is refused for what it is, not as a "/".
 const std::string kLineBreak = "One or more files or folders have a line break in their name, which the upload queue "
                                "cannot hold. Please rename them and try again!";
+// A name ending in white space would be read back trimmed, as another file.
+const std::string kWhiteSpace = "The following files have white space at the end of their name, which the upload "
+                                "queue cannot keep: a resume would take them for other files. Please rename them and "
+                                "try again!";
 
 class Upload : public testsupport::LaunchFixture {
 protected:
@@ -224,6 +228,19 @@ TEST_F(Upload, PlainModeRefusals)
                                              t.makeSparseFile("huge.jpg", 40 * kMiB)};
          },
          {kLineBreak}},
+        {"file names with white space at the end",
+         [](Upload& t) {
+             t.makeFile("Set/inner.jpg\xC2\xA0");
+             return std::vector<std::string>{t.makeFile("fine.jpg"), t.makeFile("shot.jpg "),
+                                             t.makeFile(" lead.jpg"), t.makeFile("take.tif\t"),
+                                             t.desktop().string() + "/Set", t.makeSparseFile("huge.jpg", 40 * kMiB)};
+         },
+         {kWhiteSpace + kEol + kEol + "\"shot.jpg \",\"take.tif\t\",\"inner.jpg\xC2\xA0\""}},
+        {"a line break wins over white space",
+         [](Upload& t) {
+             return std::vector<std::string>{t.makeFile("shot.jpg "), t.makeFile("two\nlines.jpg")};
+         },
+         {kLineBreak}},
         {"only empty images",
          [](Upload& t) { return std::vector<std::string>{t.makeFile("empty.jpg", 0)}; },
          {"Error determining size of files being uploaded."}},
@@ -269,6 +286,7 @@ TEST_F(Upload, FolderNameModeRefusesEveryFaultWithOneMessage)
         {"a file of another type", {"c6/A/"}, types + kEol + kEol + "small.psd,x"},
         {"a file name with a line break", {"c7/A/"}, kLineBreak},
         {"a folder name with a line break", {"c8/Line\nBreak/"}, kLineBreak},
+        {"file names with white space at the end", {"c10/A/"}, kWhiteSpace + kEol + kEol + "\"a.jpg \""},
         {"only empty folders and helper files", {"c9/A/", "c9/B/"}, "Error determining size of files being uploaded."},
     };
     makeFile("c1/A/a.jpg");
@@ -285,6 +303,8 @@ TEST_F(Upload, FolderNameModeRefusesEveryFaultWithOneMessage)
     makeFile("c6/A/ok.tif");
     makeFile("c7/A/two\nlines.jpg");
     makeFile("c8/Line\nBreak/a.jpg");
+    makeFile("c10/A/a.jpg ");
+    makeFile("c10/A/ b.jpg");
     makeFolder("c9/A");
     makeFile("c9/B/.DS_Store", 0);
 

@@ -282,6 +282,28 @@ TEST_F(ResumeCheckTest, QueuedPathsMustPassTheScansRulesAgain)
     }
 }
 
+// A queued path with white space at an end reads, trimmed, as another file:
+// it is offered as not found, never resumed as that other file, and only its
+// own line goes when the offer is taken.
+TEST_F(ResumeCheckTest, APathWithWhiteSpaceAtAnEndIsOfferedAsNotFound)
+{
+    const std::string shot = makeImage("shot.jpg");
+    const std::vector<std::string> spaced = {shot + " ", shot + "\t", shot + "\xC2\xA0"};
+    const std::vector<std::string> queue = {line(5, "collection_id", 40, shot), line(5, "collection_id", 12, spaced[0]),
+                                            line(5, "cat_id", 9, spaced[1]), line(5, "collection_id", 12, spaced[2])};
+    writeQueue(queue);
+    service().injectFault(kEventName, standin::Fault::noAnswer());
+    DialogExpectations::answer({yes(), yes()});
+
+    auto window = loggedInWindow();
+    detect(*window);
+
+    EXPECT_THAT(window->missingFiles, ElementsAre(spaced[2], spaced[1], spaced[0]));
+    EXPECT_THAT(window->colIdArray, ElementsAre(40));
+    EXPECT_THAT(window->catIdArray, IsEmpty());
+    EXPECT_EQ(queueLines(), std::vector<std::string>{queue[0]});
+}
+
 // The image path is all that follows the first "<sp>imagePath=": a file name
 // may hold "<sp>" in any letter case.
 TEST_F(ResumeCheckTest, APathHoldingTheFieldMarkerIsReadWhole)

@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <functional>
 #include <string>
@@ -302,6 +303,49 @@ TEST_F(ShellLogin, TheLoginWindowReadsTheRememberedLogin)
         EXPECT_EQ(login->CheckBoxRemember->Value(), c.ticked);
         EXPECT_EQ(login->TextFieldAcctNo->Text(), c.account);
         EXPECT_EQ(login->TextFieldPassword->Text(), c.password);
+        login->Close();
+    }
+}
+
+// A remembered login that is a link, or a file another user put in the
+// folder, is not the user's: nothing of it reaches the window or the store.
+TEST_F(ShellLogin, ARememberedLoginThatIsALinkOrAnotherUsersIsNeverRead)
+{
+    const fs::path elsewhere = home() / "elsewhere.txt";
+    struct Case {
+        const char* name;
+        bool link;
+        std::function<void()> arrange;
+    };
+    std::vector<Case> cases = {
+        {"a link to another file", true,
+         [&] {
+             writeWorkingFile("rememberMe.txt", "");
+             fs::remove(workingFolder() / "rememberMe.txt");
+             fs::create_symlink(elsewhere, workingFolder() / "rememberMe.txt");
+         }},
+    };
+    // Only the superuser can give a file to somebody else.
+    if (::geteuid() == 0)
+        cases.push_back({"another user's file", false, [&] {
+                             writeWorkingFile("rememberMe.txt", "55555\nstranger's pass\n");
+                             ASSERT_EQ(::chown((workingFolder() / "rememberMe.txt").c_str(), 65534, 65534), 0);
+                         }});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(workingFolder());
+        std::ofstream(elsewhere) << "55555\nstranger's pass\n";
+        c.arrange();
+        const std::string before = readFile(workingFolder() / "rememberMe.txt");
+        auto login = openLogin();
+        EXPECT_FALSE(login->CheckBoxRemember->Value());
+        EXPECT_EQ(login->TextFieldAcctNo->Text(), "");
+        EXPECT_EQ(login->TextFieldPassword->Text(), "");
+        EXPECT_EQ(storedPassword("55555"), std::nullopt);
+        // Left as it was: neither rewritten nor replaced.
+        EXPECT_EQ(readFile(workingFolder() / "rememberMe.txt"), before);
+        EXPECT_EQ(fs::is_symlink(workingFolder() / "rememberMe.txt"), c.link);
+        EXPECT_EQ(readFile(elsewhere), "55555\nstranger's pass\n");
         login->Close();
     }
 }

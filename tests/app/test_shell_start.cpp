@@ -5,6 +5,7 @@
 #include "framework/OpenDialogPack.h"
 #include "framework/Runtime.h"
 #include "framework/Seams.h"
+#include "framework/Settings.h"
 #include "framework/Window.h"
 #include "shell/App.h"
 #include "shell/MenuBar1.h"
@@ -22,9 +23,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,7 +48,12 @@ int runProgram(const std::function<void()>& whileRunning)
         framework::Application::Quit();
     });
     watchdog.start(60000);
-    QTimer::singleShot(0, whileRunning);
+    // Goes with this call: a program that ends before its loop runs leaves
+    // nothing to fire in the next one.
+    QTimer kick;
+    kick.setSingleShot(true);
+    QObject::connect(&kick, &QTimer::timeout, whileRunning);
+    kick.start(0);
 
     std::string name = "PlinthwayUploader";
     char* argv[] = {name.data(), nullptr};
@@ -144,6 +153,18 @@ TEST_F(ShellStart, TheExecutableStartsAndStaysUp)
     EXPECT_EQ(program.state(), QProcess::Running);
     program.kill();
     program.waitForFinished(30000);
+}
+
+// The program's memory holds the password: from its start on it leaves no
+// core dump, and no other process of the user may attach to it and read it.
+TEST_F(ShellStart, TheStartLeavesNoCoreDumpAndNoWayToAttach)
+{
+    ASSERT_EQ(::prctl(PR_GET_DUMPABLE), 1) << "a test process starts as any other";
+    runProgram([] { framework::Application::Quit(); });
+    EXPECT_EQ(::prctl(PR_GET_DUMPABLE), 0);
+    rlimit core{};
+    ASSERT_EQ(::getrlimit(RLIMIT_CORE, &core), 0);
+    EXPECT_EQ(core.rlim_cur, 0u);
 }
 
 // A working folder left open to everyone is made private at start; one that
@@ -305,5 +326,117 @@ TEST_F(ShellStart, TheExecutableMakesTheDocumentsFolderTheDesktopNames)
         program.kill();
         program.waitForFinished(30000);
         EXPECT_FALSE(fs::exists(c.notMade));
+    }
+}
+
+// The password and the images must never go to another computer in clear: a
+// web or storage endpoint set to a plain http:// address of any host but
+// this computer is refused at start, before a window asks for the password.
+TEST_F(ShellStart, APlainHttpEndpointOfAnotherHostIsRefusedAtStart)
+{
+    using testsupport::DialogExpectations;
+    struct Case {
+        const char* variable;
+        const char* value;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"PLINTHWAY_WEB_URL", "http://www.example.com", true},
+        {"PLINTHWAY_STORAGE_URL", "http://images.example.com/", true},
+        {"PLINTHWAY_WEB_URL", "HTTP://Example.COM:8080", true},
+        {"PLINTHWAY_WEB_URL", "http://10.0.0.5", true},
+        {"PLINTHWAY_WEB_URL", "http://127.0.0.1:8123", false},
+        {"PLINTHWAY_STORAGE_URL", "http://localhost:9000/", false},
+        {"PLINTHWAY_WEB_URL", "http://[::1]:8123", false},
+        {"PLINTHWAY_WEB_URL", "https://www.example.com", false},
+        {"PLINTHWAY_INSTALLER_URL", "http://www.example.com", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
+        const char* set = std::getenv(c.variable);
+        const std::optional<std::string> before = set ? std::optional<std::string>(set) : std::nullopt;
+        ::setenv(c.variable, c.value, 1);
+        framework::Settings::reload();
+        DialogExpectations::clearShown();
+        if (c.refused)
+            DialogExpectations::answer(framework::DialogAnswer::ok());
+        bool loginWindow = false;
+        runProgram([&] {
+            loginWindow = activeLoginWindow != nullptr;
+            framework::Application::Quit();
+        });
+        if (before)
+            ::setenv(c.variable, before->c_str(), 1);
+        else
+            ::unsetenv(c.variable);
+        framework::Settings::reload();
+        EXPECT_EQ(loginWindow, !c.refused);
+        const auto shown = DialogExpectations::shownMessages();
+        if (c.refused) {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_NE(shown.front().find(std::string(c.variable) + " is the plain http:// address \"" + c.value + "\""),
+                      std::string::npos)
+                << shown.front();
+        } else {
+            EXPECT_TRUE(shown.empty());
+        }
+    }
+}
+
+// What another user could have put into the working folder while it was open
+// (a link, or a file of theirs) is removed at start before anything reads it,
+// and the user is told which entries went.
+TEST_F(ShellStart, EntriesOfTheWorkingFolderThatAreNotTheUsersOwnAreRemovedUnread)
+{
+    namespace fs = std::filesystem;
+    using testsupport::DialogExpectations;
+    const fs::path elsewhere = home() / "elsewhere.txt";
+    const std::string strangers = "55555\nstranger's pass\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> planted;
+        std::function<void()> arrange;
+    };
+    std::vector<Case> cases = {
+        {"a remembered login that is a link", {"rememberMe.txt"},
+         [&] { fs::create_symlink(elsewhere, workingFolder() / "rememberMe.txt"); }},
+        {"a queue and its twin that are links", {"incompleteUploads.txt", "incompleteUploads_temp.txt"},
+         [&] {
+             fs::create_symlink(elsewhere, workingFolder() / "incompleteUploads.txt");
+             fs::create_symlink(elsewhere, workingFolder() / "incompleteUploads_temp.txt");
+         }},
+    };
+    // Only the superuser can give a file to somebody else.
+    if (::geteuid() == 0)
+        cases.push_back({"another user's remembered login and queue", {"rememberMe.txt", "incompleteUploads.txt"},
+                         [&] {
+                             for (const char* name : {"rememberMe.txt", "incompleteUploads.txt"}) {
+                                 writeWorkingFile(name, strangers);
+                                 ASSERT_EQ(::chown((workingFolder() / name).c_str(), 65534, 65534), 0);
+                             }
+                         }});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(workingFolder());
+        fs::create_directories(workingFolder());
+        std::ofstream(elsewhere) << strangers;
+        c.arrange();
+        DialogExpectations::clearShown();
+        DialogExpectations::answer(framework::DialogAnswer::ok());
+        std::string account = "(no login window)";
+        runProgram([&] {
+            if (activeLoginWindow)
+                account = activeLoginWindow->TextFieldAcctNo->Text();
+            framework::Application::Quit();
+        });
+        EXPECT_EQ(account, "");
+        const auto shown = DialogExpectations::shownMessages();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown.front().find(workingFolder().string()), std::string::npos) << shown.front();
+        for (const auto& name : c.planted) {
+            EXPECT_NE(shown.front().find(name), std::string::npos) << shown.front();
+            EXPECT_FALSE(fs::exists(fs::symlink_status(workingFolder() / name))) << name;
+        }
+        EXPECT_EQ(readFile(elsewhere), strangers);
     }
 }

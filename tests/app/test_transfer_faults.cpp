@@ -605,6 +605,33 @@ TEST_F(TransferFaults, AnImageThatCannotBeOpenedIsLeftQueuedAndItsChannelGoesOn)
     EXPECT_EQ(job->LabelStatus()->Text(), "Upload did not complete cleanly. 4 image(s) could not be read and stay queued.");
 }
 
+// A folder on a queued image's way that has become a link since leads to
+// another folder's file of the same name: the image is left queued unread,
+// like one swapped for a link itself.
+TEST_F(TransferFaults, AnImageWhoseFolderBecameALinkIsLeftQueuedUnread)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(pictures() / "shoot" / "day");
+    fs::create_directories(home() / "private" / "day");
+    const auto kept = image("kept.jpg", 300, 1);
+    const auto moved = image("shoot/day/a.jpg", 300, 2);
+    const std::string secret = "private bytes nobody queued";
+    writeFile(home() / "private" / "day" / "a.jpg", secret);
+    const auto job = listJob({kept, moved});
+    const std::string line = job->queueLineFor(moved->AbsolutePath());
+    fs::rename(pictures() / "shoot", pictures() / "shoot-gone");
+    fs::create_directory_symlink(home() / "private", pictures() / "shoot");
+    job->initialize();
+
+    ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }, std::chrono::seconds(20)));
+    EXPECT_EQ(job->unreadableImages(), 1);
+    EXPECT_EQ(server().model().registrations().size(), 1u);
+    for (const auto& object : server().objects().list())
+        EXPECT_NE(server().objects().read(object.key), secret);
+    EXPECT_EQ(queueLines(), std::vector<std::string>{line});
+    EXPECT_EQ(job->LabelStatus()->Text(), "Upload did not complete cleanly. 1 image(s) could not be read and stay queued.");
+}
+
 TEST_F(TransferFaults, TheSizeSentIsTheOpenImagesEvenWhenThePathChangesAfterwards)
 {
     const auto file = image("moving.jpg", 5000);

@@ -7,7 +7,9 @@
 #include "framework/TextInputStream.h"
 #include "framework/TextOutputStream.h"
 #include "framework/private/BackgroundClose.h"
+#include "framework/private/Posix.h"
 #include "framework/private/RenameOrder.h"
+#include "drive/SmallDisk.h"
 #include "support/WriterHold.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +25,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -273,6 +276,125 @@ TEST_F(Files, TextReadersAcceptEveryLineEnd)
     more->WriteLine("three");
     ASSERT_TRUE(more->Close());
     EXPECT_EQ(read("out.txt"), "one\ntwo\nthree\n");
+}
+
+// What another user could have put in a private folder is never read as the
+// user's own: not through a link in its place, not when someone else owns it.
+TEST_F(Files, AFileOfTheUsersOwnIsReadAndNothingElse)
+{
+    write("work/own.txt", "mine\n", 0600);
+    write("elsewhere/secret.txt", "someone else's\n", 0600);
+    link(path("elsewhere/secret.txt"), "work/link.txt");
+    write("work/stranger.txt", "planted\n", 0666);
+    ASSERT_EQ(::mkfifo(path("work/pipe").c_str(), 0600), 0);
+    fs::create_directories(path("work/folder"));
+    // Only the superuser can give a file to somebody else.
+    const bool canGiveAway = ::geteuid() == 0;
+    if (canGiveAway) {
+        ASSERT_EQ(::chown(path("work/stranger.txt").c_str(), 65534, 65534), 0);
+    }
+    const struct {
+        const char* name;
+        bool read;
+        int error;
+    } cases[] = {
+        {"own.txt", true, 0},
+        {"link.txt", false, ELOOP},
+        {"stranger.txt", !canGiveAway, canGiveAway ? EPERM : 0},
+        {"pipe", false, EINVAL},
+        {"folder", false, EISDIR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = item(std::string("work/") + c.name);
+        const auto in = file->OpenOwnTextFile();
+        EXPECT_EQ(in != nullptr, c.read);
+        EXPECT_EQ(file->LastErrorCode(), c.error);
+        EXPECT_EQ(in ? in->ReadAll() : std::string(), c.read ? read(std::string("work/") + c.name) : "");
+    }
+
+    // A change of a file's current content reads only a file of the user's own.
+    std::vector<std::string> planted = {"link.txt"};
+    if (canGiveAway)
+        planted.push_back("stranger.txt");
+    for (const auto& name : planted) {
+        SCOPED_TRACE(name);
+        const std::string target = path("work/" + name);
+        bool read = false;
+        const RewriteResult changed = rewriteFile(target, path("work/twin.txt"), [&](const std::string& current) {
+            read = true;
+            return current + "added\n";
+        });
+        EXPECT_EQ(changed.status, RewriteResult::Status::ReadFailed);
+        EXPECT_FALSE(read);
+        EXPECT_FALSE(fs::exists(path("work/twin.txt")));
+    }
+    EXPECT_TRUE(fs::is_symlink(path("work/link.txt")));
+    EXPECT_EQ(read("elsewhere/secret.txt"), "someone else's\n");
+    EXPECT_EQ(read("work/stranger.txt"), "planted\n");
+}
+
+// An image is opened for sending only where no link lies on its way below
+// the folder the user chose (anywhere, when none is named): a folder on the
+// way that became a link would send another folder's file.
+TEST_F(Files, AFileIsOpenedForSendingOnlyWithoutALinkOnItsWay)
+{
+    write("shoot/day/a.jpg", "real");
+    write("other/day/a.jpg", "elsewhere");
+    link(path("shoot/day/a.jpg"), "shoot/link.jpg");
+    link(path("other/day"), "shoot/linked-day");
+    link(path("shoot"), "chosen");
+    const struct {
+        const char* name;
+        std::string path;
+        std::string chosen;
+        const char* read;  // nullptr: nothing opened
+    } cases[] = {
+        {"no link on the way", path("shoot/day/a.jpg"), "", "real"},
+        {"the file itself a link", path("shoot/link.jpg"), "", nullptr},
+        {"a folder on the way a link", path("shoot/linked-day/a.jpg"), "", nullptr},
+        {"the chosen folder a link", path("chosen/day/a.jpg"), path("chosen"), "real"},
+        {"a link above the chosen folder", path("chosen/day/a.jpg"), path("chosen/day"), "real"},
+        {"a link on the way, none chosen", path("chosen/day/a.jpg"), "", nullptr},
+        {"a link below the chosen folder", path("chosen/linked-day/a.jpg"), path("chosen"), nullptr},
+        {"a chosen folder that does not hold it", path("chosen/day/a.jpg"), path("other"), nullptr},
+        {"a folder", path("shoot/day"), "", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto file = std::make_shared<FolderItem>(c.path);
+        file->setChosenFolder(c.chosen);
+        const auto stream = file->OpenRegularFileNoFollow();
+        EXPECT_EQ(stream ? stream->ReadAll() : std::string("<none>"), c.read ? c.read : "<none>");
+        EXPECT_EQ(file->LastErrorCode() != 0, c.read == nullptr);
+    }
+
+    // Where the kernel has no openat2, the same by a walk from folder to folder.
+    const struct {
+        std::string relative;
+        const char* read;
+    } walks[] = {
+        {"shoot/day/a.jpg", "real"},
+        {"shoot//day/./a.jpg", "real"},
+        {"shoot/link.jpg", nullptr},
+        {"shoot/linked-day/a.jpg", nullptr},
+        {"chosen/day/a.jpg", nullptr},
+        {"shoot/day", nullptr},
+        {"shoot/none.jpg", nullptr},
+    };
+    const int root = ::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(root, 0);
+    for (const auto& w : walks) {
+        SCOPED_TRACE(w.relative);
+        const int fd = detail::openRegularByWalk(root, w.relative);
+        std::string content;
+        if (fd >= 0) {
+            ASSERT_TRUE(detail::readToEnd(fd, content));
+            ::close(fd);
+        }
+        EXPECT_EQ(fd >= 0 ? content : std::string("<none>"), w.read ? w.read : "<none>");
+    }
+    ::close(root);
 }
 
 TEST_F(Files, BinaryStreamsKeepEveryByte)
@@ -655,6 +777,57 @@ TEST_F(Files, FailedRewriteKeepsTheOldFile)
     EXPECT_EQ(replaced.status, Status::ReplaceFailed);
     EXPECT_EQ(read("folderInPlace/inside"), "x");
     EXPECT_FALSE(fs::exists(path("folderInPlace_temp")));
+}
+
+// What stood in the way is named where a user can mend it: a full disk, a
+// read-only one, a folder that may not be written; anything else is not.
+TEST_F(Files, AFailedRewriteNamesTheCauseAUserCanMend)
+{
+    using Cause = RewriteResult::Cause;
+    drive::SmallDisk disk(path("small"), 64 * 1024);
+    ASSERT_TRUE(disk.ready()) << disk.error() << " (the test needs the right to mount)";
+    const struct {
+        const char* name;
+        std::function<std::string()> arrange;
+        std::function<void()> undo;
+        Cause cause;
+    } cases[] = {
+        {"a full disk", [&] { return disk.fill(); }, [&] { disk.makeRoom(); }, Cause::DiskFull},
+        {"a read-only disk", [&] { return disk.setReadOnly(true); }, [&] { disk.setReadOnly(false); }, Cause::ReadOnly},
+        {"a folder that may not be written",
+         [&] {
+             ::chmod(path("small").c_str(), 0500);
+             // The owner of everything may write anywhere: the test steps down.
+             if (::geteuid() == 0 && ::seteuid(65534) != 0)
+                 return std::string("cannot step down from root");
+             return std::string();
+         },
+         [&] {
+             if (::getuid() == 0) {
+                 EXPECT_EQ(::seteuid(0), 0);
+             }
+             ::chmod(path("small").c_str(), 0700);
+         },
+         Cause::NoPermission},
+        {"a folder where the temporary file goes",
+         [&] {
+             fs::create_directories(path("small/queue_temp.txt"));
+             return std::string();
+         },
+         [&] { fs::remove(path("small/queue_temp.txt")); }, Cause::Other},
+    };
+    write("small/queue.txt", "old line\n", 0600);
+    const std::string content(2048, 'n');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.arrange(), "");
+        const RewriteResult result = rewriteFile(path("small/queue.txt"), content);
+        c.undo();
+        EXPECT_FALSE(result.ok());
+        EXPECT_EQ(result.cause, c.cause) << result.message;
+        EXPECT_EQ(read("small/queue.txt"), "old line\n");
+    }
+    EXPECT_TRUE(rewriteFile(path("small/queue.txt"), content).ok());
 }
 
 TEST_F(Files, RewriteAppliesTheChangeToTheCurrentContent)

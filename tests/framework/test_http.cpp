@@ -14,6 +14,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -29,6 +30,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -724,8 +726,8 @@ TEST_F(HttpSocketTest, PostBodiesGoOutByteExact)
         socket.Post(wire.url("/echo") + "&a=1+2&b=%2B,;'");
         ASSERT_TRUE(pumpUntil([&] { return events.outcomes() > 0; }));
         ASSERT_EQ(wire.requests().size(), 1u);
-        const std::string head = wire.requests().front().head;
-        EXPECT_EQ(head.substr(0, head.find("\r\n")),
+        const std::string requestHead = wire.requests().front().head;
+        EXPECT_EQ(requestHead.substr(0, requestHead.find("\r\n")),
                   std::string("POST /echo?login_password=") + kSecret + "&a=1+2&b=%2B,;' HTTP/1.1");
     }
 
@@ -1269,6 +1271,98 @@ TEST_F(HttpSocketTest, AReplyLongerThanTheCapEndsAsAFailureAndADownloadHasNone)
     EXPECT_EQ(std::filesystem::file_size(path), kCap + 1);
 }
 
+// Sends each connection the start of a reply and holds it open, silent,
+// until the client lets it go: what comes after those bytes never comes.
+class HeldReplyServer final {
+public:
+    explicit HeldReplyServer(std::string start) : start_(std::move(start))
+    {
+        listener_ = testsupport::loopbackListener(port_);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~HeldReplyServer()
+    {
+        stopping_ = true;
+        thread_.join();
+        ::close(listener_);
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/held?p=" + kSecret; }
+
+private:
+    void serve()
+    {
+        while (!stopping_) {
+            pollfd waiting{listener_, POLLIN, 0};
+            if (::poll(&waiting, 1, 20) <= 0)
+                continue;
+            const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection < 0)
+                continue;
+            std::string head;
+            char buffer[4096];
+            while (head.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+                if (got <= 0)
+                    break;
+                head.append(buffer, static_cast<std::size_t>(got));
+            }
+            ::send(connection, start_.data(), start_.size(), MSG_NOSIGNAL);
+            while (!stopping_) {
+                pollfd readable{connection, POLLIN, 0};
+                if (::poll(&readable, 1, 20) > 0 && ::recv(connection, buffer, sizeof buffer, 0) <= 0)
+                    break;
+            }
+            ::close(connection);
+        }
+    }
+
+    const std::string start_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
+// A reply that announces more than the cap fails as soon as its head is in,
+// as the transport's error: its body, still to come, is never waited for.
+TEST_F(HttpSocketTest, AReplyAnnouncingMoreThanTheCapFailsBeforeItsBodyIsRead)
+{
+    // A request that waited for the body would end at its time-out, 60 s
+    // (the synchronous one's 30 s) at this scale a few seconds.
+    framework::Seams::instance().timeScale = 0.05;
+    constexpr std::int64_t kCap = 16 * 1024 * 1024;
+    struct Case {
+        const char* name;
+        std::int64_t announced;
+    };
+    const Case cases[] = {
+        {"one byte over", kCap + 1},
+        {"a terabyte", std::int64_t{1} << 40},
+    };
+    for (const auto& c : cases) {
+        HeldReplyServer held("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: "
+                             + std::to_string(c.announced) + "\r\n\r\n" + std::string(1000, 'z'));
+        for (const bool synchronous : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (synchronous ? ", synchronous" : ""));
+            HTTPSocket socket;
+            Recorder events;
+            events.attach(socket);
+            std::string content;
+            if (synchronous) {
+                content = socket.Post(held.url(), 30);
+            } else {
+                socket.Post(held.url());
+                ASSERT_TRUE(pumpUntil([&] { return events.outcomes() > 0; }));
+                EXPECT_EQ(events.errors, std::vector<int>{HTTPSocket::ErrorNetwork});
+                EXPECT_TRUE(events.pages.empty());
+                EXPECT_TRUE(events.progress.empty()) << "a byte of the body was read";
+            }
+            EXPECT_EQ(socket.ErrorCode(), HTTPSocket::ErrorNetwork);
+            EXPECT_EQ(content, "");
+        }
+    }
+}
+
 // Answers each connection once with a fixed reply, then ends it with a TLS
 // close_notify or a bare close of the socket (plain: always a bare close).
 class OneReplyServer final {
@@ -1392,6 +1486,241 @@ TEST_F(HttpSocketTest, AReplyCutOffByABareCloseIsAFailure)
     }
     unsetenv("PLINTHWAY_CA_FILE");
     framework::Settings::reload();
+}
+
+// Answers each connection with a head or body that goes on and on: `prefix`,
+// then `unit` again and again until `floodBytes` of it have gone out, then
+// `suffix`, which ends the reply properly. A client that gives up closes the
+// connection and so cuts the flood short.
+class FloodServer final {
+public:
+    struct Reply {
+        std::string prefix;
+        std::string unit;
+        std::size_t floodBytes = 0;
+        std::string suffix;
+    };
+
+    FloodServer(const TestCertificates* tls, Reply reply)
+        : reply_(std::move(reply))
+    {
+        if (tls) {
+            context_ = SSL_CTX_new(TLS_server_method());
+            SSL_CTX_use_certificate_file(context_, tls->certFile("good").c_str(), SSL_FILETYPE_PEM);
+            SSL_CTX_use_PrivateKey_file(context_, tls->keyFile("good").c_str(), SSL_FILETYPE_PEM);
+        }
+        listener_ = testsupport::loopbackListener(port_);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~FloodServer()
+    {
+        stopping_ = true;
+        thread_.join();
+        ::close(listener_);
+        if (context_)
+            SSL_CTX_free(context_);
+    }
+    std::string url() const
+    {
+        return std::string(context_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + "/x?p=" + kSecret;
+    }
+    // Replies whose flood the client cut short, once `replies` have ended.
+    int cutShort(int replies) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (cutShort_ + sentWhole_ < replies && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        return cutShort_;
+    }
+
+private:
+    void serve()
+    {
+        // A client that closes on the flood makes the writes fail, never end the tests.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        while (!stopping_) {
+            pollfd waiting{listener_, POLLIN, 0};
+            if (::poll(&waiting, 1, 20) <= 0)
+                continue;
+            const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection < 0)
+                continue;
+            const timeval patience{10, 0};
+            ::setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+            SSL* ssl = nullptr;
+            if (context_) {
+                ssl = SSL_new(context_);
+                SSL_set_fd(ssl, connection);
+                if (SSL_accept(ssl) != 1) {
+                    SSL_free(ssl);
+                    ::close(connection);
+                    continue;
+                }
+            }
+            const auto send = [&](const std::string& bytes) {
+                return ssl ? SSL_write(ssl, bytes.data(), static_cast<int>(bytes.size())) == static_cast<int>(bytes.size())
+                           : ::send(connection, bytes.data(), bytes.size(), MSG_NOSIGNAL)
+                                 == static_cast<ssize_t>(bytes.size());
+            };
+            std::string head;
+            char buffer[4096];
+            while (head.find("\r\n\r\n") == std::string::npos) {
+                const int got = ssl ? SSL_read(ssl, buffer, sizeof buffer)
+                                    : static_cast<int>(::recv(connection, buffer, sizeof buffer, 0));
+                if (got <= 0)
+                    break;
+                head.append(buffer, static_cast<std::size_t>(got));
+            }
+            // The flood goes out in blocks of whole units, at least floodBytes of them.
+            const std::size_t unitsPerBlock = std::max<std::size_t>(1, 64 * 1024 / reply_.unit.size());
+            std::string block;
+            for (std::size_t i = 0; i < unitsPerBlock; ++i)
+                block += reply_.unit;
+            std::size_t units = (reply_.floodBytes + reply_.unit.size() - 1) / reply_.unit.size();
+            bool whole = send(reply_.prefix);
+            for (; whole && units > 0; units -= std::min(units, unitsPerBlock))
+                whole = send(block.substr(0, std::min(units, unitsPerBlock) * reply_.unit.size()));
+            whole = whole && send(reply_.suffix);
+            ++(whole ? sentWhole_ : cutShort_);
+            if (ssl)
+                SSL_free(ssl);
+            ::close(connection);
+        }
+    }
+
+    Reply reply_;
+    SSL_CTX* context_ = nullptr;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::atomic<int> cutShort_{0};
+    std::atomic<int> sentWhole_{0};
+    std::thread thread_;
+};
+
+// A peer that keeps sending a head (or the lines around a chunked body's
+// pieces) is cut off once the head passes its bound, like a body past its
+// cap; heads within the bounds are read as ever.
+TEST_F(HttpSocketTest, AReplyHeadPastItsBoundEndsAsAFailure)
+{
+    const TestCertificates certificates;
+    setenv("PLINTHWAY_CA_FILE", certificates.caFile().c_str(), 1);
+    framework::Settings::reload();
+    constexpr std::size_t kFlood = 32 * 1024 * 1024;
+    const std::string ok = "Content-Length: 2\r\n\r\nok";
+    struct Case {
+        const char* name;
+        FloodServer::Reply reply;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"header lines without end", {"HTTP/1.1 200 OK\r\n", "X-Pad: abcdefghij\r\n", kFlood, ok}, true},
+        {"one header line without end", {"HTTP/1.1 200 OK\r\nX-Pad: ", "a", kFlood, "\r\n" + ok}, true},
+        {"a status line without end", {"HTTP/1.1 200 ", "a", kFlood, "\r\n" + ok}, true},
+        {"a chunk-size line without end",
+         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2;x=", "a", kFlood, "\r\nok\r\n0\r\n\r\n"},
+         true},
+        {"a trailer line without end",
+         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\nX-Trailer: ", "a", kFlood,
+          "\r\n\r\n"},
+         true},
+        {"too many short header lines", {"HTTP/1.1 200 OK\r\n", "X-P: a\r\n", 150 * 8, ok}, true},
+        {"a status line of 4 KiB", {"HTTP/1.1 200 ", "a", 4096, "\r\n" + ok}, true},
+        {"a long head within the bounds", {"HTTP/1.1 200 OK\r\n", "X-Pad: " + std::string(591, 'p') + "\r\n", 90 * 600, ok},
+         false},
+        {"a long reason within its bound", {"HTTP/1.1 200 ", "a", 900, "\r\n" + ok}, false},
+        {"chunked within the bounds",
+         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", "1;note=" + std::string(500, 'n') + "\r\nk\r\n",
+          20 * 512, "2\r\nok\r\n0\r\n\r\n"},
+         false},
+    };
+    for (const auto& c : cases) {
+        for (const bool tls : {false, true}) {
+            FloodServer flood(tls ? &certificates : nullptr, c.reply);
+            for (const bool synchronous : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + (tls ? ", TLS" : ", plain") + (synchronous ? ", synchronous" : ""));
+                HTTPSocket socket;
+                Recorder events;
+                events.attach(socket);
+                std::string content;
+                if (synchronous) {
+                    content = socket.Post(flood.url(), 30);
+                } else {
+                    socket.Post(flood.url());
+                    ASSERT_TRUE(pumpUntil([&] { return events.outcomes() > 0; }));
+                    if (!events.pages.empty())
+                        content = events.pages.front().content;
+                    EXPECT_EQ(events.errors, c.fails ? std::vector<int>{HTTPSocket::ErrorNetwork} : std::vector<int>{});
+                }
+                EXPECT_EQ(socket.ErrorCode(), c.fails ? HTTPSocket::ErrorNetwork : 0);
+                EXPECT_EQ(c.fails ? content : content.substr(content.size() - std::min<std::size_t>(content.size(), 2)),
+                          c.fails ? "" : "ok");
+            }
+            // What was never read never piled up: the client closed on the flood.
+            EXPECT_EQ(flood.cutShort(2), c.reply.floodBytes == kFlood ? 2 : 0) << c.name << (tls ? ", TLS" : ", plain");
+        }
+    }
+    unsetenv("PLINTHWAY_CA_FILE");
+    framework::Settings::reload();
+}
+
+// A download into a file is bounded (1 GiB), and one that announces more
+// than the file's disk has room for is not begun.
+TEST_F(HttpSocketTest, ADownloadIsBoundedAndMustFitOnItsDisk)
+{
+    constexpr std::int64_t kMiB = 1024 * 1024;
+    constexpr std::int64_t kGiB = 1024 * kMiB;
+    const auto announcing = [](std::int64_t length, std::size_t sent) {
+        return FloodServer::Reply{"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n", "z",
+                                  sent, ""};
+    };
+    // Chunks of 4 KiB.
+    const std::string chunk = "1000\r\n" + std::string(4096, 'z') + "\r\n";
+    const auto chunked = [&](std::size_t chunks) {
+        return FloodServer::Reply{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", chunk,
+                                  chunks * chunk.size(), "0\r\n\r\n"};
+    };
+    struct Case {
+        const char* name;
+        std::optional<std::int64_t> limit;  // the seam; none: the program's own
+        FloodServer::Reply reply;
+        int error;  // 0: downloaded whole
+    };
+    const Case cases[] = {
+        {"announced, at the limit", kMiB, announcing(kMiB, kMiB), 0},
+        {"announced, one byte over", kMiB, announcing(kMiB + 1, kMiB + 1), HTTPSocket::ErrorNetwork},
+        {"in chunks, past the limit", kMiB, chunked(257), HTTPSocket::ErrorNetwork},
+        {"in chunks, within it", kMiB, chunked(256), 0},
+        {"announced, over the program's own limit", std::nullopt, announcing(kGiB + 1, 32 * kMiB),
+         HTTPSocket::ErrorNetwork},
+        {"announced, more than the disk holds", std::int64_t{1} << 62, announcing(std::int64_t{1} << 50, 32 * kMiB),
+         HTTPSocket::ErrorLocalFile},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        framework::Seams::instance().downloadLimitBytes = c.limit;
+        FloodServer flood(nullptr, c.reply);
+        const std::string path = folder.filePath("installer.zip").toStdString();
+        HTTPSocket socket;
+        Recorder events;
+        events.attach(socket);
+        socket.Get(flood.url(), path);
+        ASSERT_TRUE(pumpUntil([&] { return events.outcomes() > 0; }));
+        EXPECT_EQ(events.errors, c.error == 0 ? std::vector<int>{} : std::vector<int>{c.error});
+        EXPECT_EQ(events.downloads.size(), c.error == 0 ? 1u : 0u);
+        if (c.error == 0) {
+            EXPECT_EQ(std::filesystem::file_size(path), static_cast<std::uintmax_t>(kMiB));
+        }
+        // What was refused at its head never came in: the client closed on it.
+        if (c.reply.floodBytes >= 32 * kMiB) {
+            EXPECT_EQ(flood.cutShort(1), 1);
+        }
+    }
 }
 
 TEST_F(HttpSocketTest, AClientThatForbidsResendsGetsTheErrorOfAStaleConnection)

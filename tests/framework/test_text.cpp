@@ -3,9 +3,51 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <cstdlib>
 #include <limits>
+#include <new>
+#include <string>
+#include <vector>
 
 using namespace framework;
+
+namespace {
+
+// What this thread asked of operator new while counting, for the tests that
+// show a helper making no copy of a large text.
+thread_local bool countingAllocations = false;
+thread_local std::size_t allocatedBytes = 0;
+
+std::size_t bytesAllocatedBy(const std::function<void()>& work)
+{
+    allocatedBytes = 0;
+    countingAllocations = true;
+    work();
+    countingAllocations = false;
+    return allocatedBytes;
+}
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (countingAllocations)
+        allocatedBytes += size;
+    if (void* memory = std::malloc(size > 0 ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
 
 namespace {
 
@@ -32,7 +74,7 @@ TEST(ReadAsNumber, TakesTheLeadingDecimalNumber)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Val(c.text), c.value) << '"' << c.text << '"';
-        EXPECT_EQ(parseNumber(c.text), c.value) << '"' << c.text << '"';
+        EXPECT_EQ(ValDouble(c.text), c.value) << '"' << c.text << '"';
     }
 }
 
@@ -80,11 +122,13 @@ TEST(Trim, RemovesWhiteSpaceAtBothEndsOnly)
         {"   ", ""},
         {"", ""},
         {"\xFF \xFE", "\xFF \xFE"},  // bytes that are not UTF-8 are kept
+        {" a \xE2\x80", "a \xE2\x80"},  // a cut-off character is no white space
+        {"\xE2\x80\x83 x \xE2\x80\x83", "x"},  // em spaces
+        {"x\xE2\x80\x83\x83", "x\xE2\x80\x83\x83"},
+        {"\xE2\x80\x83", ""},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
         EXPECT_EQ(Trim(c.text), c.trimmed) << c.text;
-        EXPECT_EQ(trimString(c.text), c.trimmed);
-    }
     EXPECT_EQ(LTrim("  a  "), "a  ");
     EXPECT_EQ(RTrim("  a  "), "  a");
 }
@@ -92,7 +136,7 @@ TEST(Trim, RemovesWhiteSpaceAtBothEndsOnly)
 TEST(Search, IgnoresLetterCaseAndCountsCharacters)
 {
     EXPECT_EQ(InStr("An Error occurred", "error"), 4);
-    EXPECT_EQ(findInString("UNSUCCESSFUL", "success"), 3);
+    EXPECT_EQ(InStr("UNSUCCESSFUL", "success"), 3);
     EXPECT_EQ(InStr("abc", "d"), 0);
     EXPECT_EQ(InStr("\xC3\xA4" "bc", "BC"), 2);  // "äbc": position in characters
     EXPECT_EQ(InStr("\xC3\x84RGER", "\xC3\xA4rger"), 1);  // Ä matches ä
@@ -111,18 +155,111 @@ TEST(Search, IgnoresLetterCaseAndCountsCharacters)
     EXPECT_EQ(InStrB("/Users/Me/x.jpg", "/Me/"), 7);
 }
 
+// Search and comparison fold each character on its own (simple case folding),
+// so a match may span other bytes than the text it was looked for with, and a
+// byte that is not UTF-8 only ever matches itself.
+TEST(Search, FoldsEachCharacterOnItsOwn)
+{
+    const std::string kelvin = "\xE2\x84\xAA";   // KELVIN SIGN, folds to k
+    const std::string longS = "\xC5\xBF";         // LATIN SMALL LETTER LONG S, folds to s
+    const std::string capitalSharpS = "\xE1\xBA\x9E";
+    const std::string sharpS = "\xC3\x9F";
+    const std::string finalSigma = "\xCF\x82";
+    const std::string capitalSigma = "\xCE\xA3";
+    const struct {
+        std::string text;
+        std::string find;
+        int at;
+    } searches[] = {
+        {"An Error occurred", "ERROR", 4},
+        {"aaab", "aab", 2},
+        {"ab", "abc", 0},
+        {"\xC3\xA4\xC3\xA4X", "x", 3},
+        {"\xC3\x84RGER", "\xC3\xA4rger", 1},
+        {kelvin + "elvin", "KEL", 1},
+        {"Kelvin", kelvin, 1},
+        {"mi" + longS + "t", "ST", 3},
+        {"STRA" + capitalSharpS + "E", "stra" + sharpS + "e", 1},
+        {"stra" + sharpS + "e", "STRASSE", 0},
+        {"O" + capitalSigma, finalSigma, 2},
+        {"a\xFF" "b", "\xFF" "B", 2},
+        {"a\xC3", "\xC3", 2},
+        {"\xC3\xA4", "\xC3", 0},
+        {"x\xE2\x80", "\xE2\x80", 2},
+    };
+    for (const auto& c : searches) {
+        EXPECT_EQ(InStr(c.text, c.find), c.at) << c.text << " / " << c.find;
+        EXPECT_EQ(Contains(c.text, c.find), c.at > 0) << c.text << " / " << c.find;
+    }
+    EXPECT_EQ(InStr(2, "aXaX", "x"), 2);
+    EXPECT_EQ(InStr(3, "aXaX", "X"), 4);
+    EXPECT_EQ(InStr(0, "aXaX", "A"), 1);
+    EXPECT_EQ(InStr(5, "abcd", ""), 5);
+    EXPECT_EQ(InStr(6, "abcd", ""), 0);
+    EXPECT_EQ(InStr(2, "\xC3\xA4\xC3\xA4", "\xC3\x84"), 2);
+
+    const struct {
+        std::string a;
+        std::string b;
+        bool equal;
+    } comparisons[] = {
+        {"true", "TRUE", true},    {"", "", true},          {"", "a", false},
+        {kelvin, "k", true},       {capitalSharpS, sharpS, true}, {sharpS, "ss", false},
+        {finalSigma, capitalSigma, true}, {"a", "a ", false}, {"\xFF", "\xFF", true},
+        {"\xFF", "\xFE", false},  {"\xC3", "\xC3\xA4", false},
+    };
+    for (const auto& c : comparisons)
+        EXPECT_EQ(Equals(c.a, c.b), c.equal) << c.a << " / " << c.b;
+
+    // Replacement and fields cut at the bytes the match covers in the text.
+    EXPECT_EQ(ReplaceAll("a" + kelvin + "xb", "KX", "-"), "a-b");
+    EXPECT_EQ(Replace("x" + longS + "s", "S", "+"), "x+s");
+    EXPECT_EQ(Split("a" + kelvin + "b" + "kc", "K"), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(Split("a\xFF" "b", "\xFF"), (std::vector<std::string>{"a", "b"}));
+}
+
+// A reply may be 16 MiB: looking through it, comparing it or trimming it
+// makes no case-folded copy of it, which would take many times its size.
+TEST(Search, LooksThroughALargeTextWithoutCopyingIt)
+{
+    const std::size_t size = 4 * 1024 * 1024;
+    std::string reply(size, 'x');
+    reply.replace(size - 20, 7, "SUCCESS");
+    std::string upper(size, 'X');
+    upper.replace(size - 20, 7, "success");
+    const std::string padded = "  " + reply + "\r\n";
+    std::string fields = reply;
+    fields.replace(size / 2, 4, "<SP>");
+    const std::size_t noCopy = 4096;
+    const struct {
+        const char* name;
+        std::function<void()> work;
+        std::size_t atMost;
+    } cases[] = {
+        {"Contains", [&] { EXPECT_TRUE(Contains(reply, "success")); }, noCopy},
+        {"Contains, no match", [&] { EXPECT_FALSE(Contains(reply, "Error")); }, noCopy},
+        {"InStr", [&] { EXPECT_EQ(InStr(reply, "Success"), static_cast<int>(size - 19)); }, noCopy},
+        {"InStr from a start", [&] { EXPECT_EQ(InStr(1000, reply, "SUCCESS"), static_cast<int>(size - 19)); }, noCopy},
+        {"Equals", [&] { EXPECT_TRUE(Equals(reply, upper)); }, noCopy},
+        {"Trim", [&] { EXPECT_EQ(Trim(padded).size(), size); }, size + noCopy},
+        {"Split", [&] { EXPECT_EQ(Split(fields, "<sp>").size(), 2u); }, size + noCopy},
+    };
+    for (const auto& c : cases)
+        EXPECT_LE(bytesAllocatedBy(c.work), c.atMost) << c.name;
+}
+
 TEST(Case, MapsLettersAndKeepsEverythingElse)
 {
     EXPECT_EQ(Uppercase("abc-\xC3\xA4-1"), "ABC-\xC3\x84-1");
-    EXPECT_EQ(toUppercase("pg123x"), "PG123X");
+    EXPECT_EQ(Uppercase("pg123x"), "PG123X");
     EXPECT_EQ(Lowercase("JPG.TIFF"), "jpg.tiff");
-    EXPECT_EQ(toLowercase("\xC3\x84\xFF"), "\xC3\xA4\xFF");
+    EXPECT_EQ(Lowercase("\xC3\x84\xFF"), "\xC3\xA4\xFF");
 }
 
 TEST(Replace, ReplacesEveryMatchIgnoringCase)
 {
     EXPECT_EQ(ReplaceAll("Tom & Jerry & Co", "&", "&&"), "Tom && Jerry && Co");
-    EXPECT_EQ(replaceAll("Hello hello HELLO", "hello", "x"), "x x x");
+    EXPECT_EQ(ReplaceAll("Hello hello HELLO", "hello", "x"), "x x x");
     EXPECT_EQ(ReplaceAll("aaa", "a", "aa"), "aaaaaa");
     EXPECT_EQ(ReplaceAll("abc", "", "x"), "abc");
     EXPECT_EQ(Replace("a-b-c", "-", "+"), "a+b-c");
@@ -148,11 +285,11 @@ TEST(Fields, SplitCountAndPick)
         EXPECT_EQ(Split(c.text, c.delimiter), c.fields) << c.text;
         EXPECT_EQ(CountFields(c.text, c.delimiter), static_cast<int>(c.fields.size())) << c.text;
         for (std::size_t i = 0; i < c.fields.size(); ++i)
-            EXPECT_EQ(fieldAt(c.text, c.delimiter, static_cast<int>(i + 1)), c.fields[i]);
+            EXPECT_EQ(NthField(c.text, c.delimiter, static_cast<int>(i + 1)), c.fields[i]);
     }
     EXPECT_EQ(NthField("a.b", ".", 0), "");
     EXPECT_EQ(NthField("a.b", ".", 3), "");
-    EXPECT_EQ(countFields("photo.JPG", "."), 2);
+    EXPECT_EQ(CountFields("photo.JPG", "."), 2);
     EXPECT_EQ(SplitB("a<SP>b<sp>c", "<sp>"), (std::vector<std::string>{"a<SP>b", "c"}));
     EXPECT_EQ(Join({"31", "47"}, ","), "31,47");
 }
@@ -210,12 +347,10 @@ TEST(NumberText, IsLocaleIndependentPlainDecimal)
         {0.0, "0"},
         {-0.0, "0"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
         EXPECT_EQ(Str(c.value), c.text);
-        EXPECT_EQ(toString(c.value), c.text);
-    }
     EXPECT_EQ(Str(42), "42");
-    EXPECT_EQ(toString(-7), "-7");
+    EXPECT_EQ(Str(-7), "-7");
     EXPECT_EQ(Str(std::int64_t{-9007199254740993}), "-9007199254740993");
 }
 
@@ -242,10 +377,8 @@ TEST(NumberText, FormatsByMask)
         {7.0, "0000", "0007"},
         {3.14159, "Pi is #.###!", "Pi is 3.142!"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
         EXPECT_EQ(Format(c.value, c.mask), c.text) << c.value << " " << c.mask;
-        EXPECT_EQ(formatNumber(c.value, c.mask), c.text);
-    }
 }
 
 TEST(Encodings, PercentEncodeEverythingButUnreserved)

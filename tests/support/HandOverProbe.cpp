@@ -8,12 +8,14 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 namespace testsupport {
 
-HandOverProbe::HandOverProbe(std::shared_ptr<CCFTPUpload> finishing, std::function<bool()> started)
-    : finishing_(std::move(finishing)), started_(std::move(started))
+HandOverProbe::HandOverProbe(std::shared_ptr<CCFTPUpload> finishing, std::function<bool()> started, bool runEvents)
+    : finishing_(std::move(finishing)), started_(std::move(started)), runEvents_(runEvents)
 {
     QCoreApplication::instance()->installEventFilter(this);
 }
@@ -30,8 +32,11 @@ bool HandOverProbe::eventFilter(QObject*, QEvent*)
         return false;
     std::shared_ptr<CCFTPUpload> arriving;
     for (const auto& job : window->groupCCFTPUpload)
-        // Once its row is made: the layout's pending events are the ones that run.
-        if (job && job != finishing_ && !job->isInitialized && !job->filesToUpload.empty() && job->LabelStatus())
+        // Once its row is made: the layout's pending events are the ones that
+        // run. A job that is to get on with its images needs its channels
+        // wired to their replies first.
+        if (job && job != finishing_ && !job->isInitialized && !job->filesToUpload.empty() && job->LabelStatus()
+            && (!runEvents_ || job->channel(CCFTPUpload::kChannels - 1).backOff))
             arriving = job;
     if (!arriving)
         return false;
@@ -39,8 +44,15 @@ bool HandOverProbe::eventFilter(QObject*, QEvent*)
     // Its end starts the first job of the window that has not started.
     finishing_->ResumeUpload();
     QDeadlineTimer deadline(std::chrono::seconds(20));
-    while (arriving->isInitialized && !started_() && !deadline.hasExpired())
-        QThread::msleep(1);
+    while (arriving->isInitialized && !started_() && !deadline.hasExpired()) {
+        if (runEvents_) {
+            QEventLoop loop;
+            QTimer::singleShot(5, &loop, &QEventLoop::quit);
+            loop.exec();
+        } else {
+            QThread::msleep(1);
+        }
+    }
     return false;
 }
 

@@ -15,13 +15,14 @@ namespace testsupport {
 // has not started yet but has its row (the layout's pending events)
 // completes `finishing`, whose end starts the first waiting job of the
 // window; the hand-over goes on once `started` holds (the new job's first
-// requests reached the service), waited for without running events.
-// Installed on the application for its lifetime.
+// requests reached the service), waited for without running events, or,
+// with `runEvents`, while events run, as the layout's wait may let the new
+// job get on with its images. Installed on the application for its lifetime.
 class HandOverProbe final : public QObject {
 public:
     // `finishing` must be listed in the open uploads window, marked started
     // and without images, so that a restart completes it at once.
-    HandOverProbe(std::shared_ptr<CCFTPUpload> finishing, std::function<bool()> started);
+    HandOverProbe(std::shared_ptr<CCFTPUpload> finishing, std::function<bool()> started, bool runEvents = false);
     ~HandOverProbe() override;
 
     // Whether a hand-over was caught.
@@ -33,6 +34,7 @@ protected:
 private:
     std::shared_ptr<CCFTPUpload> finishing_;
     std::function<bool()> started_;
+    bool runEvents_ = false;
     bool fired_ = false;
 };
 
