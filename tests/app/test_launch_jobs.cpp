@@ -11,6 +11,8 @@
 #include "framework/DialogAnswer.h"
 #include "framework/Text.h"
 #include "framework/FolderItem.h"
+#include "framework/HTTPSecureSocket.h"
+#include "framework/HTTPSocket.h"
 #include "framework/Listbox.h"
 #include "framework/PopupMenu.h"
 #include "framework/ScrollBar.h"
@@ -48,6 +50,24 @@ class Launch : public testsupport::LaunchFixture {
 protected:
     bool registered(std::size_t count) { return service().model().registrations().size() >= count; }
 
+    // Whether none of the job's requests is under way. A request the job
+    // sends keeps its socket busy until its answer is handled, and the
+    // stand-in logs it before answering, so once this holds the log has
+    // every request the job sent, however slowly the machine ran them.
+    static bool nothingUnderWay(const CCFTPUpload& job)
+    {
+        for (int k = 0; k < CCFTPUpload::kChannels; ++k) {
+            const UploadChannel& channel = job.channel(k);
+            for (const auto* socket : {channel.getFileName.get(), channel.uploadImage.get(),
+                                       channel.afterUploadImage.get()})
+                if (socket && socket->isBusy())
+                    return false;
+        }
+        const auto& signature = job.HTTPSocketSignature();
+        const auto& debugSignature = job.HTTPSocketDebugSignature();
+        return !(signature && signature->isBusy()) && !(debugSignature && debugSignature->isBusy());
+    }
+
     // Launches five images while the test holds the queue's writer, until
     // each channel has the unique name of its first image; its post waits,
     // and the queue file holds none of the job's lines.
@@ -65,7 +85,8 @@ protected:
         pressUpload();
         EXPECT_TRUE(waitFor([&] { return requestCount(standin::paths::kGetUniqueFileName) == names + 3; },
                             kUploadDeadline));
-        waitFor([] { return false; }, std::chrono::milliseconds(300));
+        // The names' answers handled, a post that did not wait would be out.
+        EXPECT_TRUE(waitFor([&] { return !jobs().empty() && nothingUnderWay(*jobs().back()); }));
         EXPECT_EQ(requestCount(standin::paths::kGetUniqueFileName), names + 3);
         EXPECT_EQ(service().objects().count(), stored);
         EXPECT_EQ(requestCount(standin::paths::kNewUpload), 0u);
@@ -323,16 +344,19 @@ TEST_F(Launch, ACancelOrARestartDropsThePostsThatWaitForTheJobsLines)
     std::filesystem::create_directories(queueFile().parent_path());
     {
         SCOPED_TRACE("cancel");
-        testsupport::WriterHold hold(queueFile().parent_path());
+        // Held for as long as a loaded machine may take to launch: a hold
+        // that ran out would let the posts go before the cancel.
+        testsupport::WriterHold hold(queueFile().parent_path(), kUploadDeadline);
         const auto images = launchWhileTheWriterIsHeld("cancelled");
         const auto job = jobs().at(0);
         DialogExpectations::answer(framework::DialogAnswer::yes());
         job->CanvasCancel_MouseDown(5, 5);
         EXPECT_TRUE(job->isCancelled());
+        EXPECT_TRUE(hold.holding());
         hold.release();
         // Once the job's lines are written, what waited for them has run.
         ASSERT_TRUE(waitFor([&] { return !job->doingFileChanges; }));
-        waitFor([] { return false; }, std::chrono::milliseconds(300));
+        ASSERT_TRUE(waitFor([&] { return nothingUnderWay(*job); }));
         EXPECT_EQ(requestCount(standin::paths::kStorage), 0u);
         EXPECT_EQ(requestCount(standin::paths::kNewUpload), 0u);
         EXPECT_EQ(UploadQueueFile::lines().size(), images.size());
@@ -340,15 +364,18 @@ TEST_F(Launch, ACancelOrARestartDropsThePostsThatWaitForTheJobsLines)
     const std::size_t queuedBefore = UploadQueueFile::lines().size();
     {
         SCOPED_TRACE("restart");
-        testsupport::WriterHold hold(queueFile().parent_path());
+        testsupport::WriterHold hold(queueFile().parent_path(), kUploadDeadline);
         const auto images = launchWhileTheWriterIsHeld("restarted");
         const auto job = jobs().back();
         job->ResumeUpload();
-        waitFor([] { return false; }, std::chrono::milliseconds(300));
+        // The names asked again are answered, and the posts wait once more.
+        ASSERT_TRUE(waitFor([&] { return nothingUnderWay(*job); }));
+        EXPECT_TRUE(hold.holding());
+        EXPECT_EQ(requestCount(standin::paths::kStorage), 0u);
         EXPECT_EQ(requestCount(standin::paths::kNewUpload), 0u);
         hold.release();
         ASSERT_TRUE(waitFor([&] { return registered(images.size()) && job->jobFinished; }, kUploadDeadline));
-        waitFor([] { return false; }, std::chrono::milliseconds(300));
+        ASSERT_TRUE(waitFor([&] { return nothingUnderWay(*job); }));
         EXPECT_EQ(requestCount(standin::paths::kStorage), images.size());
         EXPECT_EQ(requestCount(standin::paths::kNewUpload), images.size());
         EXPECT_EQ(UploadQueueFile::lines().size(), queuedBefore);
