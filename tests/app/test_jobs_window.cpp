@@ -693,12 +693,24 @@ TEST_F(JobsWindow, ATimeOutCountsFromTheChannelsLastProgress)
     job->channel(0).timeoutCheck->setEnabled(false);
     job->initialize();
     ASSERT_TRUE(pumpUntil([&] { return job->channel(0).stage == UploadChannel::Stage::Storing; }));
+    const auto postAttempt = job->channel(0).attempt;
+    // Bytes keep going out for twice the time-out (25 ticks of 100 ms): no
+    // restart. The ticks run on a timer of their own, due long before the
+    // time-out each time, so that however late a loaded machine runs the
+    // loop, the overdue tick comes first and the time-out counts from it.
+    int ticks = 0;
+    framework::Timer progress;
+    progress.setPeriod(10000);
+    progress.Action.connect([&] {
+        job->HTTPSocketUploadImage()->SendProgress(100 * ticks, 10000);
+        ++ticks;
+    });
     job->channel(0).timeoutCheck->setEnabled(true);
-    // Bytes keep going out for twice the time-out: no restart.
-    for (int i = 0; i < 25; ++i) {
-        job->HTTPSocketUploadImage()->SendProgress(100 * i, 10000);
-        pumpFor(std::chrono::milliseconds(100));
-    }
+    progress.setMode(framework::Timer::ModeMultiple);
+    ASSERT_TRUE(pumpUntil([&] { return ticks >= 25; }, std::chrono::seconds(60)));
+    progress.setMode(framework::Timer::ModeOff);
+    EXPECT_EQ(job->channel(0).stage, UploadChannel::Stage::Storing);
+    EXPECT_EQ(job->channel(0).attempt, postAttempt) << "the post was restarted while its bytes went out";
     EXPECT_EQ(requests(kUniqueName), 1u);
     EXPECT_EQ(requests(kStorage), 1u);
     // Then silence: the image goes again, under the same name, so the
