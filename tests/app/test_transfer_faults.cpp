@@ -336,8 +336,9 @@ TEST_F(TransferFaults, AnUnsuccessfulRegistrationRemovesNoQueueLine)
 
 TEST_F(TransferFaults, ALateSuccessAfterARestartRemovesNoLineOfAnImageNotStored)
 {
-    // One registration answers long after its channel's time-out sent the image again.
-    server().injectFault(kNewUpload, Fault::delayed(std::chrono::milliseconds(2500)), 1);
+    // One registration answers long after its channel's time-out sent the
+    // image again: it is held until the channel has gone on to its next image.
+    server().injectFault(kNewUpload, Fault::held(), 1);
     const auto files = images(6);
     const auto job = listJob(files);
     std::vector<std::string> lines;
@@ -351,10 +352,30 @@ TEST_F(TransferFaults, ALateSuccessAfterARestartRemovesNoLineOfAnImageNotStored)
 
     std::vector<std::string> lostLines;
     int slow = -1;
+    int slowImage = -1;
+    std::string slowName;
+    bool released = false;
+    const auto askedUnder = [&](const std::string& name) {
+        const auto asked = server().requestLog().entriesFor(kNewUpload);
+        return std::count_if(asked.begin(), asked.end(),
+                             [&](const auto& ask) { return valueOf(ask.query, "newName") == name; });
+    };
     ASSERT_TRUE(pumpUntil(
         [&] {
-            if (slow < 0 && (slow = channelOfRegistration(*job, 0)) >= 0)
+            if (slow < 0 && (slow = channelOfRegistration(*job, 0)) >= 0) {
+                slowImage = job->channel(slow).imagePosition;
+                slowName = job->channel(slow).uniqueName;
                 job->channel(slow).timeoutCheck->setEnabled(true);
+            }
+            // Asked again once, it is answered; the held one goes on once
+            // the channel works on another image.
+            if (slow >= 0 && !released && askedUnder(slowName) >= 2)
+                job->channel(slow).timeoutCheck->setEnabled(false);
+            if (slow >= 0 && !released && job->channel(slow).imagePosition != slowImage) {
+                released = true;
+                job->channel(slow).timeoutCheck->setEnabled(true);
+                server().releaseHeld();
+            }
             // A line may go only once its image lies in storage with its bytes.
             const auto queued = queueLines();
             const auto stored = server().objects().list();
