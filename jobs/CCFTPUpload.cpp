@@ -256,6 +256,9 @@ CCFTPUpload::ChannelView CCFTPUpload::channel(int index) const
     ChannelView view;
     static_cast<UploadChannel&>(view) = channels_->channel(index);
     const RowChannel& row = rowChannels_.at(static_cast<std::size_t>(index));
+    view.getFileName = row.getFileName;
+    view.uploadImage = row.uploadImage;
+    view.afterUploadImage = row.afterUploadImage;
     view.timeoutCheck = row.timeoutCheck;
     view.backOff = row.backOff;
     view.busy = channels_->busy(index);

@@ -243,6 +243,10 @@ public:
     // A channel as the interface thread sees it: its state at the moment of
     // asking, and its timers on the row.
     struct ChannelView final : UploadChannel {
+        // The row's clients of the channel, whose settings its requests take.
+        std::shared_ptr<framework::HTTPSocket> getFileName;
+        std::shared_ptr<framework::HTTPSocket> uploadImage;
+        std::shared_ptr<framework::HTTPSocket> afterUploadImage;
         std::shared_ptr<framework::Timer> timeoutCheck;
         std::shared_ptr<framework::Timer> backOff;
         // A request of it (or its image's opening) is under way or about to start.
