@@ -320,6 +320,8 @@ void CCFTPUpload::closeControl()
         queueRetry_->closeControl();
     if (reportPause_)
         reportPause_->closeControl();
+    // A pause cut short by the close would hold the reports back for good.
+    channels_->reportsMayCome();
     ContainerControl::closeControl();
 }
 

@@ -104,6 +104,11 @@ UploadChannels::Report UploadChannels::takeReport()
     std::lock_guard lock(mutex_);
     Report out = std::exchange(report_, Report());
     reportDirty_ = false;
+    // The policy the job asks for on this report is asked after these refusals.
+    if (out.permitWanted)
+        for (auto& slot : slots_)
+            if (slot.state.stage == Stage::AwaitingPermit)
+                slot.refusalReported = true;
     for (int k = 0; k < kChannels; ++k)
         out.progressed[static_cast<std::size_t>(k)] =
             slots_[static_cast<std::size_t>(k)].progressUnreported.exchange(false);
@@ -226,7 +231,9 @@ void UploadChannels::permitRenewed(Permit permit)
     permitRenewed_ = true;
     for (int k = 0; k < kChannels; ++k) {
         Slot& slot = slots_[static_cast<std::size_t>(k)];
-        if (slot.state.stage != Stage::AwaitingPermit)
+        // Refused after the interface thread asked for this policy: it goes
+        // on with the answer to the request asked for after its refusal.
+        if (slot.state.stage != Stage::AwaitingPermit || !slot.refusalReported)
             continue;
         slot.state.renewed = true;
         channelOutcome(k, Stage::AwaitingPermit, Event::PermitRenewed, 0, {});
@@ -723,6 +730,7 @@ void UploadChannels::renewPermit(int index)
     slot.state.named = false;
     slot.state.stage = Stage::AwaitingPermit;
     slot.state.requestAttempt = slot.state.attempt;
+    slot.refusalReported = false;
     // Asked after every refusal: a request still out may have been answered
     // before it. Every channel refused so far goes on with the answer.
     report_.permitWanted = true;

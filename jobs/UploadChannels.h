@@ -203,6 +203,9 @@ private:
         // Microseconds on the steady clock of the channel's last progress.
         std::atomic<std::int64_t> lastProgress{0};
         std::atomic<bool> progressUnreported{false};
+        // The channel's last storage refusal went to the interface thread
+        // with a report that asked for a fresh policy.
+        bool refusalReported = false;
     };
 
     struct Unremoved final {
