@@ -53,9 +53,10 @@ TEST_F(JobsUpload, SevenImagesGoUpThreeAtATimeWithTheQueueInStepThroughout)
         image("IMG_3.jpg", 100, 4),         image("big_4.TIFF", 25 << 20, 5),  image("IMG_5.jpg", 5000, 6),
         image("IMG_6.jpg", 1, 7),
     };
-    // Every reply takes a little while, so that each channel's image is seen
-    // on its way between two turns of the event loop.
-    server().setReplyDelay(std::chrono::milliseconds(15));
+    // Every reply takes a while, so that each channel's image is seen on its
+    // way between two turns of the event loop: the channels go on by
+    // themselves meanwhile, however late the loop turns on a loaded machine.
+    server().setReplyDelay(std::chrono::milliseconds(50));
     const auto job = startJob(files, {.collectionId = kCollection});
     ASSERT_TRUE(job);
 
