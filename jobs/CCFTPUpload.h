@@ -206,6 +206,9 @@ public:
                       std::int32_t index);
     // Starts the job: row labels, queue lines, then the channels.
     void initialize();
+    // The first channels' unique names, asked for before the job has its
+    // images or its row (see UploadChannels::askNamesAhead).
+    void askNamesAhead(int count);
     // Restarts the uploads window's connectivity countdown (the number is not read).
     void ResetInternetConnectionCheckTimer(std::int32_t channelNumber);
     // Sends channel 1, 2 or 3's current image again; always False.

@@ -275,6 +275,14 @@ UploadChannels::Setup CCFTPUpload::channelSetup() const
     return setup;
 }
 
+void CCFTPUpload::askNamesAhead(int count)
+{
+    // As a new row's client goes: no preset host, port or proxy.
+    UploadChannels::Client client;
+    client.timeoutMilliseconds = framework::Seams::scaledMilliseconds(60 * 1000.0);
+    channels_->askNamesAhead(count, ServicePaths::webUrl(ServicePaths::getUniqueFileName), client);
+}
+
 void CCFTPUpload::refreshAddresses()
 {
     channels_->setAddresses(ServicePaths::webUrl(ServicePaths::getUniqueFileName),

@@ -128,6 +128,22 @@ void UploadChannels::reportsMayCome()
 
 // ---- Messages ---------------------------------------------------------------------
 
+void UploadChannels::askNamesAhead(int count, std::string uniqueNameUrl, Client nameClient)
+{
+    std::lock_guard lock(mutex_);
+    if (started_ || stoppedLocked())
+        return;
+    setup_.uniqueNameUrl = std::move(uniqueNameUrl);
+    setup_.nameClient = std::move(nameClient);
+    for (int k = 0; k < std::min(count, kChannels); ++k) {
+        Slot& slot = slots_[static_cast<std::size_t>(k)];
+        if (slot.nameAhead)
+            continue;
+        slot.nameAhead = true;
+        sendNameRequest(k);
+    }
+}
+
 void UploadChannels::start(Setup setup)
 {
     std::lock_guard lock(mutex_);
@@ -471,7 +487,14 @@ void UploadChannels::takeImageLocked(int index)
         askName(index);
         return;
     }
-    abandonRequests(slot);
+    // A name asked for before the job started is not given up: its answer
+    // is judged once the image is open.
+    const bool nameAheadOut = slot.nameAhead && !slot.earlyAnswer && slot.executingRequest;
+    if (!nameAheadOut) {
+        abandonRequests(slot);
+        if (!slot.earlyAnswer)
+            slot.nameAhead = false;
+    }
     // Opened on the channel's thread, once, without following a link put in
     // the image's place since the scan: whatever the path turns into later,
     // that is what is sent.
@@ -480,6 +503,25 @@ void UploadChannels::takeImageLocked(int index)
 }
 
 void UploadChannels::askName(int index)
+{
+    Slot& slot = slots_[static_cast<std::size_t>(index)];
+    const bool ahead = std::exchange(slot.nameAhead, false);
+    if (ahead && slot.earlyAnswer) {
+        const Slot::EarlyAnswer answer = std::move(*slot.earlyAnswer);
+        slot.earlyAnswer.reset();
+        abandonRequests(slot);
+        slot.state.named = false;
+        slot.state.nameRefusals = 0;
+        slot.state.stage = Stage::AwaitingName;
+        slot.state.requestAttempt = slot.state.attempt;
+        channelOutcome(index, Stage::AwaitingName, answer.event, answer.status, answer.body);
+        return;
+    }
+    slot.earlyAnswer.reset();
+    sendNameRequest(index);
+}
+
+void UploadChannels::sendNameRequest(int index)
 {
     Slot& slot = slots_[static_cast<std::size_t>(index)];
     abandonRequests(slot);
@@ -499,6 +541,13 @@ void UploadChannels::channelOutcome(int index, Stage from, Event event, int stat
     Slot& slot = slots_[static_cast<std::size_t>(index)];
     if (stoppedLocked() || slot.state.stage != from || slot.state.requestAttempt != slot.state.attempt)
         return;
+    if (slot.nameAhead && from == Stage::AwaitingName && slot.state.imagePosition != slot.state.position) {
+        // It came before the channel had its image: judged once it has.
+        slot.earlyAnswer = Slot::EarlyAnswer{event, status, body};
+        if (event != Event::TransportError)
+            noteProgress(index);
+        return;
+    }
     // An answer is progress; a request that got none is not, so that a lost
     // reply is asked again one time-out after the channel last moved, not
     // one time-out after the request gave up.

@@ -133,6 +133,10 @@ public:
 
     // ---- On the interface thread ------------------------------------------------
 
+    // Before the job starts, the first channels ask for their images' unique
+    // names already (at the press of Upload): each answer is kept and judged
+    // once its channel holds its image, as if it came then.
+    void askNamesAhead(int count, std::string uniqueNameUrl, Client nameClient);
     // The job starts: its images and requests as they are now. Until a new
     // job's lines are in the queue file (mergeLines), no image is posted.
     void start(Setup setup);
@@ -206,6 +210,15 @@ private:
         // The channel's last storage refusal went to the interface thread
         // with a report that asked for a fresh policy.
         bool refusalReported = false;
+        // The unique name asked for before the channel had its image: under
+        // way, or its answer kept until the image is open.
+        bool nameAhead = false;
+        struct EarlyAnswer final {
+            UploadChannel::Event event = UploadChannel::Event::Reply;
+            int status = 0;
+            std::string body;
+        };
+        std::optional<EarlyAnswer> earlyAnswer;
     };
 
     struct Unremoved final {
@@ -223,6 +236,7 @@ private:
     void abandonRequests(Slot& slot);
     void takeImageLocked(int index);
     void askName(int index);
+    void sendNameRequest(int index);
     void channelOutcome(int index, UploadChannel::Stage from, UploadChannel::Event event, int status,
                         const std::string& body);
     void restartChannel(int index, UploadChannel::Event event);
