@@ -6,6 +6,37 @@
 #include "framework/Text.h"
 #include "framework/Window.h"
 
+#include <utility>
+
+namespace {
+
+std::unique_ptr<framework::PluginFunctionTable>& functionTable()
+{
+    static std::unique_ptr<framework::PluginFunctionTable> table;
+    return table;
+}
+
+} // namespace
+
+const framework::PluginFunctionTable& pluginFunctions()
+{
+    auto& table = functionTable();
+    if (!table)
+        table = std::make_unique<framework::PluginFunctionTable>(PluginSlotCount);
+    return *table;
+}
+
+void installPluginFunctions(std::unique_ptr<framework::PluginFunctionTable> table)
+{
+    functionTable() = std::move(table);
+}
+
+void replacePluginFunction(PluginSlot slot, std::any function)
+{
+    pluginFunctions();
+    functionTable()->replace(slot, std::move(function));
+}
+
 namespace plugins {
 
 std::string EncodeURLComponent(const std::string& text)

@@ -17,7 +17,10 @@ enum PluginSlot : unsigned {
     SlotSmoothResize,
     PluginSlotCount,
 };
+// The table the start filled; an empty one until then.
 const framework::PluginFunctionTable& pluginFunctions();
+// The start hands over the table it filled (ProgramMain.cpp).
+void installPluginFunctions(std::unique_ptr<framework::PluginFunctionTable> table);
 // Tests put a function of their own into a slot.
 void replacePluginFunction(PluginSlot slot, std::any function);
 

@@ -60,12 +60,6 @@ const PluginFunction pluginFunctionList[] = {
     {SlotSmoothResize, "SmoothResizePack(w As Window, Width As Integer, Height As Integer)"},
 };
 
-std::unique_ptr<framework::PluginFunctionTable>& functionTable()
-{
-    static std::unique_ptr<framework::PluginFunctionTable> table;
-    return table;
-}
-
 template <class T>
 void release(std::shared_ptr<T>& global)
 {
@@ -74,20 +68,6 @@ void release(std::shared_ptr<T>& global)
 }
 
 } // namespace
-
-const framework::PluginFunctionTable& pluginFunctions()
-{
-    auto& table = functionTable();
-    if (!table)
-        table = std::make_unique<framework::PluginFunctionTable>(PluginSlotCount);
-    return *table;
-}
-
-void replacePluginFunction(PluginSlot slot, std::any function)
-{
-    pluginFunctions();
-    functionTable()->replace(slot, std::move(function));
-}
 
 void registerClasses()
 {
@@ -152,7 +132,7 @@ void initializeApplication()
     auto table = std::make_unique<framework::PluginFunctionTable>(PluginSlotCount);
     for (const auto& function : pluginFunctionList)
         table->fill(function.slot, function.signature);
-    functionTable() = std::move(table);
+    installPluginFunctions(std::move(table));
 
     initializeModules();
     createApplicationObject();
