@@ -8,7 +8,6 @@
 #include "framework/Label.h"
 #include "framework/Text.h"
 #include "framework/Timer.h"
-#include "jobs/MainWindowForJobs.h"
 #include "jobs/WindowFTPUpload.h"
 #include "shell/OpenWindows.h"
 #include "shell/Utilities.h"
@@ -66,8 +65,9 @@ void CCFTPUpload::completeJob()
     setTimeoutTimersRunning(false);
     showClearButton();
 
-    if (const auto main = MainWindowForJobs::choice(); main && mainWindowShowsJob(*this, *main))
-        MainWindowForJobs::emptyImageList();
+    if (mainWindow)
+        if (const auto main = mainWindow->choice(); main && mainWindowShowsJob(*this, *main))
+            mainWindow->emptyImageList();
 }
 
 bool CCFTPUpload::ResumeUpload()

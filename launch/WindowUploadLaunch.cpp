@@ -143,6 +143,7 @@ std::shared_ptr<CCFTPUpload> newJob(const WindowUpload& window)
     job->policy = window.policy;
     job->accountNo = window.accountNo;
     job->eventId = window.finaleventId;
+    job->mainWindow = WindowUpload::forJobs();
     return job;
 }
 

@@ -30,6 +30,7 @@ struct Rect;
 } // namespace framework
 
 class CanvasRadioButton;
+class MainWindowForJobs;
 class StaticTextLink;
 class UploadItem;
 struct ResumeCheckState;
@@ -386,6 +387,10 @@ public:
     // once the requests for them have ended without a pair (false); at once
     // when none is on its way.
     void whenSignatureSettled(std::function<void(bool held)> then);
+
+    // What a job is handed of the main window when it is made: the open main
+    // window's state and image list, at the moment it asks.
+    static std::shared_ptr<MainWindowForJobs> forJobs();
 
     // After login: centres the window, disables Upload and asks for the version.
     void initialize();

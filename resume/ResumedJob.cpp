@@ -22,6 +22,7 @@ void startResumedJob(WindowUpload& window, const ResumedJob& resumed)
     job->signature = window.signature;
     job->policy = window.policy;
     job->accountNo = window.accountNo;
+    job->mainWindow = WindowUpload::forJobs();
     job->eventId = resumed.eventId;
     job->favSelected = resumed.favSelected;
     job->collectionId = resumed.collectionId;

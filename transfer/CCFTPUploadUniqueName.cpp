@@ -6,7 +6,6 @@
 #include "framework/HTTPSocket.h"
 #include "framework/Settings.h"
 #include "framework/Text.h"
-#include "jobs/MainWindowForJobs.h"
 #include "transfer/StorageForm.h"
 #include "transfer/TransferRequests.h"
 #include "shell/ServicePaths.h"
@@ -39,7 +38,8 @@ void CCFTPUpload::storeImage(int index, const std::string& name)
     StorageForm::Fields fields;
     fields.fileName = image->Name();
     fields.key = key;
-    if (const auto permit = MainWindowForJobs::permit(); permit && !permitRenewed_) {
+    const auto permit = mainWindow ? mainWindow->permit() : std::nullopt;
+    if (permit && !permitRenewed_) {
         fields.signature = permit->signature;
         fields.policy = permit->policy;
     } else {

@@ -3,6 +3,7 @@
 #include "framework/Window.h"
 #include "jobs/CCFTPUpload.h"
 #include "jobs/WindowFTPUpload.h"
+#include "mainwindow/WindowUpload.h"
 #include "shell/OpenWindows.h"
 
 #include <QCoreApplication>
@@ -61,6 +62,7 @@ std::shared_ptr<CCFTPUpload> listIdleStartedJob()
     if (!window)
         window = framework::Window::create<WindowFTPUpload>();
     auto job = std::make_shared<CCFTPUpload>();
+    job->mainWindow = WindowUpload::forJobs();
     window->groupCCFTPUpload.push_back(job);
     window->appendCCFTPUploadToWindow();
     job->isInitialized = true;
