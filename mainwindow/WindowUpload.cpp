@@ -33,9 +33,34 @@
 #include "shell/ProjectPictures.h"
 #include "shell/StaticTextLink.h"
 
+#include <utility>
+
 WindowUpload::WindowUpload() = default;
 
 WindowUpload::~WindowUpload() = default;
+
+// ---- Parts -------------------------------------------------------------------
+
+namespace {
+
+MainWindowPartsMaker& partsMaker()
+{
+    static MainWindowPartsMaker maker;
+    return maker;
+}
+
+} // namespace
+
+void WindowUpload::setPartsMaker(MainWindowPartsMaker maker)
+{
+    partsMaker() = std::move(maker);
+}
+
+void WindowUpload::makeParts()
+{
+    if (const auto& make = partsMaker())
+        parts_ = make(*this);
+}
 
 // ---- Menu items --------------------------------------------------------------
 

@@ -67,9 +67,9 @@ std::string spaceCheckUrl(double megabytes, const std::string& accountNo)
 
 ResumeCheckState& checkState(WindowUpload& window)
 {
-    if (!window.resumeCheck)
-        window.resumeCheck = std::make_shared<ResumeCheckState>();
-    return *window.resumeCheck;
+    if (!window.resumeCheckState)
+        window.resumeCheckState = std::make_shared<ResumeCheckState>();
+    return *window.resumeCheckState;
 }
 
 std::size_t dropLines(WindowUpload& window, const std::function<bool(const std::string& line)>& drop)

@@ -3,6 +3,7 @@
 #include "framework/MessageBox.h"
 #include "framework/Window.h"
 #include "jobs/UploadQueueFile.h"
+#include "mainwindow/ResumeForMainWindow.h"
 #include "mainwindow/WindowUpload.h"
 #include "shell/OpenWindows.h"
 #include "shell/WindowLogin.h"
@@ -39,8 +40,8 @@ void App::ClearFile()
     if (result.status == UploadQueueFile::Result::Status::Written) {
         // A resume check under way works from the lines just cleared: its
         // jobs would write them back.
-        if (activeUploadWindow)
-            activeUploadWindow->endResumeCheck();
+        if (activeUploadWindow && activeUploadWindow->resumeCheck())
+            activeUploadWindow->resumeCheck()->endResumeCheck();
         framework::MessageBox::Show("Queue successfully cleared.");
     } else if (result.status == UploadQueueFile::Result::Status::Failed) {
         framework::MessageBox::Show("The queue could not be cleared; it is unchanged. " + result.message);

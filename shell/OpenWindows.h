@@ -17,8 +17,3 @@ extern std::shared_ptr<WindowLogin> activeLoginWindow;
 extern std::shared_ptr<WindowUpload> activeUploadWindow;
 extern std::shared_ptr<WindowFTPUpload> activeFTPUploadWindow;
 extern std::shared_ptr<WindowProgress> activeProgressWindow;
-
-// Closes the open login window, if any: for the windows below the login
-// window, which do not see its class (shell/OpenWindowsLogin.cpp defines it,
-// beside the login window, on top of the layers).
-void closeActiveLoginWindow();

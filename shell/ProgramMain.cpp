@@ -7,6 +7,7 @@
 #include "framework/Settings.h"
 #include "framework/Window.h"
 #include "shell/App.h"
+#include "shell/MainWindowMaker.h"
 #include "shell/MenuBar1.h"
 #include "shell/OpenWindows.h"
 #include "shell/QueueFiles.h"
@@ -133,6 +134,7 @@ void initializeApplication()
     for (const auto& function : pluginFunctionList)
         table->fill(function.slot, function.signature);
     installPluginFunctions(std::move(table));
+    installMainWindowMaker();
 
     initializeModules();
     createApplicationObject();

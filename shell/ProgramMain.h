@@ -11,8 +11,9 @@ void registerClasses();
 // Installs the exception hook, runs initializeApplication, the framework
 // initialisation with defaultWindowCallback, then the event loop.
 int startApplication();
-// External classes, plugin components and the plugin function table,
-// initializeModules, createApplicationObject, installMenuHandlers.
+// External classes, plugin components and the plugin function table, the
+// main window's maker, initializeModules, createApplicationObject,
+// installMenuHandlers.
 void initializeApplication();
 void initializeModules();
 void createApplicationObject();

@@ -7,6 +7,7 @@
 #include "framework/Window.h"
 #include "shell/ServicePaths.h"
 #include "jobs/WindowFTPUpload.h"
+#include "mainwindow/ResumeForMainWindow.h"
 #include "mainwindow/WindowUpload.h"
 #include "resume/WindowProgress.h"
 #include "shell/OpenWindows.h"
@@ -141,7 +142,7 @@ std::shared_ptr<WindowUpload> ResumeFixture::logIn()
 
 void ResumeFixture::detect(WindowUpload& window)
 {
-    window.DetectIncompleteUploads();
+    window.resumeCheck()->DetectIncompleteUploads();
     ASSERT_TRUE(pumpUntil([&window] { return !window.resumeWalkRunning; })) << "the walk over the queue did not end";
 }
 

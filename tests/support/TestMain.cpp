@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/CredentialStore.h"
+#include "shell/MainWindowMaker.h"
 
 #include <QApplication>
 
@@ -17,5 +18,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // Tests keep passwords in memory; the one test of the real Secret Service switches this off.
     framework::CredentialStore::useInMemoryStore(true);
+    // Main windows are made with their parts, as the program's start has them made.
+    installMainWindowMaker();
     return RUN_ALL_TESTS();
 }

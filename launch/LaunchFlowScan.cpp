@@ -2,7 +2,7 @@
 // folders, the warnings about what the upload leaves out, and the request that
 // asks the service for room.
 
-#include "mainwindow/WindowUpload.h"
+#include "launch/LaunchFlow.h"
 
 #include "framework/Application.h"
 #include "framework/FolderItem.h"
@@ -16,6 +16,7 @@
 #include "framework/TextField.h"
 #include "launch/LaunchRules.h"
 #include "launch/LaunchSteps.h"
+#include "mainwindow/WindowUpload.h"
 #include "shell/PluginFunctions.h"
 #include "shell/ServicePaths.h"
 
@@ -75,90 +76,91 @@ void scanned(WindowUpload& window);
 
 } // namespace
 
-void WindowUpload::traverseFolderForImages(const std::shared_ptr<framework::FolderItem>& item)
+void LaunchFlow::traverseFolderForImages(const std::shared_ptr<framework::FolderItem>& item)
 {
     if (item)
-        scanItem(*this, *item, item->CurrentStatus());
+        scanItem(window_, *item, item->CurrentStatus());
 }
 
-void WindowUpload::BevelButtonUpload_Action()
+void LaunchFlow::BevelButtonUpload_Action()
 {
-    if (!loggedIn) {
+    WindowUpload& window = window_;
+    if (!window.loggedIn) {
         framework::MessageBox::Show(launch::kPleaseLogin);
         return;
     }
     // A press replaces one still waiting for the service's answer, so that
     // two presses never launch two sets of jobs; a folder-name chain still
     // under way ends here, since the press is about to change its choice.
-    spaceTest->Disconnect();
-    ++uploadPress;
-    uploadScanRunning = false;
-    launch::endFolderChains(*this);
-    finalColId = 0;
-    finaleventId = 0;
-    favColSelected = false;
-    buildCollectionsfromFolder = false;
-    buildCatsfromFolder = false;
-    if (ListBoxPath->ListCount() == 0) {
+    window.spaceTest->Disconnect();
+    ++window.uploadPress;
+    window.uploadScanRunning = false;
+    launch::endFolderChains(window);
+    window.finalColId = 0;
+    window.finaleventId = 0;
+    window.favColSelected = false;
+    window.buildCollectionsfromFolder = false;
+    window.buildCatsfromFolder = false;
+    if (window.ListBoxPath->ListCount() == 0) {
         framework::MessageBox::Show(launch::kListEmpty);
         return;
     }
-    if (PopupMenuEvents->ListIndex() < 1) {
+    if (window.PopupMenuEvents->ListIndex() < 1) {
         framework::MessageBox::Show(launch::kNoEvent);
         return;
     }
-    finaleventId = rowTagOfSelection(*PopupMenuEvents);
-    if (framework::Equals(PopupMenuCollection->Text(), launch::kFavouritesRow))
-        favColSelected = true;
-    if (framework::Equals(PopupMenuGroup->Text(), launch::kBuildCategoriesRow))
-        buildCatsfromFolder = true;
-    finalColId = rowTagOfSelection(*PopupMenuCollection);
-    finalCatId = rowTagOfSelection(*PopupMenuGroup);
+    window.finaleventId = rowTagOfSelection(*window.PopupMenuEvents);
+    if (framework::Equals(window.PopupMenuCollection->Text(), launch::kFavouritesRow))
+        window.favColSelected = true;
+    if (framework::Equals(window.PopupMenuGroup->Text(), launch::kBuildCategoriesRow))
+        window.buildCatsfromFolder = true;
+    window.finalColId = rowTagOfSelection(*window.PopupMenuCollection);
+    window.finalCatId = rowTagOfSelection(*window.PopupMenuGroup);
 
     // Jobs sent without the storage policy and signature are refused image
     // after image; they are asked for again instead.
-    if (policy.empty() || signature.empty()) {
-        askForSignature();
+    if (window.policy.empty() || window.signature.empty()) {
+        window.askForSignature();
         framework::MessageBox::Show(launch::kNoUploadPermission);
         return;
     }
 
-    if (buildCollectionsfromFolder || buildCatsfromFolder) {
-        launch::checkFolderNameUpload(*this);
+    if (window.buildCollectionsfromFolder || window.buildCatsfromFolder) {
+        launch::checkFolderNameUpload(window);
         return;
     }
 
-    imagesToImport.clear();
-    fileSizegreater.clear();
-    invalidFormat.clear();
-    totalSizeToUpload = 0;
-    badCharFound = false;
-    badCharFoundInFolderName = false;
-    lineBreakFound = false;
-    whiteSpaceAtNameEnd.clear();
+    window.imagesToImport.clear();
+    window.fileSizegreater.clear();
+    window.invalidFormat.clear();
+    window.totalSizeToUpload = 0;
+    window.badCharFound = false;
+    window.badCharFoundInFolderName = false;
+    window.lineBreakFound = false;
+    window.whiteSpaceAtNameEnd.clear();
     // Thousands of rows are checked in slices; the rest of the press follows
     // once they are.
     std::vector<std::string> rows;
-    rows.reserve(static_cast<std::size_t>(ListBoxPath->ListCount()));
-    for (int row = 0; row < ListBoxPath->ListCount(); ++row)
-        rows.push_back(ListBoxPath->Cell(row, kPathColumn));
-    uploadScanRunning = true;
-    const std::weak_ptr<WindowUpload> weak = self();
-    const auto wanted = launch::pressStillWanted(*this);
+    rows.reserve(static_cast<std::size_t>(window.ListBoxPath->ListCount()));
+    for (int row = 0; row < window.ListBoxPath->ListCount(); ++row)
+        rows.push_back(window.ListBoxPath->Cell(row, kPathColumn));
+    window.uploadScanRunning = true;
+    const std::weak_ptr<WindowUpload> weak = std::static_pointer_cast<WindowUpload>(window.shared_from_this());
+    const auto wanted = launch::pressStillWanted(window);
     const std::size_t count = rows.size();
     framework::inSlices(
         count,
         [weak, rows = std::move(rows)](std::size_t i) {
-            if (const auto window = weak.lock()) {
+            if (const auto owner = weak.lock()) {
                 framework::FolderItem::Status status;
                 if (const auto item = framework::folderItemFromPath(rows[i], status))
-                    scanItem(*window, *item, status);
+                    scanItem(*owner, *item, status);
             }
             framework::Application::YieldToNextThread();
         },
         [weak] {
-            if (const auto window = weak.lock())
-                scanned(*window);
+            if (const auto owner = weak.lock())
+                scanned(*owner);
         },
         wanted);
 }

@@ -2,7 +2,7 @@
 // per queued collection, image category and built-in collection of an
 // event is rebuilt from the queue lines and started.
 
-#include "mainwindow/WindowUpload.h"
+#include "resume/ResumeCheck.h"
 
 #include "framework/FolderItem.h"
 #include "framework/HTTPSecureSocket.h"
@@ -11,6 +11,7 @@
 #include "framework/MessageBox.h"
 #include "framework/Text.h"
 #include "mainwindow/SpaceReply.h"
+#include "mainwindow/WindowUpload.h"
 #include "resume/QueueLine.h"
 #include "resume/ResumeSteps.h"
 #include "resume/ResumedJob.h"
@@ -140,7 +141,7 @@ void nextId(WindowUpload& window, const JobChain& chain)
 
 // A reply that says the id is gone ends the chain and takes that id's lines
 // out of the queue.
-void failureReply(WindowUpload& window, const JobChain& chain, const std::string& content)
+void failureReply(ResumeCheck& check, WindowUpload& window, const JobChain& chain, const std::string& content)
 {
     const std::vector<std::string> fields = framework::Split(framework::Trim(content), "-");
     if (fields.size() < 3)
@@ -148,7 +149,7 @@ void failureReply(WindowUpload& window, const JobChain& chain, const std::string
     const std::int32_t gone = framework::ValInt32(fields[2]);
     resume::dropLines(window,
                       [&](const std::string& line) { return QueueLine::belongsTo(line, chain.goneKey, gone); });
-    window.UpdateFile();
+    check.UpdateFile();
 }
 
 // Gathers the job's images from the queue lines as they are now, in slices,
@@ -220,7 +221,7 @@ std::optional<CollectionReply> readCollectionReply(const std::vector<std::string
                            framework::ValInt32(fields[last])};
 }
 
-void collectionReply(WindowUpload& window, const JobChain& chain, const std::string& content)
+void collectionReply(ResumeCheck& check, WindowUpload& window, const JobChain& chain, const std::string& content)
 {
     if (content.empty())
         return;
@@ -228,7 +229,7 @@ void collectionReply(WindowUpload& window, const JobChain& chain, const std::str
     if (!asked)
         return;
     if (framework::Contains(content, chain.goneText)) {
-        failureReply(window, chain, content);
+        failureReply(check, window, chain, content);
         return;
     }
     const std::vector<std::string> fields = framework::Split(framework::Trim(content), "-");
@@ -259,13 +260,13 @@ void collectionReply(WindowUpload& window, const JobChain& chain, const std::str
     nextId(window, chain);
 }
 
-void eventReply(WindowUpload& window, const JobChain& chain, const std::string& content)
+void eventReply(ResumeCheck& check, WindowUpload& window, const JobChain& chain, const std::string& content)
 {
     const auto asked = askedId(window, chain);
     if (content.empty() || !asked)
         return;
     if (framework::Contains(content, chain.goneText)) {
-        failureReply(window, chain, content);
+        failureReply(check, window, chain, content);
         return;
     }
 
@@ -296,20 +297,20 @@ void eventReply(WindowUpload& window, const JobChain& chain, const std::string& 
 
 } // namespace
 
-void WindowUpload::spaceTestResume_PageReceived(const std::string&, int, const framework::InternetHeaders&,
-                                                const std::string& content)
+void ResumeCheck::spaceTestResume_PageReceived(const std::string&, int, const framework::InternetHeaders&,
+                                               const std::string& content)
 {
     const std::string reply = framework::Trim(content);
     if (framework::Equals(reply, "true")) {
-        startChainsWithPermission(*this, true);
+        startChainsWithPermission(window_, true);
         return;
     }
-    if (const std::string message = SpaceReply::refusalMessage(content, totalResumeFileSizeToUpload);
+    if (const std::string message = SpaceReply::refusalMessage(content, window_.totalResumeFileSizeToUpload);
         !message.empty())
         framework::MessageBox::Show(message);
 }
 
-void WindowUpload::spaceTestResume_Error(int code)
+void ResumeCheck::spaceTestResume_Error(int code)
 {
     // The resume ends here, its lines kept; without a word the photographer
     // would not know why nothing happened.
@@ -317,46 +318,46 @@ void WindowUpload::spaceTestResume_Error(int code)
         framework::MessageBox::Show(resume::kNoAnswer);
 }
 
-void WindowUpload::HTTPSocketColName1_PageReceived(const std::string&, int, const framework::InternetHeaders&,
-                                                   const std::string& content)
+void ResumeCheck::HTTPSocketColName1_PageReceived(const std::string&, int, const framework::InternetHeaders&,
+                                                  const std::string& content)
 {
-    collectionReply(*this, kCollections, content);
+    collectionReply(*this, window_, kCollections, content);
 }
 
-void WindowUpload::HTTPSocketColName1_Error(int)
-{
-    resume::closeProgressWindow();
-}
-
-void WindowUpload::HTTPSocketCatName1_PageReceived(const std::string&, int, const framework::InternetHeaders&,
-                                                   const std::string& content)
-{
-    collectionReply(*this, kCategories, content);
-}
-
-void WindowUpload::HTTPSocketCatName1_Error(int)
+void ResumeCheck::HTTPSocketColName1_Error(int)
 {
     resume::closeProgressWindow();
 }
 
-void WindowUpload::HTTPSocketEventFavName_PageReceived(const std::string&, int, const framework::InternetHeaders&,
-                                                       const std::string& content)
+void ResumeCheck::HTTPSocketCatName1_PageReceived(const std::string&, int, const framework::InternetHeaders&,
+                                                  const std::string& content)
 {
-    eventReply(*this, kFavourites, content);
+    collectionReply(*this, window_, kCategories, content);
 }
 
-void WindowUpload::HTTPSocketEventFavName_Error(int)
+void ResumeCheck::HTTPSocketCatName1_Error(int)
 {
     resume::closeProgressWindow();
 }
 
-void WindowUpload::HTTPSocketEventAllName_PageReceived(const std::string&, int, const framework::InternetHeaders&,
-                                                       const std::string& content)
+void ResumeCheck::HTTPSocketEventFavName_PageReceived(const std::string&, int, const framework::InternetHeaders&,
+                                                      const std::string& content)
 {
-    eventReply(*this, kAllImages, content);
+    eventReply(*this, window_, kFavourites, content);
 }
 
-void WindowUpload::HTTPSocketEventAllName_Error(int)
+void ResumeCheck::HTTPSocketEventFavName_Error(int)
+{
+    resume::closeProgressWindow();
+}
+
+void ResumeCheck::HTTPSocketEventAllName_PageReceived(const std::string&, int, const framework::InternetHeaders&,
+                                                      const std::string& content)
+{
+    eventReply(*this, window_, kAllImages, content);
+}
+
+void ResumeCheck::HTTPSocketEventAllName_Error(int)
 {
     resume::closeProgressWindow();
 }

@@ -1,7 +1,7 @@
 // The start of the resume check after a login, and its rewrites of the
 // upload queue file.
 
-#include "mainwindow/WindowUpload.h"
+#include "resume/ResumeCheck.h"
 
 #include "framework/FolderItem.h"
 #include "framework/HTTPSocket.h"
@@ -12,6 +12,7 @@
 #include "framework/Text.h"
 #include "framework/Window.h"
 #include "jobs/UploadQueueFile.h"
+#include "mainwindow/WindowUpload.h"
 #include "resume/QueueLine.h"
 #include "resume/ResumeCheckState.h"
 #include "resume/ResumeSteps.h"
@@ -139,7 +140,7 @@ void noteLine(WindowUpload& window, const std::string& text)
 
 // Offers to drop the lines of `paths`; false when the check has ended or
 // been replaced meanwhile.
-bool offerToDrop(WindowUpload& window, const char* question, const std::vector<std::string> paths)
+bool offerToDrop(ResumeCheck& check, WindowUpload& window, const char* question, const std::vector<std::string> paths)
 {
     const std::uint64_t run = window.resumeRun;
     if (paths.empty())
@@ -152,17 +153,17 @@ bool offerToDrop(WindowUpload& window, const char* question, const std::vector<s
             const QueueLine line = QueueLine::read(text);
             return line.usable && offered.count(line.queuedPath) > 0;
         });
-        window.UpdateFile();
+        check.UpdateFile();
     }
     return window.isOpen() && window.resumeRun == run;
 }
 
 // Once every line is looked at: the offers to drop what could not be found
 // and what is no longer an image, then the first look-up.
-void linesNoted(WindowUpload& window)
+void linesNoted(ResumeCheck& check, WindowUpload& window)
 {
-    if (!offerToDrop(window, kMissingFilesQuestion, window.missingFiles)
-        || !offerToDrop(window, kNotImagesQuestion, resume::checkState(window).notImages))
+    if (!offerToDrop(check, window, kMissingFilesQuestion, window.missingFiles)
+        || !offerToDrop(check, window, kNotImagesQuestion, resume::checkState(window).notImages))
         return;
 
     if (window.eventIdArray.empty())
@@ -175,46 +176,55 @@ void linesNoted(WindowUpload& window)
 
 } // namespace
 
-void WindowUpload::DetectIncompleteUploads()
+ResumeCheck::ResumeCheck(WindowUpload& window)
+    : window_(window)
 {
+}
+
+void ResumeCheck::DetectIncompleteUploads()
+{
+    WindowUpload& window = window_;
     // Without a Documents folder the state is left as it is.
     if (!UploadQueueFile::folder())
         return;
 
-    resetCheck(*this);
-    const std::uint64_t run = resumeRun;
+    resetCheck(window);
+    const std::uint64_t run = window.resumeRun;
 
     // The lines exactly as the file holds them, so that a drop takes out
     // the very line it names; removals still on their way to the disk first.
-    tempStrAr = UploadQueueFile::lines();
-    if (tempStrAr.empty())
+    window.tempStrAr = UploadQueueFile::lines();
+    if (window.tempStrAr.empty())
         return;
 
     // Other events run while a question waits; the window may close, or
     // another check begin, meanwhile.
-    if (!askYesNo(kResumeQuestion) || !isOpen() || resumeRun != run)
+    if (!askYesNo(kResumeQuestion) || !window.isOpen() || window.resumeRun != run)
         return;
 
     // Thousands of lines, each a look at the disk: they are read in slices.
+    // A walk goes on only while its window is there, and with it this part.
     resume::walkLines(
-        *this, std::vector<std::string>(tempStrAr.rbegin(), tempStrAr.rend()),
-        [this](const std::string& text) { noteLine(*this, text); }, &linesNoted);
+        window, std::vector<std::string>(window.tempStrAr.rbegin(), window.tempStrAr.rend()),
+        [this](const std::string& text) { noteLine(window_, text); },
+        [this](WindowUpload& owner) { linesNoted(*this, owner); });
 }
 
-void WindowUpload::endResumeCheck()
+void ResumeCheck::endResumeCheck()
 {
-    resetCheck(*this);
+    resetCheck(window_);
     resume::closeProgressWindow();
 }
 
-void WindowUpload::UpdateFile()
+void ResumeCheck::UpdateFile()
 {
-    auto& dropped = resume::checkState(*this).droppedLines;
+    WindowUpload& window = window_;
+    auto& dropped = resume::checkState(window).droppedLines;
     if (dropped.empty())
         return;
-    updatingFile = true;
+    window.updatingFile = true;
     const auto result = UploadQueueFile::removeLines(dropped);
-    updatingFile = false;
+    window.updatingFile = false;
     if (result.status != UploadQueueFile::Result::Status::Failed) {
         // Written, or no queue to take lines out of.
         dropped.clear();

@@ -2,7 +2,7 @@
 // folders that the next upload is made from. The list only collects items;
 // the Upload button looks into folders and sorts out types and sizes.
 
-#include "mainwindow/WindowUpload.h"
+#include "launch/LaunchFlow.h"
 
 #include "framework/Application.h"
 #include "framework/BevelButton.h"
@@ -14,6 +14,7 @@
 #include "framework/OpenDialogPack.h"
 #include "framework/SelectFolderDialog.h"
 #include "framework/StandardFolder.h"
+#include "mainwindow/WindowUpload.h"
 #include "shell/PluginFunctions.h"
 #include "shell/ProjectPictures.h"
 #include "shell/UploadFileTypes.h"
@@ -51,36 +52,36 @@ bool isDeleteKey(const std::string& key)
 
 } // namespace
 
-void WindowUpload::ListBoxPath_Open()
+void LaunchFlow::ListBoxPath_Open()
 {
-    BevelButtonRemove->setEnabled(false);
-    ListBoxPath->AcceptFileDrop(UploadFileTypes::jpeg());
-    ListBoxPath->AcceptFileDrop(UploadFileTypes::tiff());
-    ListBoxPath->AcceptFileDrop(UploadFileTypes::folder());
+    window_.BevelButtonRemove->setEnabled(false);
+    window_.ListBoxPath->AcceptFileDrop(UploadFileTypes::jpeg());
+    window_.ListBoxPath->AcceptFileDrop(UploadFileTypes::tiff());
+    window_.ListBoxPath->AcceptFileDrop(UploadFileTypes::folder());
 }
 
-void WindowUpload::StaticTextDrag_Open()
+void LaunchFlow::StaticTextDrag_Open()
 {
-    StaticTextDrag->setTransparent(true);
+    window_.StaticTextDrag->setTransparent(true);
 }
 
-void WindowUpload::ListBoxPath_DropObject(framework::DragItem& item, int)
+void LaunchFlow::ListBoxPath_DropObject(framework::DragItem& item, int)
 {
     // The list accepts only the project's image types and folders, so what
     // arrives here is added as it stands.
     do {
         if (item.FolderItemAvailable()) {
-            StaticTextDrag->setVisible(false);
-            addRowFor(*ListBoxPath, framework::FolderItem(item.FolderItemPath()));
+            window_.StaticTextDrag->setVisible(false);
+            addRowFor(*window_.ListBoxPath, framework::FolderItem(item.FolderItemPath()));
         }
         framework::Application::YieldToNextThread();
     } while (item.NextItem());
-    StaticTextDrag->setVisible(false);
-    enableUpload();
-    ListBoxPath->Refresh();
+    window_.StaticTextDrag->setVisible(false);
+    window_.enableUpload();
+    window_.ListBoxPath->Refresh();
 }
 
-void WindowUpload::BevelButtonImportFolder_Action()
+void LaunchFlow::BevelButtonImportFolder_Action()
 {
     framework::SelectFolderDialog dialog;
     dialog.PromptText = "Select Image Folder";
@@ -93,14 +94,14 @@ void WindowUpload::BevelButtonImportFolder_Action()
     const auto folder = framework::folderItemFromPath(*chosen);
     if (!folder || !folder->Exists() || !folder->Directory())
         return;
-    addRowFor(*ListBoxPath, *folder);
-    ListBoxPath->Refresh();
-    StaticTextDrag->setVisible(false);
-    StaticTextDrag->Refresh();
-    enableUpload();
+    addRowFor(*window_.ListBoxPath, *folder);
+    window_.ListBoxPath->Refresh();
+    window_.StaticTextDrag->setVisible(false);
+    window_.StaticTextDrag->Refresh();
+    window_.enableUpload();
 }
 
-void WindowUpload::BevelButtonImportFiles_Action()
+void LaunchFlow::BevelButtonImportFiles_Action()
 {
     framework::OpenDialogFileTypePack images;
     images.Name = "JPEG,TIFF";
@@ -120,56 +121,56 @@ void WindowUpload::BevelButtonImportFiles_Action()
 
     for (int i = 0; i < dialog.FileCount(); ++i) {
         if (const auto chosen = framework::folderItemFromPath(dialog.Files(i))) {
-            addRowFor(*ListBoxPath, *chosen);
-            ListBoxPath->Refresh();
-            StaticTextDrag->setVisible(false);
-            StaticTextDrag->Refresh();
+            addRowFor(*window_.ListBoxPath, *chosen);
+            window_.ListBoxPath->Refresh();
+            window_.StaticTextDrag->setVisible(false);
+            window_.StaticTextDrag->Refresh();
         }
         framework::Application::YieldToNextThread();
     }
-    enableUpload();
+    window_.enableUpload();
 }
 
-void WindowUpload::BevelButtonRemove_Action()
+void LaunchFlow::BevelButtonRemove_Action()
 {
-    removeSelectedRows(*ListBoxPath);
-    StaticTextDrag->setVisible(ListBoxPath->ListCount() == 0);
-    enableUpload();
+    removeSelectedRows(*window_.ListBoxPath);
+    window_.StaticTextDrag->setVisible(window_.ListBoxPath->ListCount() == 0);
+    window_.enableUpload();
 }
 
-bool WindowUpload::ListBoxPath_KeyDown(const std::string& key)
+bool LaunchFlow::ListBoxPath_KeyDown(const std::string& key)
 {
     // The label and the Remove button follow from the Change that removing
     // selected rows raises; the Upload button waits for its next evaluation.
     if (isDeleteKey(key))
-        removeSelectedRows(*ListBoxPath);
+        removeSelectedRows(*window_.ListBoxPath);
     return false;
 }
 
-void WindowUpload::ListBoxPath_Change()
+void LaunchFlow::ListBoxPath_Change()
 {
-    StaticTextDrag->setVisible(ListBoxPath->ListCount() < 1);
-    BevelButtonRemove->setEnabled(ListBoxPath->SelCount() > 0);
-    ListBoxPath->Refresh();
+    window_.StaticTextDrag->setVisible(window_.ListBoxPath->ListCount() < 1);
+    window_.BevelButtonRemove->setEnabled(window_.ListBoxPath->SelCount() > 0);
+    window_.ListBoxPath->Refresh();
 }
 
-bool WindowUpload::ListBoxPath_CellTextPaint(framework::Graphics&, int row, int column, int, int)
+bool LaunchFlow::ListBoxPath_CellTextPaint(framework::Graphics&, int row, int column, int, int)
 {
-    return column == 0 && row >= 0 && row < ListBoxPath->ListCount();
+    return column == 0 && row >= 0 && row < window_.ListBoxPath->ListCount();
 }
 
-bool WindowUpload::ListBoxPath_CellBackgroundPaint(framework::Graphics& g, int row, int column)
+bool LaunchFlow::ListBoxPath_CellBackgroundPaint(framework::Graphics& g, int row, int column)
 {
-    if (column != 0 || row < 0 || row >= ListBoxPath->ListCount())
+    if (column != 0 || row < 0 || row >= window_.ListBoxPath->ListCount())
         return false;
     // Looked up on every paint, so a row whose item has gone loses its picture.
-    const auto item = framework::folderItemFromPath(ListBoxPath->Cell(row, kPathColumn));
+    const auto item = framework::folderItemFromPath(window_.ListBoxPath->Cell(row, kPathColumn));
     if (item && item->Exists())
         g.DrawPicture(item->Directory() ? folderPicture() : filePicture(), 0, 0);
     return true;
 }
 
-void WindowUpload::ListBoxPath_MouseMove(int x, int y)
+void LaunchFlow::ListBoxPath_MouseMove(int x, int y)
 {
-    ListBoxPath->setHelpTag(ListBoxPath->Cell(ListBoxPath->RowFromXY(x, y), kPathColumn));
+    window_.ListBoxPath->setHelpTag(window_.ListBoxPath->Cell(window_.ListBoxPath->RowFromXY(x, y), kPathColumn));
 }

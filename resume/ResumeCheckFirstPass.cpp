@@ -3,13 +3,14 @@
 // lines of whatever no longer exists leave the queue, and the closing step
 // asks for room for what is left.
 
-#include "mainwindow/WindowUpload.h"
+#include "resume/ResumeCheck.h"
 
 #include "framework/FolderItem.h"
 #include "framework/HTTPSocket.h"
 #include "framework/InternetHeaders.h"
 #include "framework/MessageBox.h"
 #include "framework/Text.h"
+#include "mainwindow/WindowUpload.h"
 #include "resume/QueueLine.h"
 #include "resume/ResumeCheckState.h"
 #include "resume/ResumeSteps.h"
@@ -211,7 +212,7 @@ bool timedOut(int code)
     return code == framework::HTTPSocket::ErrorTimedOut;
 }
 
-void checkReply(WindowUpload& window, const CheckKind& kind, const std::string& content)
+void checkReply(ResumeCheck& check, WindowUpload& window, const CheckKind& kind, const std::string& content)
 {
     const auto& ids = window.*kind.ids;
     std::int32_t& counter = window.*kind.counter;
@@ -236,7 +237,7 @@ void checkReply(WindowUpload& window, const CheckKind& kind, const std::string& 
                 removeAll(window.eventIdsNotColsAll, gone);
                 removeAll(window.eventIdsNotColsFav, gone);
             }
-            window.UpdateFile();
+            check.UpdateFile();
         }
     }
 
@@ -250,35 +251,35 @@ void checkReply(WindowUpload& window, const CheckKind& kind, const std::string& 
 
 } // namespace
 
-void WindowUpload::HTTPSocketEventName_PageReceived(const std::string&, int, const framework::InternetHeaders&,
-                                                    const std::string& content)
+void ResumeCheck::HTTPSocketEventName_PageReceived(const std::string&, int, const framework::InternetHeaders&,
+                                                   const std::string& content)
 {
-    checkReply(*this, kEvents, content);
+    checkReply(*this, window_, kEvents, content);
 }
 
-void WindowUpload::HTTPSocketEventName_Error(int code)
+void ResumeCheck::HTTPSocketEventName_Error(int code)
 {
-    chainStopped(*this, kEvents, timedOut(code));
+    chainStopped(window_, kEvents, timedOut(code));
 }
 
-void WindowUpload::HTTPSocketColName_PageReceived(const std::string&, int, const framework::InternetHeaders&,
-                                                  const std::string& content)
+void ResumeCheck::HTTPSocketColName_PageReceived(const std::string&, int, const framework::InternetHeaders&,
+                                                 const std::string& content)
 {
-    checkReply(*this, kCollections, content);
+    checkReply(*this, window_, kCollections, content);
 }
 
-void WindowUpload::HTTPSocketColName_Error(int code)
+void ResumeCheck::HTTPSocketColName_Error(int code)
 {
-    chainStopped(*this, kCollections, timedOut(code));
+    chainStopped(window_, kCollections, timedOut(code));
 }
 
-void WindowUpload::HTTPSocketCatName_PageReceived(const std::string&, int, const framework::InternetHeaders&,
-                                                  const std::string& content)
+void ResumeCheck::HTTPSocketCatName_PageReceived(const std::string&, int, const framework::InternetHeaders&,
+                                                 const std::string& content)
 {
-    checkReply(*this, kCategories, content);
+    checkReply(*this, window_, kCategories, content);
 }
 
-void WindowUpload::HTTPSocketCatName_Error(int code)
+void ResumeCheck::HTTPSocketCatName_Error(int code)
 {
-    chainStopped(*this, kCategories, timedOut(code));
+    chainStopped(window_, kCategories, timedOut(code));
 }

@@ -4,7 +4,7 @@
 // jobs. Also the reply of the main window's inline collection form, which
 // shares the collection reply with the collection chain.
 
-#include "mainwindow/WindowUpload.h"
+#include "launch/LaunchFlow.h"
 
 #include "framework/Application.h"
 #include "framework/BevelButton.h"
@@ -21,6 +21,7 @@
 #include "jobs/WindowFTPUpload.h"
 #include "launch/LaunchRules.h"
 #include "launch/LaunchSteps.h"
+#include "mainwindow/WindowUpload.h"
 #include "shell/PluginFunctions.h"
 #include "shell/ServicePaths.h"
 #include "shell/CanvasRadioButton.h"
@@ -264,22 +265,23 @@ void startFolderCategories(WindowUpload& window)
 
 } // namespace launch
 
-void WindowUpload::HTTPSocketAddCat_PageReceived(const std::string&, int, const framework::InternetHeaders&,
-                                                 const std::string& content)
+void LaunchFlow::HTTPSocketAddCat_PageReceived(const std::string&, int, const framework::InternetHeaders&,
+                                               const std::string& content)
 {
     if (!content.empty())
         AddCategoryUpload(framework::Trim(content));
 }
 
-void WindowUpload::AddCategoryUpload(const std::string& reply)
+void LaunchFlow::AddCategoryUpload(const std::string& reply)
 {
-    chainReply(*this, kCategoryChain, reply);
+    chainReply(window_, kCategoryChain, reply);
 }
 
-void WindowUpload::AddCollectionUpload(const std::string& reply)
+void LaunchFlow::AddCollectionUpload(const std::string& reply)
 {
-    if (buildCollectionsfromFolder) {
-        chainReply(*this, kCollectionChain, reply);
+    WindowUpload& window = window_;
+    if (window.buildCollectionsfromFolder) {
+        chainReply(window, kCollectionChain, reply);
         return;
     }
     if (reply.empty())
@@ -290,17 +292,17 @@ void WindowUpload::AddCollectionUpload(const std::string& reply)
         return;
     }
 
-    PopupMenuCollection->AddRow(framework::ReplaceAll(TextFieldCollectionName->Text(), "&", "&&"));
-    PopupMenuCollection->setRowTag(PopupMenuCollection->ListCount() - 1, framework::Variant(*id));
-    TextFieldCollectionName->setText("");
-    TextFieldCollectionName->setEnabled(false);
-    BevelButtonAddCollection->setEnabled(false);
-    RadioButtonNewCollection->Value = false;
-    RadioButtonNewCollection->buildBuffer();
-    RadioButtonBuildCollection->Value = false;
-    RadioButtonBuildCollection->buildBuffer();
-    RadioButtonSelectCollection->Value = true;
-    RadioButtonSelectCollection->buildBuffer();
-    PopupMenuCollection->setEnabled(true);
-    PopupMenuCollection->setListIndex(PopupMenuCollection->ListCount() - 1);
+    window.PopupMenuCollection->AddRow(framework::ReplaceAll(window.TextFieldCollectionName->Text(), "&", "&&"));
+    window.PopupMenuCollection->setRowTag(window.PopupMenuCollection->ListCount() - 1, framework::Variant(*id));
+    window.TextFieldCollectionName->setText("");
+    window.TextFieldCollectionName->setEnabled(false);
+    window.BevelButtonAddCollection->setEnabled(false);
+    window.RadioButtonNewCollection->Value = false;
+    window.RadioButtonNewCollection->buildBuffer();
+    window.RadioButtonBuildCollection->Value = false;
+    window.RadioButtonBuildCollection->buildBuffer();
+    window.RadioButtonSelectCollection->Value = true;
+    window.RadioButtonSelectCollection->buildBuffer();
+    window.PopupMenuCollection->setEnabled(true);
+    window.PopupMenuCollection->setListIndex(window.PopupMenuCollection->ListCount() - 1);
 }

@@ -3,7 +3,7 @@
 // category, handed to the uploads window and started there; in the
 // folder-name mode the image-category chain instead.
 
-#include "mainwindow/WindowUpload.h"
+#include "launch/LaunchFlow.h"
 
 #include "framework/Application.h"
 #include "framework/FolderItem.h"
@@ -19,6 +19,7 @@
 #include "jobs/WindowFTPUpload.h"
 #include "launch/LaunchRules.h"
 #include "launch/LaunchSteps.h"
+#include "mainwindow/WindowUpload.h"
 #include "shell/OpenWindows.h"
 #include "shell/PluginFunctions.h"
 #include "shell/ServicePaths.h"
@@ -79,9 +80,9 @@ void launchWith(WindowUpload& window, JobKind kind, std::vector<std::shared_ptr<
     // may already have started this one.
     if (how.startBeforeResize) {
         WindowFTPUpload::startHandedOver(*job);
-        window.ResizeTheUploadWindow();
+        LaunchFlow::ResizeTheUploadWindow();
     } else {
-        window.ResizeTheUploadWindow();
+        LaunchFlow::ResizeTheUploadWindow();
         WindowFTPUpload::startHandedOver(*job);
     }
     if (activeFTPUploadWindow)
@@ -159,35 +160,41 @@ bool handOver(const std::shared_ptr<CCFTPUpload>& job)
 
 } // namespace launch
 
-void WindowUpload::spaceTest_Error(int code)
+LaunchFlow::LaunchFlow(WindowUpload& window)
+    : window_(window)
+{
+}
+
+void LaunchFlow::spaceTest_Error(int code)
 {
     // Nothing was launched; a new press asks again.
     if (code == framework::HTTPSocket::ErrorTimedOut)
         framework::MessageBox::Show(ServicePaths::kNoAnswer);
 }
 
-void WindowUpload::spaceTest_PageReceived(const std::string&, int, const framework::InternetHeaders&,
-                                          const std::string& content)
+void LaunchFlow::spaceTest_PageReceived(const std::string&, int, const framework::InternetHeaders&,
+                                        const std::string& content)
 {
+    WindowUpload& window = window_;
     if (!framework::Equals(framework::Trim(content), launch::kSpaceAvailable)) {
-        if (const std::string message = launch::refusalMessage(content, totalSizeToUpload); !message.empty())
+        if (const std::string message = launch::refusalMessage(content, window.totalSizeToUpload); !message.empty())
             framework::MessageBox::Show(message);
         return;
     }
 
-    if (finaleventId <= 0)
+    if (window.finaleventId <= 0)
         return;
-    if (finalColId == 0 && favColSelected)
-        launchJob(*this, JobKind::Favourites);
-    else if (finalColId > 0 && finalCatId > 0 && !buildCatsfromFolder)
-        launchJob(*this, JobKind::CollectionAndCategory);
-    else if (buildCatsfromFolder)
-        launch::startFolderCategories(*this);
+    if (window.finalColId == 0 && window.favColSelected)
+        launchJob(window, JobKind::Favourites);
+    else if (window.finalColId > 0 && window.finalCatId > 0 && !window.buildCatsfromFolder)
+        launchJob(window, JobKind::CollectionAndCategory);
+    else if (window.buildCatsfromFolder)
+        launch::startFolderCategories(window);
     else
-        launchJob(*this, JobKind::Plain);
+        launchJob(window, JobKind::Plain);
 }
 
-void WindowUpload::ResizeTheUploadWindow()
+void LaunchFlow::ResizeTheUploadWindow()
 {
     const auto uploads = activeFTPUploadWindow;
     if (!uploads)
