@@ -46,7 +46,8 @@ std::string encoded(const std::string& text)
 {
     static const char* hex = "0123456789ABCDEF";
     std::string out;
-    for (const unsigned char c : text) {
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
         if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
             out += static_cast<char>(c);
         } else {

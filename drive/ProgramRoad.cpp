@@ -353,6 +353,12 @@ ProgramRoad::Outcome ProgramRoad::run()
     framework::Launcher::recordOnly(true);
     auto& responder = framework::DialogResponder::instance();
     responder.setUnexpectedHandler([this](const framework::DialogRecord& dialog, const std::string& reason) {
+        // Answered as a user would, with its one button.
+        if (plan_.diskFaults && dialog.kind == framework::DialogKind::Message
+            && dialog.message.rfind("The upload waits: ", 0) == 0) {
+            queueMessages_.push_back(dialog.message);
+            return;
+        }
         if (unexpectedDialog_.empty())
             unexpectedDialog_ = dialog.description() + " (" + reason + ")";
     });
@@ -403,6 +409,7 @@ ProgramRoad::Outcome ProgramRoad::run()
         outcome.ok = login(outcome) && chooseEventAndCollection(outcome) && addImages(outcome) && upload(outcome);
     }
     outcome.peakRssKiB = statusKiB("VmHWM");
+    outcome.queueMessages = queueMessages_;
     monitor_ = nullptr;
     finish();
     return outcome;

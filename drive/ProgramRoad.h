@@ -41,6 +41,9 @@ public:
         double timeScale = 1.0;
         // Gives up when no job row's text changed for this long (0: never).
         std::chrono::seconds idleLimit{0};
+        // The disk under the working folder may fail: the program's message
+        // that the upload waits for its queue file is expected, and answered.
+        bool diskFaults = false;
     };
 
     struct Outcome final {
@@ -62,6 +65,8 @@ public:
         long longestStallPreemptions = 0;
         // Resume: the queue held lines, so the program had to offer the resume.
         bool resumeOffered = false;
+        // The messages that the upload waits for its queue file, as shown.
+        std::vector<std::string> queueMessages;
     };
 
     explicit ProgramRoad(Plan plan);
@@ -95,6 +100,7 @@ private:
     Plan plan_;
     std::chrono::steady_clock::time_point deadline_;
     std::string unexpectedDialog_;
+    std::vector<std::string> queueMessages_;
     std::vector<std::string> lastRowTexts_;
     std::chrono::steady_clock::time_point lastRowChange_;
     LoopMonitor* monitor_ = nullptr;

@@ -36,6 +36,7 @@ int main(int argc, char** argv)
             plan.mode = value == "upload" ? drive::ProgramRoad::Mode::Upload : drive::ProgramRoad::Mode::Resume;
         else if (name == "--time-scale") plan.timeScale = std::atof(value.c_str());
         else if (name == "--idle-limit") plan.idleLimit = std::chrono::seconds(std::atoi(value.c_str()));
+        else if (name == "--disk-faults") plan.diskFaults = value == "1";
         else {
             std::cerr << "unknown option " << name << "\n";
             return 2;
@@ -49,7 +50,7 @@ int main(int argc, char** argv)
     if (report.empty() || (plan.images.empty() && !resuming) || plan.home.empty() || !(plan.timeScale > 0)) {
         std::cerr << "usage: plinthway-road [--mode upload] --images LIST --home DIR --report FILE [--account A"
                      " --password P --event ID --collection ID --resources DIR --time-limit S --time-scale F"
-                     " --idle-limit S --resume JOBS]\n"
+                     " --idle-limit S --resume JOBS --disk-faults 1]\n"
                      "       plinthway-road --mode resume --home DIR --report FILE [the same options but --images]\n";
         return 2;
     }
@@ -73,6 +74,7 @@ int main(int argc, char** argv)
         {"longestStallCpuMs", outcome.longestStallCpuMs},
         {"longestStallPreemptions", outcome.longestStallPreemptions},
         {"resumeOffered", outcome.resumeOffered},
+        {"queueMessages", outcome.queueMessages},
     };
     if (plan.resumeJobs > 0)
         out["answeredYesAtNs"] = outcome.answeredYesAtNs;

@@ -2,6 +2,7 @@
 
 #include "drive/ImageGenerator.h"
 #include "drive/QueueCheck.h"
+#include "drive/SmallDisk.h"
 #include "standin/RequestPaths.h"
 
 #include <nlohmann/json.hpp>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iomanip>
 #include <ostream>
 #include <set>
@@ -152,7 +154,19 @@ FaultSuite::Road FaultSuite::readReport(const drive::ChildProcess& child)
     }
     road.ok = out.value("ok", false);
     road.error = out.value("error", std::string());
+    road.registeredSeconds = out.value("registeredSeconds", 0.0);
+    road.resumeOffered = out.value("resumeOffered", false);
+    road.queueMessages = out.value("queueMessages", std::vector<std::string>());
     return road;
+}
+
+std::map<std::string, int> FaultSuite::registeredOf(const std::vector<Image>& images) const
+{
+    const ServiceState state = standin_.state();
+    std::map<std::string, int> counts;
+    for (const auto& image : images)
+        counts[image.name] = countOf(state.registrationsByFile, image.name);
+    return counts;
 }
 
 FaultSuite::Road FaultSuite::runRoad(const fs::path& dir, const std::string& mode, const std::vector<Image>& images)
@@ -164,11 +178,15 @@ FaultSuite::Road FaultSuite::runRoad(const fs::path& dir, const std::string& mod
     drive::ChildProcess child;
     const std::string failed = child.start({roadArguments(dir, mode, images), roadEnvironment(dir),
                                             dir / ("report-" + mode + ".log")});
-    if (!failed.empty())
-        return {false, failed};
+    Road road;
+    if (!failed.empty()) {
+        road.error = failed;
+        return road;
+    }
     if (!child.waitUntil(Clock::now() + setup_.roadTimeLimit + std::chrono::seconds(30))) {
         child.kill(SIGKILL);
-        return {false, "the road did not end: " + drive::ChildProcess::tail(child.log(), 600)};
+        road.error = "the road did not end: " + drive::ChildProcess::tail(child.log(), 600);
+        return road;
     }
     return readReport(child);
 }
@@ -383,10 +401,296 @@ FaultSuite::Figures FaultSuite::uploadsKilled(const KillRun& run)
     return figures;
 }
 
+namespace {
+
+int registeredImages(const std::map<std::string, int>& counts)
+{
+    int registered = 0;
+    for (const auto& [name, count] : counts)
+        registered += count > 0 ? 1 : 0;
+    return registered;
+}
+
+// Waits until `done` holds, the child ends or the deadline passes.
+void waitWhileRunning(drive::ChildProcess& child, Clock::time_point deadline, const std::function<bool()>& done)
+{
+    while (child.running() && Clock::now() < deadline && !done())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+} // namespace
+
+FaultSuite::Figures FaultSuite::uploadsOnFailingDisk(const DiskRun& run)
+{
+    Figures figures;
+    figures.name = "(c) disk full or read-only";
+    const auto started = Clock::now();
+    enum class Kind { FullMidway, ReadOnlyMidway, FullFromTheStart };
+    struct Plan final {
+        Kind kind;
+        const char* what;
+        const char* reason;  // as the program's message names it
+    };
+    const Plan plans[] = {
+        {Kind::FullMidway, "full in the middle", "the disk is full"},
+        {Kind::ReadOnlyMidway, "read-only in the middle", "the disk is read-only"},
+        {Kind::FullFromTheStart, "full from the start", "the disk is full"},
+    };
+    // Replies come a little late, so that the disk fails with requests under way.
+    standin_.setReplyDelay(run.replyDelay);
+    for (int t = 0; t < run.trials; ++t) {
+        const Plan& plan = plans[static_cast<std::size_t>(t) % std::size(plans)];
+        const std::string label = "c" + std::to_string(t + 1);
+        const fs::path dir = setup_.workDir / label;
+        const std::vector<Image> images = makeImages(dir / "images", label, run.images);
+        std::vector<std::string> paths;
+        for (const auto& image : images)
+            paths.push_back(image.path);
+        std::vector<std::string> problems;
+        figures.trials += 1;
+        figures.images += run.images;
+
+        std::error_code ec;
+        fs::create_directories(dir / "home" / "Desktop", ec);
+        // The working folder is a file system of its own, as small as the issue's.
+        drive::SmallDisk disk(dir / "home" / "Documents" / "VNMPlinthwayUploads", run.diskBytes);
+        if (!disk.ready()) {
+            figures.failures.push_back(label + " (" + plan.what + "): " + disk.error());
+            continue;
+        }
+        const auto spoil = [&] { return plan.kind == Kind::ReadOnlyMidway ? disk.setReadOnly(true) : disk.fill(); };
+        const auto mend = [&] { return plan.kind == Kind::ReadOnlyMidway ? disk.setReadOnly(false) : disk.makeRoom(); };
+        if (plan.kind == Kind::FullFromTheStart)
+            if (const std::string error = spoil(); !error.empty())
+                problems.push_back(error);
+        const std::size_t namesBefore = standin_.state().issuedNames;
+
+        drive::ChildProcess child;
+        auto arguments = roadArguments(dir, "upload", images);
+        arguments.insert(arguments.end(), {"--disk-faults", "1"});
+        fs::remove(dir / "report-upload.json", ec);
+        const std::string failed = child.start({arguments, roadEnvironment(dir), dir / "report-upload.log"});
+        Road road;
+        if (!failed.empty()) {
+            problems.push_back(failed);
+        } else {
+            const auto deadline = Clock::now() + setup_.roadTimeLimit;
+            if (plan.kind != Kind::FullFromTheStart) {
+                waitWhileRunning(child, deadline,
+                                 [&] { return registeredImages(registeredOf(images)) >= run.images / 4; });
+                if (const std::string error = spoil(); !error.empty())
+                    problems.push_back(error);
+            } else {
+                // The job has started once its channels ask for their names.
+                waitWhileRunning(child, deadline, [&] { return standin_.state().issuedNames > namesBefore; });
+            }
+            // What was under way when the disk failed ends; then nothing more
+            // may be registered until it is mended.
+            std::this_thread::sleep_for(run.held / 2);
+            const auto midway = registeredOf(images);
+            std::this_thread::sleep_for(run.held / 2);
+            const auto late = registeredOf(images);
+            if (!child.running())
+                problems.push_back("the upload ended while its queue could not be written");
+            if (registeredImages(late) != registeredImages(midway))
+                problems.push_back(std::to_string(registeredImages(late) - registeredImages(midway))
+                                   + " images registered while the queue could not be written");
+            if (plan.kind == Kind::FullFromTheStart) {
+                const ServiceState state = standin_.state();
+                int stored = 0;
+                for (const auto& image : images)
+                    stored += countOf(state.objectsBySize, image.bytes);
+                if (stored > 0 || registeredImages(late) > 0)
+                    problems.push_back(std::to_string(stored) + " images stored and "
+                                       + std::to_string(registeredImages(late))
+                                       + " registered without their lines in the queue");
+            } else {
+                const drive::QueueCheck queue = drive::QueueCheck::of(queueFileOf(dir), paths, late);
+                figures.linesLost += static_cast<int>(queue.lost.size());
+                figures.staleLines +=
+                    static_cast<int>(queue.stale.size() > kChannels ? queue.stale.size() - kChannels : 0);
+                if (!queue.exact(kChannels))
+                    problems.push_back("while the disk failed: " + queue.problems(kChannels));
+            }
+            if (const std::string error = mend(); !error.empty())
+                problems.push_back(error);
+            if (!child.waitUntil(deadline + std::chrono::seconds(30))) {
+                child.kill(SIGKILL);
+                problems.push_back("the upload did not end: " + drive::ChildProcess::tail(child.log(), 600));
+            } else {
+                road = readReport(child);
+                if (!road.ok || !road.error.empty())
+                    problems.push_back("the road: " + road.error);
+            }
+            figures.waitMessages += static_cast<int>(road.queueMessages.size());
+            if (road.queueMessages.empty())
+                problems.push_back("no message said that the upload waits");
+            else if (road.queueMessages.front().find(plan.reason) == std::string::npos)
+                problems.push_back("the message does not say " + std::string(plan.reason) + ": "
+                                   + road.queueMessages.front());
+        }
+
+        // The next start resumes whatever the queue still holds.
+        const Road resumed = runRoad(dir, "resume", images);
+        if (!resumed.ok || !resumed.error.empty())
+            problems.push_back("the resume: " + resumed.error);
+        std::this_thread::sleep_for(run.replyDelay * 2 + std::chrono::milliseconds(50));
+        const ServiceState atEnd = standin_.state();
+        std::vector<std::string> doubled, missing;
+        for (const auto& image : images) {
+            const int registered = countOf(atEnd.registrationsByFile, image.name);
+            const int stored = countOf(atEnd.objectsBySize, image.bytes);
+            if (registered > 1)
+                ++figures.registeredTwice;
+            if (registered > 1 || stored > 1)
+                doubled.push_back(image.name + " (registered " + std::to_string(registered) + ", stored "
+                                  + std::to_string(stored) + ")");
+            if (registered == 0)
+                missing.push_back(image.name);
+        }
+        const drive::QueueCheck end = drive::QueueCheck::of(queueFileOf(dir), paths, atEnd.registrationsByFile);
+        figures.doubled += static_cast<int>(doubled.size());
+        figures.doubledUnexcused += static_cast<int>(doubled.size());
+        figures.leftBehind += static_cast<int>(missing.size());
+        if (!doubled.empty())
+            problems.push_back(std::to_string(doubled.size()) + " doubled: " + firstOf(doubled));
+        if (!missing.empty())
+            problems.push_back(std::to_string(missing.size()) + " never registered: " + firstOf(missing));
+        if (!end.entries.empty() || !end.unreadableLines.empty())
+            problems.push_back("the queue holds " + std::to_string(end.entries.size() + end.unreadableLines.size())
+                               + " lines at the end");
+        if (problems.empty()) {
+            ++figures.passed;
+        } else {
+            std::string line = label + " (" + plan.what + "):";
+            for (const auto& p : problems)
+                line += " " + p + ";";
+            figures.failures.push_back(line);
+        }
+    }
+    standin_.setReplyDelay(std::chrono::milliseconds(0));
+    figures.seconds = secondsSince(started);
+    return figures;
+}
+
+FaultSuite::Figures FaultSuite::uploadsThroughOutage(const OutageRun& run)
+{
+    Figures figures;
+    figures.name = "(d) outage";
+    figures.timeScale = setup_.timeScale;
+    const auto started = Clock::now();
+    for (int t = 0; t < run.trials; ++t) {
+        const std::string label = "d" + std::to_string(t + 1);
+        const fs::path dir = setup_.workDir / label;
+        std::vector<std::string> problems;
+        figures.trials += 1;
+        figures.images += run.images;
+
+        // The same upload without an outage, for the time it takes.
+        const fs::path baseDir = setup_.workDir / (label + "-base");
+        const std::vector<Image> baseImages = makeImages(baseDir / "images", label + "base", run.images);
+        const Road base = runRoad(baseDir, "upload", baseImages);
+        if (!base.ok || !base.error.empty())
+            problems.push_back("the upload without an outage: " + base.error);
+
+        const std::vector<Image> images = makeImages(dir / "images", label, run.images);
+        std::vector<std::string> paths;
+        for (const auto& image : images)
+            paths.push_back(image.path);
+        std::error_code ec;
+        fs::create_directories(dir / "home" / "Documents", ec);
+        fs::create_directories(dir / "home" / "Desktop", ec);
+        fs::remove(dir / "report-upload.json", ec);
+        drive::ChildProcess child;
+        const std::string failed =
+            child.start({roadArguments(dir, "upload", images), roadEnvironment(dir), dir / "report-upload.log"});
+        Road road;
+        double outage = 0;
+        if (!failed.empty()) {
+            problems.push_back(failed);
+        } else {
+            const auto deadline = Clock::now() + setup_.roadTimeLimit;
+            waitWhileRunning(child, deadline, [&] { return registeredImages(registeredOf(images)) >= run.images / 4; });
+            const auto down = Clock::now();
+            if (const std::string error = standin_.setServiceUp(false); !error.empty())
+                problems.push_back(error);
+            std::this_thread::sleep_for(run.outage);
+            if (registeredImages(registeredOf(images)) == run.images)
+                problems.push_back("the upload ended before the service went down");
+            if (const std::string error = standin_.setServiceUp(true); !error.empty())
+                problems.push_back(error);
+            outage = secondsSince(down);
+            if (!child.waitUntil(deadline + std::chrono::seconds(30))) {
+                child.kill(SIGKILL);
+                problems.push_back("the upload did not end: " + drive::ChildProcess::tail(child.log(), 600));
+            } else {
+                road = readReport(child);
+                if (!road.ok || !road.error.empty())
+                    problems.push_back("the road: " + road.error);
+            }
+        }
+        figures.outageSeconds = std::max(figures.outageSeconds, outage);
+        if (road.ok && base.ok) {
+            const double extra = road.registeredSeconds - outage - base.registeredSeconds;
+            figures.worstExtraSeconds = std::max(figures.worstExtraSeconds, extra);
+            if (extra / setup_.timeScale >= run.extraTarget) {
+                std::ostringstream text;
+                text << std::fixed << std::setprecision(2) << "the upload took " << extra << " s ("
+                     << extra / setup_.timeScale
+                     << " s of the program's time) beyond the outage and the upload without it";
+                problems.push_back(text.str());
+            }
+        }
+
+        const ServiceState atEnd = standin_.state();
+        std::vector<std::string> doubled, missing;
+        for (const auto& image : images) {
+            const int registered = countOf(atEnd.registrationsByFile, image.name);
+            const int stored = countOf(atEnd.objectsBySize, image.bytes);
+            if (registered > 1)
+                ++figures.registeredTwice;
+            if (registered > 1 || stored > 1)
+                doubled.push_back(image.name + " (registered " + std::to_string(registered) + ", stored "
+                                  + std::to_string(stored) + ")");
+            if (registered == 0)
+                missing.push_back(image.name);
+        }
+        const drive::QueueCheck end = drive::QueueCheck::of(queueFileOf(dir), paths, atEnd.registrationsByFile);
+        figures.doubled += static_cast<int>(doubled.size());
+        figures.doubledUnexcused += static_cast<int>(doubled.size());
+        figures.leftBehind += static_cast<int>(missing.size());
+        if (!doubled.empty())
+            problems.push_back(std::to_string(doubled.size()) + " doubled: " + firstOf(doubled));
+        if (!missing.empty())
+            problems.push_back(std::to_string(missing.size()) + " never registered: " + firstOf(missing));
+        if (!end.entries.empty() || !end.unreadableLines.empty())
+            problems.push_back("the queue holds " + std::to_string(end.entries.size() + end.unreadableLines.size())
+                               + " lines at the end");
+        if (problems.empty()) {
+            ++figures.passed;
+        } else {
+            std::string line = label + ":";
+            for (const auto& p : problems)
+                line += " " + p + ";";
+            figures.failures.push_back(line);
+        }
+    }
+    figures.seconds = secondsSince(started);
+    return figures;
+}
+
 void FaultSuite::printTable(std::ostream& out, const std::vector<Figures>& rows)
 {
     const auto footnotes = [&] {
         for (const auto& r : rows) {
+            if (r.waitMessages > 0)
+                out << "\n"
+                    << r.name << ": " << r.waitMessages << " messages said that the upload waits for its queue file\n";
+            if (r.outageSeconds > 0)
+                out << "\n" << r.name << ": connections refused for " << std::fixed << std::setprecision(2)
+                    << r.outageSeconds << " s; the upload's most beyond that and the same upload without it: "
+                    << r.worstExtraSeconds << " s, " << std::setprecision(1) << r.worstExtraSeconds / r.timeScale
+                    << " s of the program's time\n";
             if (r.faultsMet.empty())
                 continue;
             const auto met = [&](const char* kind) { return std::to_string(countOf(r.faultsMet, kind)); };

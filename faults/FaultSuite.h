@@ -24,6 +24,15 @@ namespace faults {
 //     and list exactly the images not registered yet, plus at most one per
 //     channel whose registration reached the service unheard; a start with
 //     the resume then brings every image in, doubling only those.
+// (c) Uploads whose working folder, a small file system of its own, turns
+//     full or read-only in the middle (or is full from the start) and is
+//     mended a while later: meanwhile the program registers nothing more and
+//     its queue stays exact (at most one registered image per channel still
+//     listed); it says that the upload waits, goes on by itself once the disk
+//     is mended, and a start with the resume afterwards doubles nothing.
+// (d) Uploads during which the service goes down (connections refused) for
+//     a while: every image once, and the upload takes little longer than
+//     the same upload without the outage, beyond the outage itself.
 class FaultSuite final {
 public:
     struct Setup final {
@@ -56,6 +65,27 @@ public:
         std::chrono::milliseconds replyDelay{20};
     };
 
+    struct DiskRun final {
+        // In turn: full in the middle, read-only in the middle, full from the start.
+        int trials = 3;
+        int images = 60;
+        std::uint64_t diskBytes = 1024 * 1024;
+        // How long the disk stays full or read-only, in real time.
+        std::chrono::milliseconds held{1500};
+        std::chrono::milliseconds replyDelay{5};
+    };
+
+    struct OutageRun final {
+        int trials = 2;
+        int images = 150;
+        // How long connections are refused, in real time.
+        std::chrono::milliseconds outage{4000};
+        // The most the upload may take beyond the same upload without the
+        // outage and the outage itself, on the program's clock (at the time
+        // scale, real seconds times 1 / timeScale).
+        double extraTarget = 15;
+    };
+
     // The figures of one part of the suite.
     struct Figures final {
         std::string name;
@@ -74,6 +104,13 @@ public:
         std::vector<std::string> failures;  // one line per failed trial
         // (a): requests drawn for and faults met, over every trial, by kind.
         std::map<std::string, int> faultsMet;
+        // (c): the messages that said the upload waits, over every trial.
+        int waitMessages = 0;
+        // (d): the most an upload took beyond the same upload without the
+        // outage and the outage itself, in real seconds, and the outage's length.
+        double worstExtraSeconds = 0;
+        double outageSeconds = 0;
+        double timeScale = 1;
         double seconds = 0;
     };
 
@@ -85,6 +122,8 @@ public:
     std::string start();
     Figures uploadsUnderFaults(const FaultRun& run);
     Figures uploadsKilled(const KillRun& run);
+    Figures uploadsOnFailingDisk(const DiskRun& run);
+    Figures uploadsThroughOutage(const OutageRun& run);
     void stop();
 
     static void printTable(std::ostream& out, const std::vector<Figures>& rows);
@@ -101,11 +140,16 @@ private:
     struct Road final {
         bool ok = false;
         std::string error;
+        double registeredSeconds = 0;
+        bool resumeOffered = false;
+        std::vector<std::string> queueMessages;
     };
 
     std::vector<Image> makeImages(const std::filesystem::path& folder, const std::string& prefix, int count);
     std::vector<std::string> roadArguments(const std::filesystem::path& dir, const std::string& mode,
                                            const std::vector<Image>& images) const;
+    // The stand-in's registrations of the images, by file name.
+    std::map<std::string, int> registeredOf(const std::vector<Image>& images) const;
     std::vector<std::pair<std::string, std::string>> roadEnvironment(const std::filesystem::path& dir) const;
     Road runRoad(const std::filesystem::path& dir, const std::string& mode, const std::vector<Image>& images);
     static Road readReport(const drive::ChildProcess& child);

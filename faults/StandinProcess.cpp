@@ -118,6 +118,11 @@ std::string StandinProcess::setReplyDelay(std::chrono::milliseconds delay) const
     return send("PUT", "/reply-delay", std::to_string(delay.count()));
 }
 
+std::string StandinProcess::setServiceUp(bool up) const
+{
+    return send("PUT", "/service", up ? "up" : "down");
+}
+
 ServiceState StandinProcess::state() const
 {
     ServiceState state;
@@ -137,6 +142,7 @@ ServiceState StandinProcess::state() const
         ++state.registrationsByFile[r.at("fileName").get<std::string>()];
     for (const auto& o : json.at("objects"))
         ++state.objectsBySize[o.at("size").get<std::uint64_t>()];
+    state.issuedNames = json.value("issuedNames", std::size_t{0});
     state.faultsMet = json.at("faultsMet");
     state.stallsHeldFor = std::chrono::milliseconds(json.at("stallsHeldForMs").get<long>());
     state.ok = true;

@@ -20,6 +20,7 @@ struct ServiceState final {
     std::string error;
     std::map<std::string, int> registrationsByFile;  // by the registered file name
     std::map<std::uint64_t, int> objectsBySize;      // stored objects, by size
+    std::size_t issuedNames = 0;                     // unique names handed out so far
     nlohmann::json faultsMet;
     std::chrono::milliseconds stallsHeldFor{0};
 };
@@ -45,6 +46,8 @@ public:
     std::string setFaults(const std::string& planJson) const;
     std::string clearFaults() const;
     std::string setReplyDelay(std::chrono::milliseconds delay) const;
+    // Down: connections to the service are refused; up: it listens again.
+    std::string setServiceUp(bool up) const;
 
 private:
     std::string send(const std::string& method, const std::string& path, const std::string& body) const;

@@ -10,6 +10,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+#include <vector>
+
 namespace framework {
 
 namespace {
@@ -24,6 +27,34 @@ bool& quitting()
 {
     static bool flag = false;
     return flag;
+}
+
+// The windows are being asked whether the application may quit.
+bool& askingToQuit()
+{
+    static bool flag = false;
+    return flag;
+}
+
+// Whether every open window lets the application quit. A window's question
+// runs other events, which may open or close windows: each window open at
+// any point is asked once.
+bool everyWindowAgrees()
+{
+    std::vector<std::shared_ptr<Window>> asked;
+    for (;;) {
+        std::shared_ptr<Window> next;
+        for (const auto& window : Window::openWindows())
+            if (std::find(asked.begin(), asked.end(), window) == asked.end()) {
+                next = window;
+                break;
+            }
+        if (!next)
+            return true;
+        asked.push_back(next);
+        if (next->isOpen() && next->Event_CancelClose(true))
+            return false;
+    }
 }
 
 } // namespace
@@ -101,11 +132,18 @@ void Application::YieldToNextThread()
 
 void Application::Quit()
 {
-    if (quitting())
+    if (quitting() || askingToQuit())
+        return;
+    // No window closes before each has had its say, so that a No anywhere
+    // leaves everything as it was.
+    askingToQuit() = true;
+    const bool agreed = everyWindowAgrees();
+    askingToQuit() = false;
+    if (!agreed)
         return;
     quitting() = true;
     for (const auto& window : Window::openWindows())
-        window->closeFor(true);
+        window->closeFor(true, true);
     QCoreApplication::exit(0);
 }
 

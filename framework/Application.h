@@ -52,8 +52,9 @@ public:
     // Runs `work` from the event loop, after the events already waiting:
     // long work goes on in slices while the windows keep answering.
     static void CallLater(std::function<void()> work);
-    // Closes every window (each may not veto: the application is quitting)
-    // and ends the event loop.
+    // Asks every open window whether it may close (CancelClose); when one
+    // keeps itself open, nothing closes and the program runs on. Otherwise
+    // closes every window and ends the event loop.
     static void Quit();
     static bool isQuitting();
 

@@ -26,9 +26,25 @@ std::recursive_mutex& rewriteMutex()
     return mutex;
 }
 
+RewriteResult::Cause causeOf(int code)
+{
+    switch (code) {
+    case ENOSPC:
+    case EDQUOT:
+        return RewriteResult::Cause::DiskFull;
+    case EROFS:
+        return RewriteResult::Cause::ReadOnly;
+    case EACCES:
+    case EPERM:
+        return RewriteResult::Cause::NoPermission;
+    default:
+        return RewriteResult::Cause::Other;
+    }
+}
+
 RewriteResult failure(Status status, std::string_view what, const std::string& path, int code)
 {
-    return {status, detail::describeError(what, path, code)};
+    return {status, detail::describeError(what, path, code), causeOf(code)};
 }
 
 std::string folderOf(const std::string& path)

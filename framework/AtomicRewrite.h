@@ -22,8 +22,16 @@ struct [[nodiscard]] RewriteResult final {
         VerifyFailed,    // the twin does not hold what was written
         ReplaceFailed,   // the twin could not be renamed over the file
     };
+    // What the system said stood in the way, where it is one a user can mend.
+    enum class Cause {
+        Other,
+        DiskFull,      // no space left (or the quota is used up)
+        ReadOnly,      // the file system is mounted read-only
+        NoPermission,  // the folder or the file may not be written
+    };
     Status status = Status::Ok;
     std::string message;  // what failed, with the path and the system's reason
+    Cause cause = Cause::Other;
 
     bool ok() const { return status == Status::Ok; }
 };

@@ -86,8 +86,7 @@ bool BevelButton::applyProperty(const std::string& name, const PropertyValue& va
     else if (name == "BackColor") { backColor_ = propertyColor(value); applyLook(button()); }
     else if (name == "Bevel" || name == "CaptionAlign" || name == "CaptionPlacement" || name == "CaptionDelta"
              || name == "Icon" || name == "IconAlign" || name == "IconDX" || name == "IconDY" || name == "HasMenu"
-             || name == "MenuValue") {
-    } else if (detail::isDesignOnlySetting(name)) {
+             || name == "MenuValue" || detail::isDesignOnlySetting(name)) {
     } else
         return RectControl::applyProperty(name, value);
     return true;

@@ -2,6 +2,7 @@
 
 #include "framework/Graphics.h"
 #include "framework/Window.h"
+#include "framework/private/ControlCallbacks.h"
 #include "framework/private/PaintWidget.h"
 
 #include <QPainter>
@@ -74,7 +75,8 @@ bool ContainerControl::applyProperty(const std::string& name, const PropertyValu
     if (name == "Transparent") transparent_ = propertyBool(value);
     else if (name == "HasBackColor") hasBackColor_ = propertyBool(value);
     else if (name == "BackColor") backColor_ = propertyColor(value);
-    else
+    else if (detail::isDesignOnlySetting(name)) {
+    } else
         return RectControl::applyProperty(name, value);
     return true;
 }

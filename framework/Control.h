@@ -3,6 +3,7 @@
 #include "framework/Event.h"
 #include "framework/Properties.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,11 +25,21 @@ public:
     const std::string& Name() const { return name_; }
     void setName(const std::string& name) { name_ = name; }
 
-    // Applies a table of design settings, in order.
+    // Applies a table of design settings, in order. A name this kind of
+    // control does not know is a mistake in the table (a mistyped key) and
+    // goes to the unknown-setting handler, then the table goes on.
     void applyProperties(const PropertyTable& table);
     // Applies one design setting; returns false for a name this kind of control
     // does not know (design-only settings are accepted and ignored).
     virtual bool applyProperty(const std::string& name, const PropertyValue& value);
+
+    // Hears of each design setting that applyProperties met and no control
+    // knew, with a message naming the control and the setting. Without one, a
+    // debug build stops at once with that message, so that a mistyped key
+    // cannot go unseen, and a release build writes it as a warning and drops
+    // the setting. Tests set one that fails the running test.
+    using UnknownSettingHandler = std::function<void(const std::string& message)>;
+    static void setUnknownSettingHandler(UnknownSettingHandler handler);
 
     // True once the control's window closed (or the control was closed).
     virtual bool isGone() const { return gone_; }

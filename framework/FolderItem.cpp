@@ -31,7 +31,7 @@ void noteChange()
     ++changeGeneration;
 }
 
-std::string normalized(std::string path)
+std::string normalized(const std::string& path)
 {
     std::string out;
     out.reserve(path.size());
@@ -139,8 +139,8 @@ struct FolderItem::Listing final {
     }
 };
 
-FolderItem::FolderItem(std::string absolutePath)
-    : path_(normalized(std::move(absolutePath)))
+FolderItem::FolderItem(const std::string& absolutePath)
+    : path_(normalized(absolutePath))
 {
 }
 
@@ -423,7 +423,7 @@ int FolderItem::openForWriting(int flags, std::optional<int> mode)
     struct stat info {};
     int code = 0;
     if (::fstat(fd, &info) != 0)
-        code = errno;
+        code = errno;  // NOLINT(bugprone-branch-clone): each failing call leaves its own reason in errno
     else if (!S_ISREG(info.st_mode))
         code = EINVAL;
     else if (!detail::clearNonBlocking(fd) || (mode && ::fchmod(fd, static_cast<mode_t>(*mode)) != 0))

@@ -27,7 +27,7 @@ class TextOutputStream;
 class FolderItem final {
 public:
     // path must be absolute; trailing slashes are dropped.
-    explicit FolderItem(std::string absolutePath);
+    explicit FolderItem(const std::string& absolutePath);
 
     const std::string& AbsolutePath() const { return path_; }
     const std::string& NativePath() const { return path_; }

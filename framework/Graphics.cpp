@@ -19,7 +19,7 @@ namespace {
 QStringList textLines(const QString& text, const QFont& font, int wrapWidth)
 {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    const QStringList paragraphs = text.split(lineBreak);
+    QStringList paragraphs = text.split(lineBreak);
     if (wrapWidth <= 0)
         return paragraphs;
     QStringList lines;

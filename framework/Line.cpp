@@ -110,9 +110,8 @@ bool Line::applyProperty(const std::string& name, const PropertyValue& value)
     else if (name == "Y2") setY2(propertyInt(value));
     else if (name == "BorderWidth") setBorderWidth(propertyInt(value));
     else if (name == "LineColor" || name == "BorderColor") setLineColor(propertyColor(value));
-    else if (name == "Left" || name == "Top" || name == "Width" || name == "Height") {
-        // The end points place the line.
-    } else if (detail::isDesignOnlySetting(name)) {
+    else if (name == "Left" || name == "Top" || name == "Width" || name == "Height" || detail::isDesignOnlySetting(name)) {
+        // The end points place the line; the rest has no counterpart here.
     } else
         return RectControl::applyProperty(name, value);
     return true;

@@ -180,7 +180,7 @@ void Listbox::AddRow(const std::vector<std::string>& cells)
 {
     InsertRow(ListCount(), {});
     Row& row = rows_[static_cast<std::size_t>(lastIndex_)];
-    row.cells.assign(cells.begin(), cells.begin() + std::min<std::size_t>(cells.size(), kMaxColumns));
+    row.cells.assign(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(cells.size(), kMaxColumns)));
     if (auto* m = model())
         for (int c = 0; c < std::min(ColumnCount(), static_cast<int>(row.cells.size())); ++c)
             m->cellChanged(lastIndex_, c);

@@ -47,7 +47,7 @@ protected:
         for (int i = 0; i < spokes; ++i) {
             const int age = (step_ - i + spokes) % spokes;
             QColor color = pen.color();
-            color.setAlphaF(1.0 - static_cast<double>(age) / spokes * 0.85);
+            color.setAlphaF(static_cast<float>(1.0 - static_cast<double>(age) / spokes * 0.85));
             QPen spokePen = pen;
             spokePen.setColor(color);
             painter.setPen(spokePen);

@@ -13,6 +13,8 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include <cmath>
+
 namespace framework {
 
 namespace detail {
@@ -200,7 +202,7 @@ QFont RectControl::currentFont() const
     else
         font.setStyleHint(QFont::SansSerif);
     // 0 means the framework's default size.
-    font.setPixelSize(textSize_ > 0 ? static_cast<int>(textSize_ + 0.5) : 12);
+    font.setPixelSize(textSize_ > 0 ? static_cast<int>(std::lround(textSize_)) : 12);
     font.setBold(bold_);
     font.setItalic(italic_);
     font.setUnderline(underline_);

@@ -1,6 +1,7 @@
 #include "framework/RewriteQueue.h"
 
 #include "framework/private/EventLookout.h"
+#include "framework/private/QueuedCall.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -183,8 +184,7 @@ private:
     {
         if (!task.done || !task.receiver)
             return;
-        QMetaObject::invokeMethod(
-            task.receiver.data(), [done = std::move(task.done), result] { done(result); }, Qt::QueuedConnection);
+        detail::postQueuedCall(task.receiver.data(), [done = std::move(task.done), result] { done(result); });
         detail::EventLookout::posted();
     }
 

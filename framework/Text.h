@@ -101,27 +101,4 @@ std::string DecodeURLComponent(std::string_view text);
 std::string EncodeBase64(std::string_view bytes);
 std::string DecodeBase64(std::string_view text);
 
-// The names some parts of the application use for the same helpers.
-inline std::string trimString(std::string_view text) { return Trim(text); }
-inline int findInString(std::string_view text, std::string_view find) { return InStr(text, find); }
-inline double parseNumber(std::string_view text) { return Val(text); }
-inline std::string toString(double value) { return Str(value); }
-template <std::integral T>
-std::string toString(T value)
-{
-    return Str(value);
-}
-inline std::string formatNumber(double value, std::string_view mask) { return Format(value, mask); }
-inline int countFields(std::string_view text, std::string_view delimiter) { return CountFields(text, delimiter); }
-inline std::string fieldAt(std::string_view text, std::string_view delimiter, int index)
-{
-    return NthField(text, delimiter, index);
-}
-inline std::string toLowercase(std::string_view text) { return Lowercase(text); }
-inline std::string toUppercase(std::string_view text) { return Uppercase(text); }
-inline std::string replaceAll(std::string_view text, std::string_view find, std::string_view replacement)
-{
-    return ReplaceAll(text, find, replacement);
-}
-
 } // namespace framework

@@ -145,9 +145,9 @@ bool TextField::applyProperty(const std::string& name, const PropertyValue& valu
     else if (name == "Border" || name == "HasBorder") setBorder(propertyBool(value));
     else if (name == "TextColor") setTextColor(propertyColor(value));
     else if (name == "BackColor") setBackColor(propertyColor(value));
-    else if (name == "Mask" || name == "Format" || name == "Styled" || name == "MultiLine" || name == "Multiline") {
+    else if (name == "Mask" || name == "Format" || name == "Styled" || name == "MultiLine" || name == "Multiline"
+             || detail::isDesignOnlySetting(name)) {
         // The program's fields are single-line and use neither masks nor formats.
-    } else if (detail::isDesignOnlySetting(name)) {
     } else
         return RectControl::applyProperty(name, value);
     return true;

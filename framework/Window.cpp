@@ -164,7 +164,7 @@ bool Window::closeRequestedByUser()
     return closeFor(false);
 }
 
-bool Window::closeFor(bool appQuitting)
+bool Window::closeFor(bool appQuitting, bool alreadyAsked)
 {
     if (closing_ || closed_)
         return closed_;
@@ -174,7 +174,7 @@ bool Window::closeFor(bool appQuitting)
         closeControls();
         return true;
     }
-    if (Event_CancelClose(appQuitting))
+    if (!alreadyAsked && Event_CancelClose(appQuitting))
         return false;
     // Keep this object alive until the end, even after the registry let go.
     auto self = shared_from_this();

@@ -103,8 +103,9 @@ public:
     virtual void Event_Close() {}
     virtual void Event_Resized() {}
 
-    // The framework's side of the window's lifetime (used by the application on quit).
-    bool closeFor(bool appQuitting);
+    // The framework's side of the window's lifetime (used by the application
+    // on quit): CancelClose, unless the window was asked already, then Close.
+    bool closeFor(bool appQuitting, bool alreadyAsked = false);
 
 protected:
     Window();

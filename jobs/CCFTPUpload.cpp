@@ -28,6 +28,8 @@ namespace {
 constexpr int kTimeoutPeriod = 120000;
 // The wait after a storage post that found no connection.
 constexpr int kBackOffPeriod = 60000;
+// How often a job that cannot write its queue file tries again.
+constexpr int kQueueRetryPeriod = 5000;
 
 PropertyTable label(int left, int top, int width, const char* text, int tabIndex)
 {
@@ -161,11 +163,11 @@ void CCFTPUpload::CreateControls0()
     HTTPSocketSignature_->PageReceived.connect(bindWeak(me, &CCFTPUpload::HTTPSocketSignature_PageReceived));
     HTTPSocketDebugSignature_ = addControl<framework::HTTPSocket>("HTTPSocketDebugSignature", plainClient());
     HTTPSocketDebugSignature_->PageReceived.connect(bindWeak(me, &CCFTPUpload::HTTPSocketDebugSignature_PageReceived));
-    for (int k = 0; k < kChannels; ++k)
+    for (std::size_t k = 0; k < ch.size(); ++k)
         ch[k].afterUploadImage = addControl<framework::HTTPSocket>(kChannelDesigns[k].afterUploadImage, plainClient());
-    for (int k = 0; k < kChannels; ++k)
+    for (std::size_t k = 0; k < ch.size(); ++k)
         ch[k].getFileName = addControl<framework::HTTPSocket>(kChannelDesigns[k].getFileName, plainClient());
-    for (int k = 0; k < kChannels; ++k)
+    for (std::size_t k = 0; k < ch.size(); ++k)
         ch[k].timeoutCheck = addControl<framework::Timer>(kChannelDesigns[k].timeoutCheck, timeoutTimer());
     CanvasCancel_ = addControl<framework::Canvas>("CanvasCancel", {
         {"Left", 267}, {"Top", 14}, {"Width", 20}, {"Height", 17}, {"HelpTag", std::string("Cancel")},
@@ -180,6 +182,12 @@ void CCFTPUpload::CreateControls0()
 
     for (int k = 0; k < kChannels; ++k)
         connectChannel(k);
+
+    // Not a control of the row: the job's own retry of a queue write that failed.
+    queueRetry_ = std::make_shared<framework::Timer>();
+    queueRetry_->setMode(framework::Timer::ModeOff);
+    queueRetry_->setPeriod(kQueueRetryPeriod);
+    queueRetry_->Action.connect(bindWeak(me, &CCFTPUpload::retryQueueWrites));
 }
 
 void CCFTPUpload::connectChannel(int index)
@@ -236,6 +244,7 @@ void CCFTPUpload::abandonRequests(UploadChannel& channel)
     if (channel.backOff)
         channel.backOff->setMode(framework::Timer::ModeOff);
     channel.waitingRegistration = nullptr;
+    channel.postHeld = false;
 }
 
 bool CCFTPUpload::openImage(UploadChannel& channel)
@@ -262,7 +271,10 @@ bool CCFTPUpload::openImage(UploadChannel& channel)
 void CCFTPUpload::takeImage(int index)
 {
     UploadChannel& channel = channels_[static_cast<std::size_t>(index)];
-    if (hasStopped() || !started_ || !channel.getFileName || !imageAt(channel.position))
+    // While the queue file cannot be written, or the program is finishing,
+    // the channel takes nothing new: the image waits where it is.
+    if (hasStopped() || !started_ || finishing_ || waitsForQueue() || !channel.getFileName
+        || !imageAt(channel.position))
         return;
     if (!openImage(channel)) {
         applyStep(index, UploadChannel::next({channel.stage, UploadChannel::Event::ImageUnreadable, 0, {}, 0, false}), {});
@@ -292,7 +304,11 @@ void CCFTPUpload::channelOutcome(int index, UploadChannel::Stage from, UploadCha
     UploadChannel& channel = channels_[static_cast<std::size_t>(index)];
     if (hasStopped() || channel.stage != from || channel.requestAttempt != channel.attempt)
         return;
-    channelProgressed(index);
+    // An answer is progress; a request that got none is not, so that a lost
+    // reply is asked again one time-out after the channel last moved, not
+    // one time-out after the request gave up.
+    if (event != UploadChannel::Event::TransportError)
+        channelProgressed(index);
     applyStep(index,
               UploadChannel::next({from, event, status, body, channel.storageRefusals, channel.named, channel.renewed,
                                    channel.nameRefusals}),
@@ -324,6 +340,10 @@ void CCFTPUpload::applyStep(int index, UploadChannel::Step step, const std::stri
     case Step::KeepGoing:
         return;
     case Step::StoreImage:
+        if (postsHeld()) {
+            holdPost(index, body);
+            return;
+        }
         storeImage(index, body);
         return;
     case Step::RegisterImage:
@@ -374,12 +394,25 @@ void CCFTPUpload::applyStep(int index, UploadChannel::Step step, const std::stri
         return;
     case Step::PostAgain:
         abandonRequests(channel);
+        if (postsHeld()) {
+            holdPost(index, std::string(channel.uniqueName));
+            return;
+        }
         storeImage(index, std::string(channel.uniqueName));
         return;
     case Step::SkipImage:
         skipImage(index);
         return;
     }
+}
+
+void CCFTPUpload::holdPost(int index, const std::string& name)
+{
+    UploadChannel& channel = channels_[static_cast<std::size_t>(index)];
+    channel.uniqueName = name;
+    channel.named = true;
+    channel.stage = UploadChannel::Stage::Idle;
+    channel.postHeld = true;
 }
 
 void CCFTPUpload::nextImage(int index)
@@ -391,7 +424,7 @@ void CCFTPUpload::nextImage(int index)
     channel.renewed = false;
     channel.stage = UploadChannel::Stage::Idle;
     channel.position += 3;
-    if (pauseUpload)
+    if (pauseUpload || finishing_)
         return;
     if (!imagesLeft()) {
         completeJob();
@@ -432,6 +465,8 @@ void CCFTPUpload::setTimeoutTimersRunning(bool running)
 void CCFTPUpload::cancelJob()
 {
     cancelled_ = true;
+    if (queueRetry_)
+        queueRetry_->setMode(framework::Timer::ModeOff);
     for (auto& channel : channels_) {
         abandonRequests(channel);
         channel.stage = UploadChannel::Stage::Idle;
@@ -450,6 +485,8 @@ void CCFTPUpload::closeControl()
         if (channel.backOff)
             channel.backOff->closeControl();
     }
+    if (queueRetry_)
+        queueRetry_->closeControl();
     ContainerControl::closeControl();
 }
 

@@ -214,6 +214,14 @@ public:
     bool hasFailed() const { return failed_; }
     // Cancelled or failed: nothing restarts it.
     bool hasStopped() const { return cancelled_ || failed_; }
+    // A write of the queue file failed: the job takes no new image until a
+    // retried write succeeds, which it tries again and again by itself.
+    bool waitsForQueue() const { return mergeOwed_ || !unremoved_.empty(); }
+    // Finishing for a quit: what the service is answering now is heard and
+    // its lines removed; nothing else is sent. Done when nothing is left to
+    // hear.
+    void finishUp();
+    bool finishedUp() const;
     // The channel's state, for the uploads window and tests.
     const UploadChannel& channel(int index) const { return channels_.at(static_cast<std::size_t>(index)); }
     // The queue line of one of the job's images, by its middle-field rules.
@@ -254,16 +262,24 @@ private:
     void registerImage(int index);
     void imageRegistered(int index);
     void skipImage(int index);
+    void holdPost(int index, const std::string& name);
     void nextImage(int index);
     void backOffEnded(int index);
     void channelProgressed(int index);
     void channelTimedOut(int index);
     void abandonRequests(UploadChannel& channel);
-    void queueLineRemoved(int channelIndex, const UploadQueueFile::Result& result);
-    void queueLinesWritten(bool heldRegistrations, const UploadQueueFile::Result& result);
+    void queueLineRemoved(int channelIndex, const std::string& line, const UploadQueueFile::Result& result);
+    void queueLinesWritten(bool heldPosts, const UploadQueueFile::Result& result);
+    void queueWriteFailed(const UploadQueueFile::Result& result);
+    void retryQueueWrites();
+    // Sends what waited for the queue file, and takes images again once
+    // nothing waits any more.
+    void continueAfterQueue();
+    // No image goes to storage before the job's lines are in the queue file.
+    bool postsHeld() const { return mergesUnderWay_ > 0 || mergeOwed_; }
     // A channel's registration waits while its previous image's line is
     // still in the queue file, or while the job's own lines are not yet.
-    bool registrationHeld(const UploadChannel& channel) const { return channel.removalPending || mergesUnderWay_ > 0; }
+    bool registrationHeld(const UploadChannel& channel) const { return channel.removalPending || postsHeld(); }
     void sendWaitingRegistration(UploadChannel& channel);
     void storageRefusedTooOften();
     // A refused channel waits for a fresh policy and signature of the job's own.
@@ -274,8 +290,10 @@ private:
     std::string problems() const;
     void showProgress();
 
-    // The job's completion, after its last image was registered.
+    // The job's completion, after its last image was registered, and its
+    // end once the wait is over and every line of it is out of the file.
     void completeJob();
+    void endJob();
     void recordImagesInQueue();
     void applyRowLabels();
     void setTimeoutTimersRunning(bool running);
@@ -302,8 +320,27 @@ private:
     bool started_ = false;
     std::int32_t unreadable_ = 0;
     std::string queueProblem_;
+    // Why the job waits for the queue file, for its row; empty when it does not.
+    std::string queueWaiting_;
+    // The start's lines, until they are in the file.
+    std::vector<std::string> lines_;
+    // The start's lines could not be written: nothing is posted until they are.
+    bool mergeOwed_ = false;
+    // Registered images whose lines could not be taken out: their channels
+    // register nothing more until they are.
+    struct Unremoved final {
+        int channel = -1;
+        std::string line;
+    };
+    std::vector<Unremoved> unremoved_;
+    int retriesUnderWay_ = 0;
+    std::shared_ptr<framework::Timer> queueRetry_;
+    bool queueMessageShown_ = false;
+    bool finishing_ = false;
     bool completing_ = false;
+    // The completion's wait is over; the job ends when its last removal is written.
+    bool completionDue_ = false;
     int removalsUnderWay_ = 0;
-    // Merges of the job's lines that its registrations wait for.
+    // Merges of the job's lines that its posts wait for.
     int mergesUnderWay_ = 0;
 };

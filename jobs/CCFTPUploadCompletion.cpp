@@ -38,7 +38,9 @@ void CCFTPUpload::completeJob()
 {
     // Replies, timers and a restart can all reach here again while the wait
     // below runs other events; the job completes once.
-    if (completing_ || jobFinished)
+    // Nor is a job complete while a registered image is still listed: it
+    // completes once a retried write has taken the last line out.
+    if (completing_ || jobFinished || finishing_ || waitsForQueue())
         return;
     completing_ = true;
     // The wait runs other events, which may close the uploads window and drop
@@ -46,9 +48,20 @@ void CCFTPUpload::completeJob()
     const auto keepAlive = self();
     waitSeconds(5, 10);
     completing_ = false;
-    if (!LabelStatus_ || LabelStatus_->isGone() || hasStopped())
+    if (!LabelStatus_ || LabelStatus_->isGone() || hasStopped() || finishing_ || waitsForQueue())
         return;
+    // The last line is still on its way out of the file: the job is
+    // complete once it is out.
+    if (removalsUnderWay_ > 0) {
+        completionDue_ = true;
+        return;
+    }
+    endJob();
+}
 
+void CCFTPUpload::endJob()
+{
+    completionDue_ = false;
     // Anything that went wrong stays said at the end.
     const std::string trouble = problems();
     LabelStatus_->setText(trouble.empty() ? std::string("Upload Completed")
@@ -68,6 +81,58 @@ void CCFTPUpload::completeJob()
     if (mainWindow)
         if (const auto main = mainWindow->choice(); main && mainWindowShowsJob(*this, *main))
             mainWindow->emptyImageList();
+}
+
+void CCFTPUpload::finishUp()
+{
+    if (hasStopped() || jobFinished || finishing_)
+        return;
+    finishing_ = true;
+    setTimeoutTimersRunning(false);
+    for (int k = 0; k < kChannels; ++k) {
+        UploadChannel& channel = channels_[static_cast<std::size_t>(k)];
+        switch (channel.stage) {
+        case UploadChannel::Stage::Registering:
+            // Its answer is on its way: it is heard, and a success takes
+            // the image's line out.
+            break;
+        case UploadChannel::Stage::Stored:
+            // Stored, and perhaps registered by a request whose answer was
+            // lost: asked once more under its name, the service's answer
+            // settles it. One held behind its channel's last removal goes
+            // when that is written.
+            if (!channel.waitingRegistration) {
+                abandonRequests(channel);
+                registerImage(k);
+            }
+            break;
+        default:
+            // Nothing of it is registered: it stays queued for the next resume.
+            abandonRequests(channel);
+            channel.stage = UploadChannel::Stage::Idle;
+            break;
+        }
+    }
+    if (!finishedUp() && LabelStatus_ && !LabelStatus_->isGone()) {
+        LabelStatus_->setText("Finishing: waiting for the service's last answers...");
+        LabelStatus_->Refresh();
+    }
+}
+
+bool CCFTPUpload::finishedUp() const
+{
+    if (hasStopped() || jobFinished)
+        return true;
+    if (removalsUnderWay_ > 0)
+        return false;
+    for (const auto& channel : channels_) {
+        if (channel.stage == UploadChannel::Stage::Registering)
+            return false;
+        // A registration held behind a removal that failed goes nowhere now.
+        if (channel.waitingRegistration && !waitsForQueue())
+            return false;
+    }
+    return true;
 }
 
 bool CCFTPUpload::ResumeUpload()

@@ -3,22 +3,56 @@
 
 #include "jobs/CCFTPUpload.h"
 
+#include "framework/Application.h"
 #include "framework/FolderItem.h"
 #include "framework/Label.h"
+#include "framework/MessageBox.h"
 #include "framework/ProgressBar.h"
 #include "framework/StandardFolder.h"
 #include "framework/Text.h"
+#include "framework/Timer.h"
 #include "jobs/UploadQueueFile.h"
+#include "shell/QueueFiles.h"
 #include "shell/ServicePaths.h"
+
+#include <algorithm>
 
 namespace {
 
-constexpr const char* kQueueNotWritten = "The upload queue could not be written: ";
 constexpr const char* kLineBreakRefused = "An image whose path holds a line break is not kept in the upload queue.";
 
 bool usable(const std::shared_ptr<framework::Label>& label)
 {
     return label && !label->isGone();
+}
+
+// Whether the start's lines are in the file: a merge that wrote nothing
+// because a folder stands in the file's place, or because the working folder
+// cannot be made, leaves the images unlisted.
+bool merged(const UploadQueueFile::Result& result, bool anyLines)
+{
+    using Status = UploadQueueFile::Result::Status;
+    return result.status == Status::Written || (result.status == Status::Unchanged && !anyLines);
+}
+
+// Why the queue file cannot be written, in words for the user.
+std::string whyNotWritten(const UploadQueueFile::Result& result)
+{
+    using Status = UploadQueueFile::Result::Status;
+    if (!result.reason.empty())
+        return result.reason;
+    if (result.status == Status::NoFolder || result.status == Status::NoDocumentsFolder)
+        return std::string("the folder ") + QueueFiles::folderName + " cannot be made";
+    if (result.status == Status::Unchanged)
+        return "a folder stands in its place";
+    return "the system refused it";
+}
+
+// One message at a time, whichever job's queue write failed.
+bool& queueMessageUp()
+{
+    static bool up = false;
+    return up;
 }
 
 } // namespace
@@ -32,7 +66,7 @@ std::string CCFTPUpload::queueLineFor(const std::string& imagePath) const
     std::int32_t id = collectionId;
     if (buildCollectionFromFolders) {
         id = collectionId;
-    } else if (buildCatsFromFolders) {
+    } else if (buildCatsFromFolders) {  // NOLINT(bugprone-branch-clone): the rules read in order, two alike
         group = Group::Category;
         id = catId;
     } else if (favSelected) {
@@ -102,35 +136,38 @@ void CCFTPUpload::recordImagesInQueue()
         showProgress();
     }
 
-    // The lines go out on the background writer, so that the channels start
-    // at once. A new job's registrations wait until its lines are in the
-    // file, so that a crash never loses an image the service has not
-    // registered; a resumed job's lines are there already.
-    const bool holdsRegistrations = !linesAlreadyQueued;
-    if (holdsRegistrations) {
+    // The lines go out on the background writer first, before anything of
+    // the job reaches the service; the channels ask for their names
+    // meanwhile, but a new job posts no image until its lines are in the
+    // file, so that a crash never leaves an image stored or registered
+    // without its line. A resumed job's lines are there already.
+    const bool holdsPosts = !linesAlreadyQueued;
+    if (holdsPosts) {
         ++mergesUnderWay_;
         doingFileChanges = true;
+        lines_ = lines;
     }
     const std::weak_ptr<CCFTPUpload> weak = self();
-    UploadQueueFile::mergeLater(std::move(lines), [weak, holdsRegistrations](const UploadQueueFile::Result& result) {
+    UploadQueueFile::mergeLater(std::move(lines), [weak, holdsPosts](const UploadQueueFile::Result& result) {
         if (const auto job = weak.lock())
-            job->queueLinesWritten(holdsRegistrations, result);
+            job->queueLinesWritten(holdsPosts, result);
     });
 }
 
-void CCFTPUpload::queueLinesWritten(bool heldRegistrations, const UploadQueueFile::Result& result)
+void CCFTPUpload::queueLinesWritten(bool heldPosts, const UploadQueueFile::Result& result)
 {
-    // The upload goes ahead whatever the outcome; the row says what the
-    // queue could not keep, until the job ends.
-    if (result.status == UploadQueueFile::Result::Status::Failed) {
-        queueProblem_ = kQueueNotWritten + result.message;
-        showProgress();
-    }
-    if (!heldRegistrations)
+    // A resumed job's lines were read from the file, so a failed merge
+    // loses none of them; a removal that fails the same way makes it wait.
+    if (!heldPosts)
         return;
     doingFileChanges = --mergesUnderWay_ > 0;
-    for (auto& channel : channels_)
-        sendWaitingRegistration(channel);
+    if (merged(result, !lines_.empty())) {
+        lines_.clear();
+    } else {
+        mergeOwed_ = true;
+        queueWriteFailed(result);
+    }
+    continueAfterQueue();
 }
 
 void CCFTPUpload::sendWaitingRegistration(UploadChannel& channel)
@@ -141,9 +178,116 @@ void CCFTPUpload::sendWaitingRegistration(UploadChannel& channel)
         waiting();
 }
 
+void CCFTPUpload::continueAfterQueue()
+{
+    if (hasStopped())
+        return;
+    // The flags are read afresh for every channel: what one sends may
+    // change them.
+    for (int k = 0; k < kChannels; ++k) {
+        UploadChannel& channel = channels_[static_cast<std::size_t>(k)];
+        if (channel.postHeld && !postsHeld()) {
+            channel.postHeld = false;
+            storeImage(k, std::string(channel.uniqueName));
+        }
+        sendWaitingRegistration(channel);
+    }
+    if (waitsForQueue())
+        return;
+    if (queueRetry_)
+        queueRetry_->setMode(framework::Timer::ModeOff);
+    if (!queueWaiting_.empty()) {
+        queueWaiting_.clear();
+        queueMessageShown_ = false;
+        showProgress();
+    }
+    if (!started_ || finishing_)
+        return;
+    for (int k = 0; k < kChannels; ++k) {
+        const UploadChannel& channel = channels_[static_cast<std::size_t>(k)];
+        if (channel.stage == UploadChannel::Stage::Idle && channel.imagePosition != channel.position
+            && imageAt(channel.position))
+            takeImage(k);
+    }
+    if (!imagesLeft())
+        completeJob();
+}
+
+void CCFTPUpload::queueWriteFailed(const UploadQueueFile::Result& result)
+{
+    // The job waits: no new image, no post of an image without its line,
+    // no registration that would leave a second registered image listed on
+    // its channel. So, as after a crash, at most one registered image per
+    // channel stays in the file until a retried write takes it out.
+    queueWaiting_ = "Waiting: the upload queue file cannot be written (" + whyNotWritten(result) + ").";
+    showProgress();
+    if (queueRetry_ && queueRetry_->Mode() == framework::Timer::ModeOff)
+        queueRetry_->setMode(framework::Timer::ModeMultiple);
+    if (queueMessageShown_)
+        return;
+    queueMessageShown_ = true;
+    const std::string details = result.message;
+    const std::weak_ptr<CCFTPUpload> weak = self();
+    // Not from inside the writer's answer: the message runs other events
+    // while it is up, among them more of the writer's answers.
+    framework::Application::CallLater([weak, why = whyNotWritten(result), details] {
+        const auto job = weak.lock();
+        if (!job || job->hasStopped() || !job->waitsForQueue() || queueMessageUp())
+            return;
+        queueMessageUp() = true;
+        framework::MessageBox::Show("The upload waits: its queue file cannot be written because " + why
+                                    + ". It goes on by itself as soon as the file can be written again."
+                                    + (details.empty() ? std::string() : "\n\n" + details));
+        queueMessageUp() = false;
+    });
+}
+
+void CCFTPUpload::retryQueueWrites()
+{
+    if (hasStopped() || !waitsForQueue() || retriesUnderWay_ > 0)
+        return;
+    const std::weak_ptr<CCFTPUpload> weak = self();
+    if (mergeOwed_) {
+        ++retriesUnderWay_;
+        UploadQueueFile::mergeLater(lines_, [weak](const UploadQueueFile::Result& result) {
+            const auto job = weak.lock();
+            if (!job)
+                return;
+            --job->retriesUnderWay_;
+            if (merged(result, !job->lines_.empty())) {
+                job->mergeOwed_ = false;
+                job->lines_.clear();
+            }
+            job->continueAfterQueue();
+        });
+    }
+    for (const Unremoved& entry : unremoved_) {
+        ++retriesUnderWay_;
+        UploadQueueFile::removeLater(entry.line, [weak, entry](const UploadQueueFile::Result& result) {
+            const auto job = weak.lock();
+            if (!job)
+                return;
+            --job->retriesUnderWay_;
+            if (result.status == UploadQueueFile::Result::Status::Failed)
+                return;
+            auto& list = job->unremoved_;
+            const auto it = std::find_if(list.begin(), list.end(), [&entry](const Unremoved& u) {
+                return u.channel == entry.channel && u.line == entry.line;
+            });
+            if (it != list.end())
+                list.erase(it);
+            if (entry.channel >= 0 && entry.channel < kChannels)
+                job->channels_[static_cast<std::size_t>(entry.channel)].removalPending = false;
+            job->continueAfterQueue();
+        });
+    }
+}
+
 std::string CCFTPUpload::problems() const
 {
-    std::string out = queueProblem_;
+    std::string out = queueWaiting_;
+    if (!queueProblem_.empty())
+        out += (out.empty() ? "" : " ") + queueProblem_;
     if (unreadable_ > 0) {
         if (!out.empty())
             out += out.ends_with('.') ? " " : ". ";
@@ -234,22 +378,29 @@ void CCFTPUpload::UpdateFile(const std::string& path, std::int32_t)
     updatingFile = true;
     const std::weak_ptr<CCFTPUpload> weak = self();
     const int channelIndex = holder ? static_cast<int>(holder - channels_.data()) : -1;
-    UploadQueueFile::removeLater(queueLineFor(path), [weak, channelIndex](const UploadQueueFile::Result& result) {
+    std::string line = queueLineFor(path);
+    UploadQueueFile::removeLater(line, [weak, channelIndex, line](const UploadQueueFile::Result& result) {
         if (const auto job = weak.lock())
-            job->queueLineRemoved(channelIndex, result);
+            job->queueLineRemoved(channelIndex, line, result);
     });
 }
 
-void CCFTPUpload::queueLineRemoved(int channelIndex, const UploadQueueFile::Result& result)
+void CCFTPUpload::queueLineRemoved(int channelIndex, const std::string& line, const UploadQueueFile::Result& result)
 {
     updatingFile = --removalsUnderWay_ > 0;
     if (result.status == UploadQueueFile::Result::Status::Failed) {
-        queueProblem_ = kQueueNotWritten + result.message;
-        showProgress();
-    }
-    if (channelIndex < 0 || channelIndex >= kChannels)
+        // The image stays listed, and its channel's next registration waits
+        // until a retry takes the line out.
+        unremoved_.push_back({channelIndex, line});
+        queueWriteFailed(result);
         return;
-    UploadChannel& channel = channels_[static_cast<std::size_t>(channelIndex)];
-    channel.removalPending = false;
-    sendWaitingRegistration(channel);
+    }
+    if (channelIndex >= 0 && channelIndex < kChannels) {
+        UploadChannel& channel = channels_[static_cast<std::size_t>(channelIndex)];
+        channel.removalPending = false;
+        sendWaitingRegistration(channel);
+    }
+    if (completionDue_ && removalsUnderWay_ == 0 && !waitsForQueue() && !hasStopped() && !finishing_
+        && usable(LabelStatus_))
+        endJob();
 }

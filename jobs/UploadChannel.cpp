@@ -17,7 +17,8 @@ UploadChannel::Step UploadChannel::next(const Outcome& outcome)
         // Whatever was out may be lost, and asking again is harmless: a name
         // costs nothing, a registration goes under the same name. Only a post
         // still moving bytes is left alone by the outage's restart; its time-out
-        // means no progress for a whole period.
+        // means no progress for a whole period. A channel backing off after a
+        // passing failure goes again as soon as the service is back.
         switch (outcome.stage) {
         case Stage::Idle:
             return outcome.named ? Step::PostAgain : Step::AskNameAgain;
@@ -29,6 +30,9 @@ UploadChannel::Step UploadChannel::next(const Outcome& outcome)
         case Stage::Registering:
             return Step::RegisterAgain;
         case Stage::BackingOff:
+            // The service answers again: the wait after the failure is over.
+            if (outcome.event == Event::Restart)
+                return outcome.named ? Step::PostAgain : Step::AskNameAgain;
             return Step::KeepGoing;
         case Stage::AwaitingPermit:
             // The policy's request got no usable answer: it is asked again.

@@ -41,9 +41,18 @@ class Timer;
 //
 // From Idle a time-out or a restart asks for a name again (AskNameAgain) or,
 // when the image holds one already, posts it again under it (PostAgain); the
-// time-out of a stalled post does the same. A name or a registration still
-// out is asked again; only a post still moving bytes is left to run on by a
-// restart (KeepGoing), the channel's own time-out catching it if it died.
+// time-out of a stalled post does the same, and so does the restart of a
+// channel that is BackingOff (the service answers again: no need to wait out
+// the back-off). A name or a registration still out is asked again; only a
+// post still moving bytes is left to run on by a restart (KeepGoing), the
+// channel's own time-out catching it if it died.
+//
+// Around the stages, the job holds what the queue file does not cover yet:
+// a new job's name may come before its lines are in the file, and its post
+// then waits (postHeld) until they are; a registration waits while the
+// channel's previous line is still being taken out (removalPending). A queue
+// write that failed holds both, and no channel takes a new image, until a
+// retried write succeeds.
 //
 // An image keeps its unique name until the service refuses it: a post that
 // failed goes again under the same object key (the storage then holds one
@@ -158,4 +167,8 @@ struct UploadChannel final {
     // so that a crash leaves at most one registered image per channel listed.
     bool removalPending = false;
     std::function<void()> waitingRegistration;
+    // The image has its name, but its post waits until the job's lines are
+    // in the queue file: nothing goes to storage that a crash could leave
+    // unlisted.
+    bool postHeld = false;
 };

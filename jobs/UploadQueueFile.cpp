@@ -32,14 +32,30 @@ std::vector<std::string_view> linesOf(const std::string& text)
     return lines;
 }
 
+std::string reasonOf(framework::RewriteResult::Cause cause)
+{
+    using Cause = framework::RewriteResult::Cause;
+    switch (cause) {
+    case Cause::DiskFull:
+        return "the disk is full";
+    case Cause::ReadOnly:
+        return "the disk is read-only";
+    case Cause::NoPermission:
+        return "there is no permission to write it";
+    case Cause::Other:
+        break;
+    }
+    return {};
+}
+
 Result resultOf(const framework::RewriteResult& rewrite)
 {
     if (rewrite.ok())
         return {};
     // The file went between the look-up and the rewrite: nothing to change.
     if (rewrite.status == framework::RewriteResult::Status::TargetMissing)
-        return {Result::Status::Unchanged, {}};
-    return {Result::Status::Failed, rewrite.message};
+        return {Result::Status::Unchanged, {}, {}};
+    return {Result::Status::Failed, rewrite.message, reasonOf(rewrite.cause)};
 }
 
 // A whole decimal number with an optional minus sign, and nothing else.
@@ -90,7 +106,7 @@ Place queuePlace(Use use)
     const bool documentsThere = documents && documents->Exists();
     // A merge into a Documents folder that is named but missing fails to make the working folder.
     if (!documents || (!merging && !documentsThere)) {
-        place.notThere = Result{Result::Status::NoDocumentsFolder, {}};
+        place.notThere = Result{Result::Status::NoDocumentsFolder, {}, {}};
         return place;
     }
     const auto dir = QueueFiles::workingFolderIn(documentsThere ? documents : nullptr);
@@ -100,13 +116,13 @@ Place queuePlace(Use use)
         folder = dir->CurrentStatus();
     }
     if (!dir || !folder.exists || !folder.directory) {
-        place.notThere = Result{Result::Status::NoFolder, {}};
+        place.notThere = Result{Result::Status::NoFolder, {}, {}};
         return place;
     }
     const framework::FolderItem file(dir->AbsolutePath() + "/" + QueueFiles::queueName);
     const framework::FolderItem::Status queue = file.CurrentStatus();
     if (queue.exists ? queue.directory || use == Use::EmptyMerge : use == Use::Change) {
-        place.notThere = Result{Result::Status::Unchanged, {}};
+        place.notThere = Result{Result::Status::Unchanged, {}, {}};
         return place;
     }
     place.queuePath = file.AbsolutePath();
@@ -355,9 +371,9 @@ void UploadQueueFile::removeLater(const std::string& gone, std::function<void(co
                 dones = std::move(batch->dones);
             }
             const Result result = resultOf(rewrite);
-            for (const auto& done : dones)
-                if (done)
-                    done(result);
+            for (const auto& each : dones)
+                if (each)
+                    each(result);
         },
         // A removal that a power cut undoes lists a registered image again,
         // for a resume to send once more; it never loses a line. The program's

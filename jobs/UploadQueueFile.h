@@ -52,6 +52,9 @@ public:
         };
         Status status = Status::Written;
         std::string message;
+        // Why, in a few words a user can act on ("the disk is full"); empty
+        // when it worked or the system gave no such reason.
+        std::string reason;
         bool ok() const { return status == Status::Written || status == Status::Unchanged; }
     };
 

@@ -17,6 +17,8 @@
 #include "shell/OpenWindows.h"
 #include "shell/ServicePaths.h"
 
+#include <algorithm>
+
 using framework::bindWeak;
 using framework::Color;
 
@@ -26,6 +28,12 @@ constexpr int kRowHeight = CCFTPUpload::kRowHeight;
 constexpr int kMaxWindowHeight = 321;
 // A probe that makes no progress for a second counts as timed out.
 constexpr int kProbeSilenceMs = 1000;
+// While no connection can be made at all, the probe goes again this soon, so
+// that the upload goes on within about a second of the service's return.
+constexpr int kRefusedProbeMs = 1000;
+// The longest a closing window waits for the answers under way: a request's
+// own time-out, after which that answer cannot come any more.
+constexpr int kFinishingLimitMs = 60000;
 
 void setAutoEnable(const std::shared_ptr<framework::MenuItem>& item, bool value)
 {
@@ -97,6 +105,10 @@ void WindowFTPUpload::CreateControls0()
     probeSilence_->setMode(framework::Timer::ModeOff);
     probeSilence_->setPeriod(kProbeSilenceMs);
     probeSilence_->Action.connect(bindWeak(me, &WindowFTPUpload::probeSilent));
+    probeAgain_ = std::make_shared<framework::Timer>();
+    probeAgain_->setMode(framework::Timer::ModeOff);
+    probeAgain_->setPeriod(kRefusedProbeMs);
+    probeAgain_->Action.connect(bindWeak(me, &WindowFTPUpload::TimerCheckInternetConnection_Action));
     // Its answer is not read: any complete reply shows the service there.
     std::weak_ptr<WindowFTPUpload> weak = me;
     const auto progressed = [weak] {
@@ -108,10 +120,14 @@ void WindowFTPUpload::CreateControls0()
             if (const auto window = weak.lock())
                 window->probeAnswered();
         });
-    // No connection made at all neither marks an outage nor clears one.
+    // No connection at all (refused, reset, a TLS failure) is an outage as
+    // much as silence is: the first answer after it continues the jobs.
     probe_->Error.connect([weak](int) {
-        if (const auto window = weak.lock())
+        if (const auto window = weak.lock()) {
             window->probeSilence_->setMode(framework::Timer::ModeOff);
+            window->connectionBoke = true;
+            window->probeAgain_->setMode(framework::Timer::ModeSingle);
+        }
     });
     probe_->Connected.connect(progressed);
     probe_->ReceiveProgress.connect([progressed](std::int64_t, std::int64_t, const std::string&) { progressed(); });
@@ -165,10 +181,10 @@ void WindowFTPUpload::ScrollBarUploads_Open()
     ScrollBarUploads->setEnabled(false);
 }
 
-bool WindowFTPUpload::ScrollBarUploads_MouseWheel(int, int, int, int deltaY)
+bool WindowFTPUpload::ScrollBarUploads_MouseWheel(int, int, int, int wheelDeltaY)
 {
     if (ScrollBarUploads->Enabled())
-        ScrollBarUploads->setValue(ScrollBarUploads->Value() + deltaY);
+        ScrollBarUploads->setValue(ScrollBarUploads->Value() + wheelDeltaY);
     else
         ScrollBarUploads->setValue(0);
     return false;
@@ -193,10 +209,13 @@ void WindowFTPUpload::Event_Open()
 
 void WindowFTPUpload::Event_Close()
 {
+    finishJobs();
     if (probe_)
         probe_->closeControl();
     if (probeSilence_)
         probeSilence_->closeControl();
+    if (probeAgain_)
+        probeAgain_->closeControl();
     setAutoEnable(FileClearQueue(), true);
     activeFTPUploadWindow = nullptr;
     if (!activeUploadWindow)
@@ -223,12 +242,45 @@ bool WindowFTPUpload::Event_CancelClose(bool)
     const auto keepAlive = self();
     if (dialog.ShowModal() != &dialog.ActionButton)
         return true;
-    // Every job stops with the window; their images stay queued.
+    // Nothing stops yet: on a quit another window may still say no. The
+    // jobs finish when the window closes.
+    return false;
+}
+
+void WindowFTPUpload::finishJobs()
+{
+    // Every job takes no new image; the registrations the service is
+    // answering now are heard and their lines removed, so that no image
+    // registered stays queued for the next resume to send again. The wait
+    // runs other events and ends at the latest when those answers could no
+    // longer come.
+    const auto keepAlive = self();
     const auto jobs = groupCCFTPUpload;
+    bool waiting = false;
+    for (const auto& job : jobs) {
+        if (!job)
+            continue;
+        job->finishUp();
+        waiting = waiting || !job->finishedUp();
+    }
+    if (waiting) {
+        setTitle("Uploads (finishing)");
+        Refresh();
+        bool overdue = false;
+        framework::Timer limit;
+        limit.setPeriod(kFinishingLimitMs);
+        limit.Action.connect([&overdue] { overdue = true; });
+        limit.setMode(framework::Timer::ModeSingle);
+        const auto finished = [&jobs] {
+            return std::all_of(jobs.begin(), jobs.end(), [](const auto& job) { return !job || job->finishedUp(); });
+        };
+        while (!overdue && !finished())
+            framework::Application::RunEventsFor(20);
+    }
+    // Whatever is left goes with the window; its images stay queued.
     for (const auto& job : jobs)
         if (job)
             job->cancelJob();
-    return false;
 }
 
 void WindowFTPUpload::Event_Resized()

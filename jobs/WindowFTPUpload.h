@@ -61,7 +61,7 @@ public:
     // ---- Handlers ----------------------------------------------------------
 
     void UploadProgressCanvas_Paint(framework::Graphics& g, const std::vector<framework::Rect>& areas);
-    bool ScrollBarUploads_MouseWheel(int x, int y, int deltaX, int deltaY);
+    bool ScrollBarUploads_MouseWheel(int x, int y, int deltaX, int wheelDeltaY);
     void ScrollBarUploads_ValueChanged();
     void ScrollBarUploads_Open();
     void TimerCheckInternetConnection_Action();
@@ -88,9 +88,11 @@ private:
     void probeAnswered();
     void probeSilent();
     void restartJobs();
+    void finishJobs();
 
     // The connectivity probe runs beside the interface, never blocking it:
     // a second without progress counts as the time-out.
     std::shared_ptr<framework::HTTPSocket> probe_;
     std::shared_ptr<framework::Timer> probeSilence_;
+    std::shared_ptr<framework::Timer> probeAgain_;
 };

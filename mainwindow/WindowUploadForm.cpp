@@ -158,7 +158,7 @@ void WindowUpload::CreateControls0()
         {"ColumnCount", 2}, {"ColumnWidths", std::string("15,290")},
         {"HasHeading", true}, {"InitialValue", std::string("Type\tFile")}, {"HeadingIndex", -1},
         {"SelectionType", 1}, {"RequiresSelection", false}, {"ColumnsResizable", true},
-        {"ScrollBarVertical", true}, {"ScrollBarHorizontal", false}, {"ScrollBarAutoHide", true},
+        {"ScrollBarVertical", true}, {"ScrollBarHorizontal", false}, {"AutoHideScrollbars", true},
         {"GridLinesHorizontal", 0}, {"GridLinesVertical", 0}, {"DefaultRowHeight", -1},
         {"Border", true}, {"UseFocusRing", false}, {"Hierarchical", false},
         {"EnableDrag", false}, {"EnableDragReorder", false},

@@ -83,6 +83,7 @@ void post(WindowUpload& window, const CheckKind& kind, std::int32_t id)
 std::string idList(const std::vector<std::int32_t>& ids)
 {
     std::vector<std::string> texts;
+    texts.reserve(ids.size());
     for (const std::int32_t id : ids)
         texts.push_back(framework::Str(id));
     return framework::Join(texts, ",");

@@ -307,6 +307,7 @@ void WindowLogin::HTTPSocketLogin_PageReceived(const std::string&, int, const fr
     if (content.empty())
         return;
     const std::string reply = framework::Trim(content);
+    // NOLINTNEXTLINE(bugprone-branch-clone): the replies are told apart in this order, two answered alike
     if (framework::Equals(reply, loginRefused)) {
         loggedIn = false;
         framework::MessageBox::Show(reply);

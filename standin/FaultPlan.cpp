@@ -77,8 +77,8 @@ namespace {
 std::uint64_t pathHash(const std::string& path)
 {
     std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (const unsigned char c : path) {
-        hash ^= c;
+    for (const char c : path) {
+        hash ^= static_cast<unsigned char>(c);
         hash *= 0x100000001b3ull;
     }
     return hash;

@@ -86,6 +86,20 @@ StartResult StandinControl::start(int port)
         server.setReplyDelay(std::chrono::milliseconds(ms));
         res.status = 204;
     });
+    http.Put("/service", [&server](const httplib::Request& req, httplib::Response& res) {
+        if (req.body == "down") {
+            server.stop();
+            res.status = 204;
+        } else if (req.body == "up") {
+            const StartResult started = server.running() ? StartResult{true, {}} : server.start();
+            res.status = started.ok ? 204 : 500;
+            if (!started.ok)
+                res.set_content(started.error + "\n", "text/plain; charset=utf-8");
+        } else {
+            res.status = 400;
+            res.set_content("the body must be down or up\n", "text/plain; charset=utf-8");
+        }
+    });
 
     impl_->port = port == 0 ? http.bind_to_any_port("127.0.0.1") : (http.bind_to_port("127.0.0.1", port) ? port : -1);
     if (impl_->port <= 0)

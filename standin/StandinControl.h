@@ -17,6 +17,9 @@ namespace standin {
 //                        400 with the reason when it does not apply
 //   DELETE /faults       no faults and no reply delay from now on
 //   PUT    /reply-delay  the body is the delay before every reply, in ms
+//   PUT    /service      "down": the service's listeners close, so that
+//                        connections are refused; "up": they listen again
+//                        on the same ports, with everything they held
 class StandinControl final {
 public:
     explicit StandinControl(StandinServer& server);

@@ -26,8 +26,9 @@ std::string StandinCrypto::base64Encode(std::string_view bytes)
     out.reserve((bytes.size() + 2) / 3 * 4);
     std::size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {
-        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8)
-                           | static_cast<unsigned char>(bytes[i + 2]);
+        const auto v = static_cast<unsigned>((static_cast<unsigned char>(bytes[i]) << 16)
+                                             | (static_cast<unsigned char>(bytes[i + 1]) << 8)
+                                             | static_cast<unsigned char>(bytes[i + 2]));
         out += kAlphabet[(v >> 18) & 63];
         out += kAlphabet[(v >> 12) & 63];
         out += kAlphabet[(v >> 6) & 63];
@@ -35,12 +36,12 @@ std::string StandinCrypto::base64Encode(std::string_view bytes)
     }
     const std::size_t rest = bytes.size() - i;
     if (rest == 1) {
-        const unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+        const auto v = static_cast<unsigned>(static_cast<unsigned char>(bytes[i]) << 16);
         out += kAlphabet[(v >> 18) & 63];
         out += kAlphabet[(v >> 12) & 63];
         out += "==";
     } else if (rest == 2) {
-        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+        const auto v = static_cast<unsigned>((static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
         out += kAlphabet[(v >> 18) & 63];
         out += kAlphabet[(v >> 12) & 63];
         out += kAlphabet[(v >> 6) & 63];

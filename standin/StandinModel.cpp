@@ -276,7 +276,7 @@ std::string StandinModel::issueUniqueName()
     std::string name;
     for (int attempt = 0; attempt < 50; ++attempt) {
         const auto random = StandinCrypto::randomBytes(2);
-        const unsigned value = (static_cast<unsigned char>(random[0]) << 8) | static_cast<unsigned char>(random[1]);
+        const auto value = static_cast<unsigned>((static_cast<unsigned char>(random[0]) << 8) | static_cast<unsigned char>(random[1]));
         name = stem + std::to_string(1000 + value % 9000);
         if (!issuedIndex_.count(name))
             break;

@@ -59,7 +59,8 @@ Options:
   --control-port N     also listen on 127.0.0.1:N (0: any free port) for a
                        driver: GET /state (registrations, stored objects,
                        faults met, as JSON), PUT /faults (a fault plan as
-                       above), DELETE /faults, PUT /reply-delay (MS as body)
+                       above), DELETE /faults, PUT /reply-delay (MS as body),
+                       PUT /service ("down": connections refused; "up")
   --env-file FILE      once listening, write the "export" lines below to FILE
   --help               show this text
 

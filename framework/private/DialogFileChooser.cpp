@@ -76,7 +76,7 @@ void DialogFileChooser::accept()
         const QStringList picked = selectedFiles();
         const auto exists = [](const QString& path) { return QFileInfo::exists(path); };
         if (!picked.isEmpty() && std::all_of(picked.begin(), picked.end(), exists)) {
-            QDialog::accept();
+            QDialog::accept();  // NOLINT(bugprone-parent-virtual-call): past QFileDialog's, which would open the folder
             return;
         }
     }

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFontDatabase>
 
+#include <cmath>
+
 namespace framework::detail {
 
 QFont fontFor(const std::string& family, double pixels, bool bold, bool italic, bool underline)
@@ -13,7 +15,7 @@ QFont fontFor(const std::string& family, double pixels, bool bold, bool italic, 
         font.setFamily(name);
     else
         font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixels > 0 ? static_cast<int>(pixels + 0.5) : 12);
+    font.setPixelSize(pixels > 0 ? static_cast<int>(std::lround(pixels)) : 12);
     font.setBold(bold);
     font.setItalic(italic);
     font.setUnderline(underline);

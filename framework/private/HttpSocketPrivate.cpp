@@ -76,7 +76,7 @@ HttpSocketPrivate::~HttpSocketPrivate()
     abandon();
 }
 
-std::string HttpSocketPrivate::postAndWait(HttpRequestBuild build, std::chrono::milliseconds idle,
+std::string HttpSocketPrivate::postAndWait(const HttpRequestBuild& build, std::chrono::milliseconds idle,
                                            std::chrono::milliseconds overall, bool resendOnStaleConnection,
                                            int& errorCode)
 {
@@ -112,7 +112,7 @@ std::string HttpSocketPrivate::postAndWait(HttpRequestBuild build, std::chrono::
     return std::move(ended->second);
 }
 
-void HttpSocketPrivate::start(HttpRequestBuild build, std::string url, std::optional<std::string> downloadPath,
+void HttpSocketPrivate::start(const HttpRequestBuild& build, std::string url, std::optional<std::string> downloadPath,
                               std::chrono::milliseconds timeout, bool resendOnStaleConnection)
 {
     abandon();

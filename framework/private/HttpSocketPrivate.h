@@ -36,12 +36,12 @@ public:
     ~HttpSocketPrivate() override;
 
     // timeout: how long the request may go without progress.
-    void start(HttpRequestBuild build, std::string url, std::optional<std::string> downloadPath,
+    void start(const HttpRequestBuild& build, std::string url, std::optional<std::string> downloadPath,
                std::chrono::milliseconds timeout, bool resendOnStaleConnection);
     // Sends the post and waits for its end on the calling thread: gives up
     // after idle without progress, or once overall has passed (when not 0).
     // Sets errorCode; returns the body.
-    static std::string postAndWait(HttpRequestBuild build, std::chrono::milliseconds idle,
+    static std::string postAndWait(const HttpRequestBuild& build, std::chrono::milliseconds idle,
                                    std::chrono::milliseconds overall, bool resendOnStaleConnection, int& errorCode);
     // Drops the request in flight; none of its events fires afterwards.
     void abandon();

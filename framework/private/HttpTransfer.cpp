@@ -3,6 +3,7 @@
 #include "framework/HTTPSocket.h"
 #include "framework/private/EventLookout.h"
 #include "framework/private/HttpConnection.h"
+#include "framework/private/QueuedCall.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -71,7 +72,7 @@ bool isChunked(const httplib::Response& response)
 }
 
 // Replies up to this long are held back and reported with their end.
-constexpr std::int64_t kShortReply = 16 * 1024;
+constexpr std::int64_t kShortReply = std::int64_t{16} * 1024;
 // Unless they are still coming in this long after their head: a slow reply's
 // progress must reach the interface, whose time-outs count from it.
 constexpr auto kShortReplyHeldAtMost = std::chrono::milliseconds(50);
@@ -103,7 +104,7 @@ HttpTransfer::~HttpTransfer()
         ::close(job_.downloadFd);
 }
 
-std::shared_ptr<HttpTransfer> HttpTransfer::start(QObject* receiver, std::shared_ptr<HttpConnection> connection,
+std::shared_ptr<HttpTransfer> HttpTransfer::start(QObject* receiver, const std::shared_ptr<HttpConnection>& connection,
                                                   HttpTransferJob job, Events events)
 {
     auto transfer = std::make_shared<HttpTransfer>(connection, std::move(job), std::move(events));
@@ -153,13 +154,10 @@ void HttpTransfer::post(std::function<void(HttpTransfer&)> action)
     std::lock_guard lock(mutex_);
     if (!receiver_)
         return;
-    QMetaObject::invokeMethod(
-        receiver_,
-        [self = shared_from_this(), action = std::move(action)] {
-            if (!self->cancelledHere_)
-                action(*self);
-        },
-        Qt::QueuedConnection);
+    postQueuedCall(receiver_, [self = shared_from_this(), action = std::move(action)] {
+        if (!self->cancelledHere_)
+            action(*self);
+    });
     EventLookout::posted();
 }
 
@@ -396,13 +394,13 @@ void HttpTransfer::noteSent(std::int64_t sent)
         lastSentPost_ = now;
     }
     post([](HttpTransfer& t) {
-        std::int64_t sent = 0;
+        std::int64_t soFar = 0;
         {
             std::lock_guard lock(t.mutex_);
-            sent = t.sentSoFar_;
+            soFar = t.sentSoFar_;
             t.sentPosted_ = false;
         }
-        t.events_.sent(sent, static_cast<std::int64_t>(t.job_.body.size()));
+        t.events_.sent(soFar, static_cast<std::int64_t>(t.job_.body.size()));
     });
 }
 

@@ -66,7 +66,7 @@ public:
     // Starts the request. The events run on the receiver's thread, never
     // inside this call. Without a receiver no event runs: the caller waits
     // with waitUntil.
-    static std::shared_ptr<HttpTransfer> start(QObject* receiver, std::shared_ptr<HttpConnection> connection,
+    static std::shared_ptr<HttpTransfer> start(QObject* receiver, const std::shared_ptr<HttpConnection>& connection,
                                                HttpTransferJob job, Events events);
 
     // For a transfer without a receiver: waits until the request has ended

@@ -46,9 +46,9 @@ std::vector<std::string> ListboxView::droppedPaths(const QMimeData* data)
     return paths;
 }
 
-bool ListboxView::accepts(const QMimeData* data) const
+bool ListboxView::accepts(const QMimeData* mime) const
 {
-    return owner_ && !owner_->acceptedPaths(droppedPaths(data)).empty();
+    return owner_ && !owner_->acceptedPaths(droppedPaths(mime)).empty();
 }
 
 bool ListboxView::event(QEvent* event)

@@ -35,7 +35,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    bool accepts(const QMimeData* data) const;
+    bool accepts(const QMimeData* mime) const;
 
     Listbox* owner_;
 };

@@ -70,7 +70,7 @@ int keepIfRegular(int fd)
     struct stat info {};
     int code = 0;
     if (::fstat(fd, &info) != 0)
-        code = errno;
+        code = errno;  // NOLINT(bugprone-branch-clone): each failing call leaves its own reason in errno
     else if (S_ISDIR(info.st_mode))
         code = EISDIR;
     else if (!S_ISREG(info.st_mode))

@@ -9,7 +9,15 @@
 // from inside the event loop, as the platform does when its display
 // connection breaks; prints "exiting" first.
 // MODE "quit": the same up to Upload, then quits the program as the menu
-// does while the job's requests are still under way; prints "quitting".
+// does while the job's requests are still under way, answering Yes to the
+// uploads window's question; prints "quitting".
+// MODE "quit-no": the same up to Upload, then chooses File > Quit and answers
+// No; prints "asked with every window open" when no window had closed before
+// the question, and "still open" when none has after it; then waits for the
+// job's end, prints "completed" and quits.
+// MODE "quit-yes": the same up to Upload, then waits until a registration is
+// on its way and the service has had a moment to take it, chooses File > Quit
+// and answers Yes; prints "quitting".
 // Always the demo account's event 1101 and collection 1201.
 
 #include "framework/Application.h"
@@ -20,6 +28,8 @@
 #include "framework/DialogResponder.h"
 #include "framework/Launcher.h"
 #include "framework/Listbox.h"
+#include "framework/MessageDialogButton.h"
+#include "framework/MenuItem.h"
 #include "framework/PopupMenu.h"
 #include "framework/Runtime.h"
 #include "framework/Seams.h"
@@ -28,6 +38,7 @@
 #include "jobs/CCFTPUpload.h"
 #include "jobs/WindowFTPUpload.h"
 #include "mainwindow/WindowUpload.h"
+#include "shell/MenuBar1.h"
 #include "shell/OpenWindows.h"
 #include "shell/ProgramMain.h"
 #include "shell/WindowLogin.h"
@@ -118,7 +129,42 @@ void drive(const std::string& mode, int pauseMs, const std::vector<std::string>&
     if (mode == "quit") {
         std::printf("quitting\n");
         std::fflush(stdout);
+        framework::DialogResponder::instance().queue(
+            framework::DialogAnswer::press(framework::MessageDialogButtonRole::Action));
         framework::Application::Quit();
+        return;
+    }
+    const auto chooseQuit = [] { MenuBar1::ImplicitInstance()->findItem("FileQuit")->trigger(); };
+    if (mode == "quit-no") {
+        auto& responder = framework::DialogResponder::instance();
+        responder.queue(framework::DialogAnswer::press(framework::MessageDialogButtonRole::Alternate));
+        responder.setAnswerObserver([](const framework::DialogRecord&, const framework::DialogAnswer&) {
+            if (activeUploadWindow && activeFTPUploadWindow)
+                std::printf("asked with every window open\n");
+        });
+        chooseQuit();
+        responder.setAnswerObserver({});
+        if (activeUploadWindow && activeFTPUploadWindow && activeUploadWindow->isOpen()
+            && activeFTPUploadWindow->isOpen() && !framework::Application::isQuitting())
+            std::printf("still open\n");
+        std::fflush(stdout);
+    }
+    if (mode == "quit-yes") {
+        const auto job = activeFTPUploadWindow->groupCCFTPUpload.front();
+        waitFor(
+            [&] {
+                for (int k = 0; k < CCFTPUpload::kChannels; ++k)
+                    if (job->channel(k).stage == UploadChannel::Stage::Registering)
+                        return true;
+                return job->jobFinished;
+            },
+            "a registration on its way");
+        pause(60);
+        std::printf("quitting\n");
+        std::fflush(stdout);
+        framework::DialogResponder::instance().queue(
+            framework::DialogAnswer::press(framework::MessageDialogButtonRole::Action));
+        chooseQuit();
         return;
     }
     const auto job = activeFTPUploadWindow->groupCCFTPUpload.front();
@@ -135,7 +181,9 @@ void drive(const std::string& mode, int pauseMs, const std::vector<std::string>&
 int main(int argc, char** argv)
 {
     if (argc < 7) {
-        std::fprintf(stderr, "usage: %s upload|exit|quit HOME RESOURCES TIME_SCALE PAUSE_MS IMAGE...\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s upload|exit|quit|quit-no|quit-yes HOME RESOURCES TIME_SCALE PAUSE_MS IMAGE...\n",
+                     argv[0]);
         return 2;
     }
     const std::string mode = argv[1];

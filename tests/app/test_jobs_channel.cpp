@@ -108,7 +108,9 @@ const Case kCases[] = {
     {"restart, a post moving bytes", Stage::Storing, Event::Restart, 0, "", 0, Step::KeepGoing},
     {"restart, stored", Stage::Stored, Event::Restart, 0, "", 0, Step::RegisterAgain},
     {"restart, registration out", Stage::Registering, Event::Restart, 0, "", 0, Step::RegisterAgain},
-    {"restart, backing off", Stage::BackingOff, Event::Restart, 0, "", 0, Step::KeepGoing},
+    // The service is back: a channel backing off goes at once.
+    {"restart, backing off, named", Stage::BackingOff, Event::Restart, 0, "", 0, Step::PostAgain, true},
+    {"restart, backing off, no name", Stage::BackingOff, Event::Restart, 0, "", 0, Step::AskNameAgain},
 
     // An image that cannot be opened is left queued, whatever the stage.
     {"unreadable at the start", Stage::Idle, Event::ImageUnreadable, 0, "", 0, Step::SkipImage},

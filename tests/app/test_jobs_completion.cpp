@@ -14,6 +14,7 @@
 #include "support/DialogExpectations.h"
 #include "support/JobsFixture.h"
 #include "support/Pump.h"
+#include "support/WriterHold.h"
 
 #include <gtest/gtest.h>
 
@@ -121,4 +122,24 @@ TEST_F(JobsCompletion, ClosingTheUploadsWindowDuringTheFinalWaitLeavesTheJobUnfi
     // Its end did not start the job waiting behind it.
     EXPECT_FALSE(waiting->isInitialized);
     EXPECT_TRUE(waiting->LabelStatus()->isGone());
+}
+
+// A job reads "Upload Completed" only once the line of its last registered
+// image is out of the queue file, however long the disk takes with it.
+TEST_F(JobsCompletion, AJobIsCompleteOnlyOnceItsLastLineIsOutOfTheQueue)
+{
+    const auto job = startJob(images(1));
+    ASSERT_TRUE(linesWritten(*job));
+    // The removal waits behind a rewrite that the disk is slow with.
+    testsupport::WriterHold hold(workingFolder());
+    ASSERT_TRUE(pumpUntil([&] { return server().model().registrations().size() == 1; }));
+    // Twice the job's final wait.
+    testsupport::pumpFor(std::chrono::milliseconds(500));
+    ASSERT_TRUE(hold.holding());
+    EXPECT_FALSE(job->jobFinished) << "complete while its registered image was still queued";
+    EXPECT_EQ(readFile(queuePath()).empty(), false);
+    hold.release();
+    ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }));
+    EXPECT_EQ(readFile(queuePath()), "");
+    EXPECT_TRUE(completed(*job));
 }

@@ -7,6 +7,8 @@
 #include "jobs/CCFTPUpload.h"
 #include "jobs/UploadQueueFile.h"
 #include "jobs/WindowFTPUpload.h"
+#include "standin/RequestLog.h"
+#include "support/DialogExpectations.h"
 #include "support/JobsFixture.h"
 #include "support/Pump.h"
 #include "support/WriterHold.h"
@@ -23,6 +25,8 @@
 using testsupport::JobsFixture;
 
 namespace {
+
+constexpr const char* kStorage = "/";
 
 int modeOf(const std::filesystem::path& path)
 {
@@ -85,6 +89,7 @@ TEST(JobsQueueLine, ParsesWhatItWritesAndRefusesOtherText)
 class JobsQueue : public JobsFixture {
 public:
     static constexpr const char* kOldLine = "event_id=9<sp>cat_id=3<sp>imagePath=/old/a.jpg\n";
+    static constexpr const char* kOldLineText = "event_id=9<sp>cat_id=3<sp>imagePath=/old/a.jpg";
 
     // A queue of one line whose every rewrite fails: a folder stands where
     // the temporary file must go.
@@ -287,60 +292,161 @@ TEST_F(JobsQueue, RemovalNeverMakesTheFolderOrTheFile)
     EXPECT_FALSE(std::filesystem::exists(queuePath()));
 }
 
-TEST_F(JobsQueue, AFailedRewriteKeepsTheOldLinesAndSaysSoOnTheRow)
+// A start whose lines cannot go into the queue file posts nothing: the job
+// waits, says why in a message and on its row, tries again by itself, and
+// goes on as soon as a write succeeds.
+TEST_F(JobsQueue, AStartWhoseLinesCannotBeWrittenPostsNothingUntilAWriteSucceeds)
 {
-    queueThatCannotBeRewritten();
+    struct Case {
+        const char* what;
+        // Makes every write of the start's lines fail, and the reason the row gives.
+        std::function<void()> spoil;
+        std::function<void()> mend;
+        const char* reason;
+        std::vector<std::string> linesAtEnd;  // besides the job's, none of which stays
+    };
+    const auto twin = workingFolder() / "incompleteUploads_temp.txt";
+    const Case cases[] = {
+        {"a folder where the temporary file goes", [this] { queueThatCannotBeRewritten(); },
+         [twin] { std::filesystem::remove(twin); }, "the system refused it", {kOldLineText}},
+        {"a folder where the queue file goes", [this] { std::filesystem::create_directories(queuePath()); },
+         [this] { std::filesystem::remove(queuePath()); }, "a folder stands in its place", {}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(workingFolder());
+        c.spoil();
+        const auto before = queueLines();
+        const auto names = requests(standin::paths::kGetUniqueFileName);
+        const auto registered = server().model().registrations().size();
+        testsupport::DialogExpectations::answer(framework::DialogAnswer::ok());
+        std::vector<std::shared_ptr<framework::FolderItem>> files;
+        for (int i = 0; i < 4; ++i)
+            files.push_back(image("w" + std::to_string(n) + "_" + std::to_string(i) + ".jpg", 1000, i));
+        ++n;
+        const auto job = startJob(files);
+        ASSERT_TRUE(job);
+        EXPECT_TRUE(job->isInitialized);
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return job->waitsForQueue(); }));
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return testsupport::DialogExpectations::shown().size() == 1; }));
+        const std::string message = testsupport::DialogExpectations::shownMessages().back();
+        EXPECT_TRUE(message.starts_with(std::string("The upload waits: its queue file cannot be written because ")
+                                        + c.reason
+                                        + ". It goes on by itself as soon as the file can be written again."))
+            << message;
+        EXPECT_EQ(job->LabelStatus()->Text(),
+                  std::string("Waiting: the upload queue file cannot be written (") + c.reason + ").");
+        // Retries come and go, and nothing reaches the storage meanwhile.
+        testsupport::pumpFor(std::chrono::milliseconds(800));
+        EXPECT_TRUE(job->waitsForQueue());
+        EXPECT_EQ(requests(kStorage), static_cast<std::size_t>(0)) << "an image was posted without its line";
+        EXPECT_EQ(server().model().registrations().size(), registered);
+        EXPECT_LE(requests(standin::paths::kGetUniqueFileName), names + files.size());
+        EXPECT_EQ(queueLines(), before);
 
-    const auto job = startJob(images(2));
-    ASSERT_TRUE(job);
-    // The images go up all the same, from the start.
-    EXPECT_TRUE(job->isInitialized);
-    EXPECT_EQ(job->channel(0).stage, UploadChannel::Stage::AwaitingName);
-    ASSERT_TRUE(linesWritten(*job));
-    EXPECT_EQ(readFile(queuePath()), kOldLine);
-    EXPECT_TRUE(job->LabelStatus()->Text().starts_with("The upload queue could not be written: "))
-        << job->LabelStatus()->Text();
-
-    // The failure stays on the row beside the progress, and the end says so.
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return job->counter3 >= 1 || job->jobFinished; }));
-    if (!job->jobFinished) {
-        const std::string text = job->LabelStatus()->Text();
-        EXPECT_TRUE(text.starts_with("Uploaded ") && text.find(" of 2. The upload queue could not be written: ") != std::string::npos)
-            << text;
+        c.mend();
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return job->jobFinished; }));
+        EXPECT_EQ(job->LabelStatus()->Text(), "Upload Completed");
+        EXPECT_EQ(server().model().registrations().size(), registered + files.size());
+        EXPECT_EQ(queueLines(), c.linesAtEnd);
+        EXPECT_EQ(testsupport::DialogExpectations::shown().size(), 1u) << "one message for the whole wait";
+        testsupport::DialogExpectations::clearShown();
+        server().requestLog().clear();
     }
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return job->jobFinished; }));
-    EXPECT_TRUE(
-        job->LabelStatus()->Text().starts_with("Upload did not complete cleanly. The upload queue could not be written: "))
-        << job->LabelStatus()->Text();
 }
 
-// A resumed job's lines are written on the background writer: it starts at
-// once, and a failed rewrite reaches its row when the writer reports it.
-TEST_F(JobsQueue, AResumedJobsFailedRewriteReachesTheRowLater)
+// A registered image whose line cannot be taken out stays listed, and its
+// channel's next registration waits, as after a crash: no channel takes a new
+// image and at most one registered image per channel stays in the file,
+// until a retried write takes them out; then the upload goes on by itself.
+TEST_F(JobsQueue, ARemovalThatCannotBeWrittenStopsNewImagesUntilARetrySucceeds)
 {
-    queueThatCannotBeRewritten();
+    struct Case {
+        const char* what;
+        bool resumed;  // the job's lines are in the file already, and every write fails from the start
+    };
+    const Case cases[] = {{"a new job, the disk failing after its first registration", false},
+                          {"a resumed job", true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(workingFolder());
+        std::filesystem::create_directories(workingFolder());
+        server().requestLog().clear();
+        // Each reply a little late, so that the channels are under way when the disk fails.
+        server().setReplyDelay(std::chrono::milliseconds(15));
+        std::vector<std::shared_ptr<framework::FolderItem>> files;
+        for (int i = 0; i < 12; ++i)
+            files.push_back(image("r" + std::to_string(n) + "_" + std::to_string(i) + ".jpg", 1000, i));
+        ++n;
+        testsupport::DialogExpectations::answer(framework::DialogAnswer::ok());
+        const auto twin = workingFolder() / "incompleteUploads_temp.txt";
+        auto job = listJob(files);
+        ASSERT_TRUE(job);
+        if (c.resumed) {
+            std::string text;
+            for (const auto& file : files)
+                text += job->queueLineFor(file->AbsolutePath()) + "\n";
+            writeFile(queuePath(), text);
+            std::filesystem::create_directories(twin);
+            job->linesAlreadyQueued = true;
+            job->initialize();
+        } else {
+            job->initialize();
+            ASSERT_TRUE(testsupport::pumpUntil([&] { return job->counter3 >= 1; }));
+            std::filesystem::create_directories(twin);
+        }
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return job->waitsForQueue(); }));
+        const std::string prefix = "r" + std::to_string(n - 1) + "_";
+        const auto registeredNow = [&] {
+            std::vector<std::string> names;
+            for (const auto& r : server().model().registrations())
+                if (r.fileName.starts_with(prefix))
+                    names.push_back(r.fileName);
+            return names;
+        };
+        // What was under way when the write failed ends; then nothing more goes.
+        ASSERT_TRUE(testsupport::pumpUntil([&] {
+            for (int k = 0; k < CCFTPUpload::kChannels; ++k) {
+                const auto stage = job->channel(k).stage;
+                if (stage == UploadChannel::Stage::AwaitingName || stage == UploadChannel::Stage::Storing
+                    || stage == UploadChannel::Stage::Registering)
+                    return false;
+            }
+            return true;
+        }));
+        const auto names = requests(standin::paths::kGetUniqueFileName);
+        const auto registrations = registeredNow();
+        testsupport::pumpFor(std::chrono::milliseconds(600));
+        EXPECT_EQ(requests(standin::paths::kGetUniqueFileName), names) << "a new image was taken";
+        EXPECT_EQ(registeredNow().size(), registrations.size());
+        EXPECT_LT(registrations.size(), files.size());
+        std::size_t listedAndRegistered = 0;
+        const auto lines = queueLines();
+        for (const auto& file : files) {
+            const bool listed =
+                std::find(lines.begin(), lines.end(), job->queueLineFor(file->AbsolutePath())) != lines.end();
+            const bool registered =
+                std::find(registrations.begin(), registrations.end(), file->Name()) != registrations.end();
+            EXPECT_TRUE(listed || registered) << file->Name() << " is neither registered nor listed";
+            listedAndRegistered += listed && registered ? 1 : 0;
+        }
+        EXPECT_LE(listedAndRegistered, static_cast<std::size_t>(CCFTPUpload::kChannels));
+        EXPECT_TRUE(job->LabelStatus()->Text().find("Waiting: the upload queue file cannot be written (")
+                    != std::string::npos)
+            << job->LabelStatus()->Text();
 
-    const auto job = listJob(images(2));
-    ASSERT_TRUE(job);
-    job->linesAlreadyQueued = true;
-    job->initialize();
-    EXPECT_TRUE(job->isInitialized);
-    EXPECT_EQ(job->channel(0).stage, UploadChannel::Stage::AwaitingName);
-
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return job->jobFinished; }));
-    EXPECT_TRUE(
-        job->LabelStatus()->Text().starts_with("Upload did not complete cleanly. The upload queue could not be written: "))
-        << job->LabelStatus()->Text();
-    EXPECT_EQ(readFile(queuePath()), kOldLine);
-}
-
-TEST_F(JobsQueue, AFolderInTheQueuesPlaceIsLeftAloneAndTheJobStarts)
-{
-    std::filesystem::create_directories(queuePath());
-    const auto job = startJob(images(1));
-    ASSERT_TRUE(job);
-    EXPECT_TRUE(std::filesystem::is_directory(queuePath()));
-    EXPECT_TRUE(job->isInitialized);
+        std::filesystem::remove(twin);
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return job->jobFinished; }));
+        EXPECT_EQ(job->LabelStatus()->Text(), "Upload Completed");
+        EXPECT_EQ(registeredNow().size(), files.size()) << "every image once";
+        EXPECT_EQ(requests(kStorage), files.size());
+        EXPECT_TRUE(queueLines().empty());
+        EXPECT_EQ(testsupport::DialogExpectations::shown().size(), 1u);
+        testsupport::DialogExpectations::clearShown();
+        job->cancelJob();
+    }
 }
 
 // A queue that is a link, or a file another user put there, names images the
@@ -386,12 +492,21 @@ TEST_F(JobsQueue, WithoutADocumentsFolderTheJobDoesNotStart)
     testsupport::pumpFor(std::chrono::milliseconds(50));
     EXPECT_EQ(requests(standin::paths::kGetUniqueFileName), 0u);
 
-    // A Documents folder that is named but missing only costs the queue lines.
-    framework::Seams::instance().documentsFolder = (documents() / "missing").string();
+    // Without a working folder no queue keeps the images either: with a file
+    // in its place, the job posts nothing until its lines can be written.
+    framework::Seams::instance().documentsFolder = documents().string();
+    writeFile(workingFolder(), "");
+    testsupport::DialogExpectations::answer(framework::DialogAnswer::ok());
     job->initialize();
     EXPECT_TRUE(job->isInitialized);
-    EXPECT_FALSE(std::filesystem::exists(documents() / "missing"));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return job->waitsForQueue(); }));
+    EXPECT_EQ(job->LabelStatus()->Text(),
+              "Waiting: the upload queue file cannot be written (the folder VNMPlinthwayUploads cannot be made).");
+    testsupport::pumpFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(requests(kStorage), 0u);
+    std::filesystem::remove(workingFolder());
     ASSERT_TRUE(testsupport::pumpUntil([&] { return job->jobFinished; }));
+    EXPECT_EQ(server().model().registrations().size(), 2u);
 }
 
 TEST_F(JobsQueue, APathWithALineBreakIsNotWrittenAsALine)

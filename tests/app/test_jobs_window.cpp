@@ -783,6 +783,70 @@ TEST_F(JobsWindow, AProbeWhoseReplyTricklesInMarksNoOutageASilentOneDoes)
     }
 }
 
+// A probe that cannot connect at all shows an outage as surely as a silent
+// one, and the first answer after it continues every channel at once: one
+// backing off after a failed post does not wait out its minute.
+TEST_F(JobsWindow, AProbeThatCannotConnectMarksAnOutageAndTheFirstAnswerContinuesAtOnce)
+{
+    // The check every second; the channels' time-outs and back-offs are
+    // switched off, so that only the restart can take the image up again.
+    framework::Seams::instance().timeScale = 0.1;
+    const auto window = this->window(true);
+    server().injectFault(kStorage, standin::Fault::withStatus(503), 1);
+    const auto job = startJob(images(2));
+    for (int k = 0; k < 2; ++k) {
+        job->channel(k).timeoutCheck->setEnabled(false);
+        job->channel(k).backOff->setEnabled(false);
+    }
+    const auto backingOff = [&] {
+        return job->channel(0).stage == UploadChannel::Stage::BackingOff
+               || job->channel(1).stage == UploadChannel::Stage::BackingOff;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return job->counter3 == 1 && backingOff(); }));
+
+    // Connections are refused while the service is down.
+    server().stop();
+    ASSERT_TRUE(pumpUntil([&] { return window->connectionBoke; })) << "a refused probe marked no outage";
+    ASSERT_TRUE(backingOff());
+    ASSERT_TRUE(server().start().ok);
+    // Only the restart can have taken the image up again.
+    ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; })) << "the channel backing off waited on";
+    EXPECT_EQ(server().model().registrations().size(), 2u);
+    EXPECT_EQ(server().objects().list().size(), 2u);
+    EXPECT_EQ(requests(kStorage), 3u);
+    EXPECT_TRUE(queueLines().empty());
+}
+
+// A request that gives up without an answer is no progress of its channel:
+// a lost registration reply is asked again one time-out after the storage's
+// answer, not one time-out after the request gave up.
+TEST_F(JobsWindow, ARequestThatGaveUpIsNoProgressOfItsChannel)
+{
+    // Time-outs of 1.2 s; the registration's own request gives up after 0.6 s.
+    framework::Seams::instance().timeScale = 0.01;
+    server().injectFault(std::string(standin::paths::kNewUpload),
+                         standin::Fault::noAnswer(std::chrono::milliseconds(5000)), 1);
+    const auto job = startJob(images(1));
+    ASSERT_TRUE(pumpUntil([&] { return job->channel(0).stage == UploadChannel::Stage::Registering; }));
+    const auto attempt = job->channel(0).attempt;
+    // Half-way between the channel's time-out and that time-out counted
+    // again from the request's end, on the program's own clock.
+    std::uint64_t attemptThen = 0;
+    bool looked = false;
+    framework::Timer between;
+    between.setPeriod(150000);
+    between.Action.connect([&] {
+        attemptThen = job->channel(0).attempt;
+        looked = true;
+    });
+    between.setMode(framework::Timer::ModeSingle);
+    ASSERT_TRUE(pumpUntil([&] { return looked; }));
+    EXPECT_GT(attemptThen, attempt) << "the registration was not asked again within its channel's time-out";
+    ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }));
+    EXPECT_EQ(server().model().registrations().size(), 1u);
+    EXPECT_EQ(requests(kStorage), 1u);
+}
+
 TEST_F(JobsWindow, TheRestartAfterAnOutageContinuesEachChannelFromItsStage)
 {
     framework::Seams::instance().timeScale = 0.01;

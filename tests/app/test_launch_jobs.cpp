@@ -49,8 +49,8 @@ protected:
     bool registered(std::size_t count) { return service().model().registrations().size() >= count; }
 
     // Launches five images while the test holds the queue's writer, until
-    // each channel has stored its first image; its registration waits, and
-    // the queue file holds none of the job's lines.
+    // each channel has the unique name of its first image; its post waits,
+    // and the queue file holds none of the job's lines.
     std::vector<std::string> launchWhileTheWriterIsHeld(const std::string& prefix = "held")
     {
         chooseEvent("A & B");
@@ -59,12 +59,15 @@ protected:
         for (int i = 0; i < 5; ++i)
             images.push_back(makeFile(prefix + std::to_string(i) + ".jpg", 2000));
         const std::size_t stored = service().objects().count();
+        const std::size_t names = requestCount(standin::paths::kGetUniqueFileName);
         const std::vector<std::string> queued = queueLines();
         EXPECT_TRUE(drop(images));
         pressUpload();
-        EXPECT_TRUE(waitFor([&] { return service().objects().count() == stored + 3; }, kUploadDeadline));
+        EXPECT_TRUE(waitFor([&] { return requestCount(standin::paths::kGetUniqueFileName) == names + 3; },
+                            kUploadDeadline));
         waitFor([] { return false; }, std::chrono::milliseconds(300));
-        EXPECT_EQ(service().objects().count(), stored + 3);
+        EXPECT_EQ(requestCount(standin::paths::kGetUniqueFileName), names + 3);
+        EXPECT_EQ(service().objects().count(), stored);
         EXPECT_EQ(requestCount(standin::paths::kNewUpload), 0u);
         EXPECT_EQ(queueLines(), queued);
         return images;
@@ -293,9 +296,9 @@ TEST_F(Launch, AJobStartedAndUnderWayWhileItsRowIsLaidOutIsNotStartedAgain)
 }
 
 // A new job's channels start while its lines are still on their way to the
-// queue file, and none of its registrations reaches the service before they
-// are in it: a crash meanwhile leaves no image registered and unqueued.
-TEST_F(Launch, TheChannelsStartAtOnceAndRegisterNothingBeforeTheJobsLinesAreQueued)
+// queue file, and none of its images reaches the storage before they are in
+// it: a crash meanwhile leaves no image stored or registered and unqueued.
+TEST_F(Launch, TheChannelsStartAtOnceAndPostNothingBeforeTheJobsLinesAreQueued)
 {
     std::filesystem::create_directories(queueFile().parent_path());
     testsupport::WriterHold hold(queueFile().parent_path(), std::chrono::seconds(10));
@@ -311,10 +314,10 @@ TEST_F(Launch, TheChannelsStartAtOnceAndRegisterNothingBeforeTheJobsLinesAreQueu
     EXPECT_TRUE(queueLines().empty());
 }
 
-// Whatever abandons a channel's requests drops the registration that waits
-// for the job's lines: a cancel sends none and leaves every image queued; a
-// restart asks for each image's once more, and each goes out once.
-TEST_F(Launch, ACancelOrARestartDropsTheRegistrationsThatWaitForTheJobsLines)
+// Whatever abandons a channel's requests drops the post that waits for the
+// job's lines: a cancel sends none and leaves every image queued; a restart
+// asks for each image's once more, and each goes out once.
+TEST_F(Launch, ACancelOrARestartDropsThePostsThatWaitForTheJobsLines)
 {
     std::filesystem::create_directories(queueFile().parent_path());
     {
@@ -327,6 +330,7 @@ TEST_F(Launch, ACancelOrARestartDropsTheRegistrationsThatWaitForTheJobsLines)
         EXPECT_TRUE(job->isCancelled());
         hold.release();
         waitFor([] { return false; }, std::chrono::milliseconds(300));
+        EXPECT_EQ(requestCount(standin::paths::kStorage), 0u);
         EXPECT_EQ(requestCount(standin::paths::kNewUpload), 0u);
         EXPECT_EQ(queueLines().size(), images.size());
     }
@@ -342,6 +346,7 @@ TEST_F(Launch, ACancelOrARestartDropsTheRegistrationsThatWaitForTheJobsLines)
         hold.release();
         ASSERT_TRUE(waitFor([&] { return registered(images.size()) && job->jobFinished; }, kUploadDeadline));
         waitFor([] { return false; }, std::chrono::milliseconds(300));
+        EXPECT_EQ(requestCount(standin::paths::kStorage), images.size());
         EXPECT_EQ(requestCount(standin::paths::kNewUpload), images.size());
         EXPECT_EQ(queueLines().size(), queuedBefore);
     }

@@ -7,11 +7,14 @@
 #include "support/ShellFixture.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -166,9 +169,61 @@ protected:
 
     std::filesystem::path queueFile() const { return workingFolder() / "incompleteUploads.txt"; }
 
+    // The stand-in again, with its control listener and a fault plan
+    // (standin --help), and the settings that point the program at it.
+    void restartStandin(const std::string& faultPlan)
+    {
+        standin_->signal(SIGTERM);
+        standin_->wait(std::chrono::seconds(10));
+        const auto envFile = home() / "standin-again.env";
+        const auto plan = home() / "fault-plan.json";
+        std::ofstream(plan) << faultPlan;
+        standin_ = std::make_unique<Child>(
+            std::vector<std::string>{(binaryDir() / "bin" / "plinthway-standin").string(), "--seed",
+                                     (sourceDir() / "standin" / "demo" / "seed.json").string(), "--keep-alive", "1",
+                                     "--data", (home() / "service-again").string(), "--env-file", envFile.string(),
+                                     "--control-port", "0", "--fault-plan", plan.string()},
+            home() / "standin-again.log");
+        const auto end = Clock::now() + std::chrono::seconds(30);
+        while (!std::filesystem::exists(envFile) && Clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(std::filesystem::exists(envFile)) << readFile(home() / "standin-again.log");
+        environment_.clear();
+        std::istringstream lines(readFile(envFile));
+        for (std::string line; std::getline(lines, line);) {
+            const auto equals = line.find('=');
+            if (line.rfind("export ", 0) != 0 || equals == std::string::npos)
+                continue;
+            std::string value = line.substr(equals + 1);
+            if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
+                value = value.substr(1, value.size() - 2);
+            environment_.emplace_back(line.substr(7, equals - 7), value);
+            if (environment_.back().first == "PLINTHWAY_STANDIN_CONTROL_URL")
+                controlUrl_ = value;
+        }
+        ASSERT_FALSE(controlUrl_.empty());
+    }
+
+    // The file names the stand-in registered, as its control listener tells.
+    std::vector<std::string> registeredNames() const
+    {
+        httplib::Client client(controlUrl_);
+        const auto reply = client.Get("/state");
+        std::vector<std::string> names;
+        if (!reply || reply->status != 200)
+            return names;
+        const auto state = nlohmann::json::parse(reply->body, nullptr, false);
+        if (state.is_discarded())
+            return names;
+        for (const auto& registration : state.value("registrations", nlohmann::json::array()))
+            names.push_back(registration.value("fileName", std::string()));
+        return names;
+    }
+
     std::unique_ptr<Child> standin_;
     std::vector<std::pair<std::string, std::string>> environment_;
     std::vector<std::string> images_;
+    std::string controlUrl_;
 };
 
 } // namespace
@@ -211,5 +266,46 @@ TEST_F(ShellAlive, QuickStartUploadQuitCyclesNeverFailAtExit)
         ASSERT_TRUE(WIFEXITED(*run.status) && WEXITSTATUS(*run.status) == 0)
             << "run " << i << ": " << describe(*run.status) << "\n" << run.output;
         ASSERT_EQ(run.output.find("ERROR: AddressSanitizer"), std::string::npos) << run.output;
+    }
+}
+
+// File > Quit during an upload asks every window before any closes, and No
+// keeps them all open and the upload going.
+TEST_F(ShellAlive, QuitAnsweredNoClosesNothingAndTheUploadGoesOn)
+{
+    const Run run = runHelper("quit-no", 0);
+    ASSERT_TRUE(run.status) << "the program did not end\n" << run.output;
+    EXPECT_TRUE(WIFEXITED(*run.status) && WEXITSTATUS(*run.status) == 0) << describe(*run.status) << "\n" << run.output;
+    EXPECT_NE(run.output.find("asked with every window open"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("still open"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("completed"), std::string::npos) << run.output;
+    EXPECT_EQ(readFile(queueFile()), "") << "every image was registered";
+}
+
+// A quit the user asks for while registrations are being answered hears
+// those answers and takes their lines out: no image the service registered
+// stays queued for the next resume to send again, and none it did not is lost.
+TEST_F(ShellAlive, AQuitAnsweredYesLeavesNoRegisteredImageQueued)
+{
+    // Every registration is answered slowly, byte by byte, after the
+    // service has taken it.
+    restartStandin(R"({"seed": 3, "paths": {"/gallery/event_handler/newupload": )"
+                   R"({"slowBody": 1.0, "slowBodyMsPerByte": 40}}})");
+    ASSERT_FALSE(HasFatalFailure());
+    const Run run = runHelper("quit-yes", 0);
+    ASSERT_TRUE(run.status) << "the program did not end\n" << run.output;
+    EXPECT_TRUE(WIFEXITED(*run.status) && WEXITSTATUS(*run.status) == 0) << describe(*run.status) << "\n" << run.output;
+    ASSERT_NE(run.output.find("quitting"), std::string::npos) << run.output;
+    // A reply still trickling when the program ended reaches nobody; let it end.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::vector<std::string> registered = registeredNames();
+    EXPECT_FALSE(registered.empty()) << "the quit came before any registration reached the service";
+    const std::string queue = readFile(queueFile());
+    for (const auto& image : images_) {
+        const std::string name = std::filesystem::path(image).filename().string();
+        const bool isRegistered = std::find(registered.begin(), registered.end(), name) != registered.end();
+        const bool listed = queue.find("<sp>imagePath=" + image + "\n") != std::string::npos;
+        EXPECT_NE(isRegistered, listed) << name << (isRegistered ? " is registered and still queued" : " is lost")
+                                        << "\nqueue:\n" << queue;
     }
 }

@@ -1,6 +1,7 @@
 // The reliability suite's fast version (scripts/faults runs the full one):
 // the program's own road in processes of its own against plinthway-standin in
-// another, a few uploads under random faults and a few killed and resumed.
+// another, a few uploads under random faults, a few killed and resumed, a few
+// on a working folder that turns full or read-only, and one through an outage.
 
 #include "faults/FaultSuite.h"
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -93,5 +95,41 @@ TEST_F(Reliability, UnderFaultsEveryImageIsStoredAndRegisteredOnceAndTheQueueEnd
     EXPECT_EQ(figures.doubled, 0) << failures(figures);
     EXPECT_EQ(figures.leftBehind, 0) << failures(figures);
     EXPECT_EQ(figures.linesLost, 0) << failures(figures);
+    EXPECT_EQ(figures.passed, figures.trials) << failures(figures);
+}
+
+// The working folder is a small file system of its own, which the test mounts
+// (it runs as root): full in the middle, read-only in the middle, full from
+// the start. Meanwhile nothing more is registered, at most one registered
+// image per channel stays listed, and the program says that the upload waits;
+// once mended, the upload goes on by itself, and the resume doubles nothing.
+TEST_F(Reliability, AWorkingFolderThatTurnsFullOrReadOnlyHoldsTheUploadAndTheResumeDoublesNothing)
+{
+    FaultSuite::DiskRun run;
+    run.trials = 3;
+    run.images = 24;
+    const auto figures = suite_->uploadsOnFailingDisk(run);
+    EXPECT_EQ(figures.trials, 3);
+    EXPECT_EQ(figures.doubled, 0) << failures(figures);
+    EXPECT_EQ(figures.linesLost, 0) << failures(figures);
+    EXPECT_EQ(figures.staleLines, 0) << failures(figures);
+    EXPECT_EQ(figures.leftBehind, 0) << failures(figures);
+    EXPECT_GE(figures.waitMessages, 3) << failures(figures);
+    EXPECT_EQ(figures.passed, figures.trials) << failures(figures);
+}
+
+// Connections refused for a while in the middle of an upload: every image
+// goes in once. How long it took is the full suite's figure, not asserted.
+TEST_F(Reliability, AnOutageOfRefusedConnectionsLosesAndDoublesNothing)
+{
+    FaultSuite::OutageRun run;
+    run.trials = 1;
+    run.images = 40;
+    run.outage = std::chrono::milliseconds(1000);
+    run.extraTarget = std::numeric_limits<double>::infinity();
+    const auto figures = suite_->uploadsThroughOutage(run);
+    EXPECT_EQ(figures.trials, 1);
+    EXPECT_EQ(figures.doubled, 0) << failures(figures);
+    EXPECT_EQ(figures.leftBehind, 0) << failures(figures);
     EXPECT_EQ(figures.passed, figures.trials) << failures(figures);
 }

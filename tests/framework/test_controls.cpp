@@ -1,4 +1,5 @@
 #include "framework/BevelButton.h"
+#include "framework/Canvas.h"
 #include "framework/CheckBox.h"
 #include "framework/Label.h"
 #include "framework/Line.h"
@@ -8,9 +9,11 @@
 #include "framework/Seams.h"
 #include "framework/SmoothResizePack.h"
 #include "framework/TextField.h"
+#include "framework/Timer.h"
 #include "framework/Window.h"
 #include "support/Pump.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -25,7 +28,9 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,6 +92,84 @@ protected:
 };
 
 } // namespace
+
+TEST_F(ControlsTest, AMistypedDesignSettingFailsTheTestAndTheRestOfTheTableStillApplies)
+{
+    struct Case {
+        const char* kind;
+        const char* mistyped;
+        // Makes the control from a table that holds the mistyped key before a
+        // good one, and reads back what the good one set.
+        std::function<std::string(const char* mistyped)> makeAndRead;
+    };
+    const Case cases[] = {
+        {"button", "Captoin",
+         [](const char* key) {
+             return makeInWindow<BevelButton>({{key, std::string("x")}, {"Caption", std::string("Login")}})->Caption();
+         }},
+        {"label", "Txet",
+         [](const char* key) {
+             return makeInWindow<Label>({{key, std::string("x")}, {"Text", std::string("Login")}})->Text();
+         }},
+        {"text field", "left",  // keys are exact: a wrong letter case is a mistake too
+         [](const char* key) {
+             return std::to_string(makeInWindow<TextField>({{key, 1}, {"Left", 17}})->Left());
+         }},
+        {"container", "Transparant",
+         [](const char* key) {
+             return std::to_string(makeInWindow<Canvas>({{key, true}, {"LockLeft", true}, {"Left", 17}})->Left());
+         }},
+        {"timer", "Peroid",
+         [](const char* key) { return std::to_string(makeInWindow<Timer>({{key, 5}, {"Period", 250}})->Period()); }},
+    };
+    const std::map<std::string, std::string> expected = {
+        {"button", "Login"}, {"label", "Login"}, {"text field", "17"}, {"container", "17"}, {"timer", "250"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::string read;
+        EXPECT_NONFATAL_FAILURE(read = c.makeAndRead(c.mistyped),
+                                std::string("Control \"control\" has no design setting \"") + c.mistyped + "\"");
+        EXPECT_EQ(read, expected.at(c.kind));
+        for (auto& w : Window::openWindows())
+            w->closeFor(true);
+    }
+}
+
+namespace {
+
+std::vector<std::string> qtWarnings;
+
+void keepQtWarning(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtWarningMsg)
+        qtWarnings.push_back(message.toStdString());
+}
+
+} // namespace
+
+TEST_F(ControlsTest, WithoutAHandlerAMistypedDesignSettingStopsADebugBuildAndIsAWarningInARelease)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+#ifdef NDEBUG
+    Control::setUnknownSettingHandler({});
+    qtWarnings.clear();
+    const auto previous = qInstallMessageHandler(keepQtWarning);
+    const auto timer = makeInWindow<Timer>({{"Peroid", 5}, {"Period", 250}});
+    qInstallMessageHandler(previous);
+    Control::setUnknownSettingHandler([](const std::string& message) { ADD_FAILURE() << message; });
+    EXPECT_EQ(timer->Period(), 250);
+    // (the offscreen platform has warnings of its own)
+    EXPECT_EQ(std::count(qtWarnings.begin(), qtWarnings.end(), "Control \"control\" has no design setting \"Peroid\""), 1);
+#else
+    (void)keepQtWarning;
+    EXPECT_DEATH(
+        {
+            Control::setUnknownSettingHandler({});
+            makeInWindow<Timer>({{"Period", 250}, {"Peroid", 5}});
+        },
+        "Control \"control\" has no design setting \"Peroid\"");
+#endif
+}
 
 TEST_F(ControlsTest, TextFieldReportsKeyCodesBeforeTheFieldAndCanSwallowThem)
 {

@@ -280,21 +280,21 @@ TEST(MessageDialog, EscapeAndDefaultButtonsFollowWhatIsVisible)
 
 TEST(FileTypePattern, MatchesWithoutRegardToLetterCase)
 {
-    const char* const images = "*.JPG;*.JPEG;*.tiff;*.tif";
+    const char* const imageTypes = "*.JPG;*.JPEG;*.tiff;*.tif";
     struct Case {
         const char* name;
         const char* patterns;
         bool matches;
     };
     const Case cases[] = {
-        {"a.jpg", images, true},
-        {"B.JpEg", images, true},
-        {"c.TIF", images, true},
-        {"d.Tiff", images, true},
-        {"e.png", images, false},
-        {"jpg", images, false},
-        {"a.jpg.txt", images, false},
-        {".JPG", images, true},
+        {"a.jpg", imageTypes, true},
+        {"B.JpEg", imageTypes, true},
+        {"c.TIF", imageTypes, true},
+        {"d.Tiff", imageTypes, true},
+        {"e.png", imageTypes, false},
+        {"jpg", imageTypes, false},
+        {"a.jpg.txt", imageTypes, false},
+        {".JPG", imageTypes, true},
         {"a.GIF", " *.png ; *.gif ", true},  // blanks around a pattern do not count
         {"a.gif", "*.png;;", false},
         {"a.jpg", "", false},

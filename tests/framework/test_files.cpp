@@ -9,6 +9,7 @@
 #include "framework/private/BackgroundClose.h"
 #include "framework/private/Posix.h"
 #include "framework/private/RenameOrder.h"
+#include "drive/SmallDisk.h"
 #include "support/WriterHold.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -775,6 +777,57 @@ TEST_F(Files, FailedRewriteKeepsTheOldFile)
     EXPECT_EQ(replaced.status, Status::ReplaceFailed);
     EXPECT_EQ(read("folderInPlace/inside"), "x");
     EXPECT_FALSE(fs::exists(path("folderInPlace_temp")));
+}
+
+// What stood in the way is named where a user can mend it: a full disk, a
+// read-only one, a folder that may not be written; anything else is not.
+TEST_F(Files, AFailedRewriteNamesTheCauseAUserCanMend)
+{
+    using Cause = RewriteResult::Cause;
+    drive::SmallDisk disk(path("small"), 64 * 1024);
+    ASSERT_TRUE(disk.ready()) << disk.error() << " (the test needs the right to mount)";
+    const struct {
+        const char* name;
+        std::function<std::string()> arrange;
+        std::function<void()> undo;
+        Cause cause;
+    } cases[] = {
+        {"a full disk", [&] { return disk.fill(); }, [&] { disk.makeRoom(); }, Cause::DiskFull},
+        {"a read-only disk", [&] { return disk.setReadOnly(true); }, [&] { disk.setReadOnly(false); }, Cause::ReadOnly},
+        {"a folder that may not be written",
+         [&] {
+             ::chmod(path("small").c_str(), 0500);
+             // The owner of everything may write anywhere: the test steps down.
+             if (::geteuid() == 0 && ::seteuid(65534) != 0)
+                 return std::string("cannot step down from root");
+             return std::string();
+         },
+         [&] {
+             if (::getuid() == 0) {
+                 EXPECT_EQ(::seteuid(0), 0);
+             }
+             ::chmod(path("small").c_str(), 0700);
+         },
+         Cause::NoPermission},
+        {"a folder where the temporary file goes",
+         [&] {
+             fs::create_directories(path("small/queue_temp.txt"));
+             return std::string();
+         },
+         [&] { fs::remove(path("small/queue_temp.txt")); }, Cause::Other},
+    };
+    write("small/queue.txt", "old line\n", 0600);
+    const std::string content(2048, 'n');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.arrange(), "");
+        const RewriteResult result = rewriteFile(path("small/queue.txt"), content);
+        c.undo();
+        EXPECT_FALSE(result.ok());
+        EXPECT_EQ(result.cause, c.cause) << result.message;
+        EXPECT_EQ(read("small/queue.txt"), "old line\n");
+    }
+    EXPECT_TRUE(rewriteFile(path("small/queue.txt"), content).ok());
 }
 
 TEST_F(Files, RewriteAppliesTheChangeToTheCurrentContent)

@@ -726,8 +726,8 @@ TEST_F(HttpSocketTest, PostBodiesGoOutByteExact)
         socket.Post(wire.url("/echo") + "&a=1+2&b=%2B,;'");
         ASSERT_TRUE(pumpUntil([&] { return events.outcomes() > 0; }));
         ASSERT_EQ(wire.requests().size(), 1u);
-        const std::string head = wire.requests().front().head;
-        EXPECT_EQ(head.substr(0, head.find("\r\n")),
+        const std::string requestHead = wire.requests().front().head;
+        EXPECT_EQ(requestHead.substr(0, requestHead.find("\r\n")),
                   std::string("POST /echo?login_password=") + kSecret + "&a=1+2&b=%2B,;' HTTP/1.1");
     }
 

@@ -74,7 +74,7 @@ TEST(ReadAsNumber, TakesTheLeadingDecimalNumber)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Val(c.text), c.value) << '"' << c.text << '"';
-        EXPECT_EQ(parseNumber(c.text), c.value) << '"' << c.text << '"';
+        EXPECT_EQ(ValDouble(c.text), c.value) << '"' << c.text << '"';
     }
 }
 
@@ -127,10 +127,8 @@ TEST(Trim, RemovesWhiteSpaceAtBothEndsOnly)
         {"x\xE2\x80\x83\x83", "x\xE2\x80\x83\x83"},
         {"\xE2\x80\x83", ""},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
         EXPECT_EQ(Trim(c.text), c.trimmed) << c.text;
-        EXPECT_EQ(trimString(c.text), c.trimmed);
-    }
     EXPECT_EQ(LTrim("  a  "), "a  ");
     EXPECT_EQ(RTrim("  a  "), "  a");
 }
@@ -138,7 +136,7 @@ TEST(Trim, RemovesWhiteSpaceAtBothEndsOnly)
 TEST(Search, IgnoresLetterCaseAndCountsCharacters)
 {
     EXPECT_EQ(InStr("An Error occurred", "error"), 4);
-    EXPECT_EQ(findInString("UNSUCCESSFUL", "success"), 3);
+    EXPECT_EQ(InStr("UNSUCCESSFUL", "success"), 3);
     EXPECT_EQ(InStr("abc", "d"), 0);
     EXPECT_EQ(InStr("\xC3\xA4" "bc", "BC"), 2);  // "äbc": position in characters
     EXPECT_EQ(InStr("\xC3\x84RGER", "\xC3\xA4rger"), 1);  // Ä matches ä
@@ -253,15 +251,15 @@ TEST(Search, LooksThroughALargeTextWithoutCopyingIt)
 TEST(Case, MapsLettersAndKeepsEverythingElse)
 {
     EXPECT_EQ(Uppercase("abc-\xC3\xA4-1"), "ABC-\xC3\x84-1");
-    EXPECT_EQ(toUppercase("pg123x"), "PG123X");
+    EXPECT_EQ(Uppercase("pg123x"), "PG123X");
     EXPECT_EQ(Lowercase("JPG.TIFF"), "jpg.tiff");
-    EXPECT_EQ(toLowercase("\xC3\x84\xFF"), "\xC3\xA4\xFF");
+    EXPECT_EQ(Lowercase("\xC3\x84\xFF"), "\xC3\xA4\xFF");
 }
 
 TEST(Replace, ReplacesEveryMatchIgnoringCase)
 {
     EXPECT_EQ(ReplaceAll("Tom & Jerry & Co", "&", "&&"), "Tom && Jerry && Co");
-    EXPECT_EQ(replaceAll("Hello hello HELLO", "hello", "x"), "x x x");
+    EXPECT_EQ(ReplaceAll("Hello hello HELLO", "hello", "x"), "x x x");
     EXPECT_EQ(ReplaceAll("aaa", "a", "aa"), "aaaaaa");
     EXPECT_EQ(ReplaceAll("abc", "", "x"), "abc");
     EXPECT_EQ(Replace("a-b-c", "-", "+"), "a+b-c");
@@ -287,11 +285,11 @@ TEST(Fields, SplitCountAndPick)
         EXPECT_EQ(Split(c.text, c.delimiter), c.fields) << c.text;
         EXPECT_EQ(CountFields(c.text, c.delimiter), static_cast<int>(c.fields.size())) << c.text;
         for (std::size_t i = 0; i < c.fields.size(); ++i)
-            EXPECT_EQ(fieldAt(c.text, c.delimiter, static_cast<int>(i + 1)), c.fields[i]);
+            EXPECT_EQ(NthField(c.text, c.delimiter, static_cast<int>(i + 1)), c.fields[i]);
     }
     EXPECT_EQ(NthField("a.b", ".", 0), "");
     EXPECT_EQ(NthField("a.b", ".", 3), "");
-    EXPECT_EQ(countFields("photo.JPG", "."), 2);
+    EXPECT_EQ(CountFields("photo.JPG", "."), 2);
     EXPECT_EQ(SplitB("a<SP>b<sp>c", "<sp>"), (std::vector<std::string>{"a<SP>b", "c"}));
     EXPECT_EQ(Join({"31", "47"}, ","), "31,47");
 }
@@ -349,12 +347,10 @@ TEST(NumberText, IsLocaleIndependentPlainDecimal)
         {0.0, "0"},
         {-0.0, "0"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
         EXPECT_EQ(Str(c.value), c.text);
-        EXPECT_EQ(toString(c.value), c.text);
-    }
     EXPECT_EQ(Str(42), "42");
-    EXPECT_EQ(toString(-7), "-7");
+    EXPECT_EQ(Str(-7), "-7");
     EXPECT_EQ(Str(std::int64_t{-9007199254740993}), "-9007199254740993");
 }
 
@@ -381,10 +377,8 @@ TEST(NumberText, FormatsByMask)
         {7.0, "0000", "0007"},
         {3.14159, "Pi is #.###!", "Pi is 3.142!"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
         EXPECT_EQ(Format(c.value, c.mask), c.text) << c.value << " " << c.mask;
-        EXPECT_EQ(formatNumber(c.value, c.mask), c.text);
-    }
 }
 
 TEST(Encodings, PercentEncodeEverythingButUnreserved)

@@ -20,6 +20,8 @@ class TracingWindow : public Window {
 public:
     std::vector<std::string>* trace = nullptr;
     bool veto = false;
+    // Put before each entry, to tell windows that share a trace apart.
+    std::string tag;
     std::shared_ptr<Timer> tick;
 
     explicit TracingWindow(std::vector<std::string>* t = nullptr, bool designedVisible = true)
@@ -42,7 +44,7 @@ public:
     void Event_Resized() override { log("Resized"); }
 
 private:
-    void log(const std::string& s) { if (trace) trace->push_back(s); }
+    void log(const std::string& s) { if (trace) trace->push_back(tag + s); }
     bool visible;
 };
 
@@ -97,6 +99,46 @@ TEST_F(WindowTest, CancelCloseVetoKeepsTheWindowOpenAndQuitClosesAll)
     EXPECT_TRUE(Window::openWindows().empty());
     EXPECT_EQ(trace[trace.size() - 2], "CancelClose(quit)");
     EXPECT_TRUE(w->controls().front()->isGone());
+}
+
+// The quit asks every window before it closes any: one that keeps itself
+// open keeps them all open, wherever it stands among them.
+TEST_F(WindowTest, QuitAsksEveryWindowFirstAndOneThatStaysOpenCancelsIt)
+{
+    struct Case {
+        const char* what;
+        int vetoing;  // -1: none
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"the first says no", 0, {"a:CancelClose(quit)"}},
+        {"the last says no", 2, {"a:CancelClose(quit)", "b:CancelClose(quit)", "c:CancelClose(quit)"}},
+        {"all agree", -1,
+         {"a:CancelClose(quit)", "b:CancelClose(quit)", "c:CancelClose(quit)", "a:Close", "b:Close", "c:Close"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> trace;
+        std::vector<std::shared_ptr<TracingWindow>> windows;
+        for (const char* tag : {"a:", "b:", "c:"}) {
+            windows.push_back(Window::create<TracingWindow>());
+            windows.back()->tag = tag;
+            windows.back()->trace = &trace;
+        }
+        if (c.vetoing >= 0)
+            windows[static_cast<std::size_t>(c.vetoing)]->veto = true;
+        Application::Quit();
+        EXPECT_EQ(trace, c.expected);
+        for (const auto& w : windows)
+            EXPECT_EQ(w->isOpen(), c.vetoing >= 0);
+        EXPECT_EQ(Application::isQuitting(), c.vetoing < 0);
+        for (const auto& w : windows) {
+            w->trace = nullptr;
+            w->veto = false;
+            w->Close();
+        }
+        Application::unregisterApplication();
+    }
 }
 
 TEST_F(WindowTest, ASizeSetFromCodeRaisesResizedOnce)

@@ -331,7 +331,9 @@ TEST(FaultOddsTest, OddsStrikeAsOftenAsToldAndRepeatWithTheirSeed)
     FaultPlan plan;
     ASSERT_EQ(plan.applyOddsPlan(planText), "");
     const std::vector<int> first = draws(plan);
-    const auto times = [&](Fault::Kind kind) { return std::count(first.begin(), first.end(), static_cast<int>(kind)); };
+    const auto times = [&](Fault::Kind kind) {
+        return static_cast<double>(std::count(first.begin(), first.end(), static_cast<int>(kind)));
+    };
     EXPECT_NEAR(times(Fault::Kind::CloseBeforeHeaders), 400, 80);
     EXPECT_NEAR(times(Fault::Kind::Status), 200, 60);
     EXPECT_NEAR(times(Fault::Kind::Delay), 200, 60);

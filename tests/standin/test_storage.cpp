@@ -54,7 +54,7 @@ std::string opensslUnbase64(const std::string& text)
                                   static_cast<int>(text.size()));
     if (n < 0)
         return {};
-    const std::size_t padding = static_cast<std::size_t>(std::count(text.end() - std::min<std::size_t>(2, text.size()), text.end(), '='));
+    const std::size_t padding = static_cast<std::size_t>(std::count(text.end() - static_cast<std::ptrdiff_t>(std::min<std::size_t>(2, text.size())), text.end(), '='));
     out.resize(static_cast<std::size_t>(n) - padding);
     return out;
 }

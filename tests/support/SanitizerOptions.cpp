@@ -26,4 +26,15 @@ const char* __ubsan_default_options()
     return "print_stacktrace=1:halt_on_error=1";
 }
 
+#ifdef PLINTHWAY_TSAN_SUPPRESSIONS
+const char* __tsan_default_options();
+
+// Every report is written and the program then exits with a failure; a
+// second stack for each lock of a reported lock-order inversion.
+const char* __tsan_default_options()
+{
+    return "suppressions=" PLINTHWAY_TSAN_SUPPRESSIONS ":second_deadlock_stack=1:history_size=4";
+}
+#endif
+
 } // extern "C"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/Control.h"
 #include "framework/CredentialStore.h"
 #include "shell/MainWindowMaker.h"
 
@@ -18,6 +19,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // Tests keep passwords in memory; the one test of the real Secret Service switches this off.
     framework::CredentialStore::useInMemoryStore(true);
+    // A design setting no control knows (a mistyped key in a property table) fails the test that met it.
+    framework::Control::setUnknownSettingHandler([](const std::string& message) { ADD_FAILURE() << message; });
     // Main windows are made with their parts, as the program's start has them made.
     installMainWindowMaker();
     return RUN_ALL_TESTS();
