@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,6 +92,19 @@ std::string fileDate(const std::filesystem::path& path)
     return std::to_string(local.tm_mday) + "/" + std::to_string(local.tm_mon + 1) + "/"
            + std::to_string(local.tm_year + 1900) + " " + std::to_string(local.tm_hour) + ":"
            + std::to_string(local.tm_min) + ":" + std::to_string(local.tm_sec);
+}
+
+struct ThreadCpu {
+    double user = 0;
+    double system = 0;
+};
+
+ThreadCpu threadCpu()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
 }
 
 std::string describe(const httplib::Result& r)
@@ -232,10 +246,14 @@ RunResult FloorClient::run(const std::vector<drive::GeneratedImage>& images)
     for (int i = 0; i < setup_.workers; ++i)
         workers.push_back(std::make_unique<Worker>(setup_, policy, signature));
 
+    // The workers' processor time, each thread's own: the stand-in shares this process.
+    ThreadCpu cpu;
+    result.startedAt = std::chrono::system_clock::now();
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> threads;
     for (auto& worker : workers) {
         threads.emplace_back([&, w = worker.get()] {
+            const ThreadCpu before = threadCpu();
             for (std::size_t i = next++; i < images.size() && !failed; i = next++) {
                 const std::string error = w->upload(images[i]);
                 if (!error.empty()) {
@@ -244,11 +262,17 @@ RunResult FloorClient::run(const std::vector<drive::GeneratedImage>& images)
                         firstError = images[i].path.filename().string() + ": " + error;
                 }
             }
+            const ThreadCpu after = threadCpu();
+            std::lock_guard lock(errorMutex);
+            cpu.user += after.user - before.user;
+            cpu.system += after.system - before.system;
         });
     }
     for (auto& t : threads)
         t.join();
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.cpuSeconds = cpu.user + cpu.system;
+    result.systemCpuSeconds = cpu.system;
 
     result.ok = !failed;
     result.error = firstError;

@@ -20,6 +20,8 @@ public:
         std::optional<RunResult> program;
         // The floor over the first `workload.floorScaleImages` images only.
         std::optional<RunResult> floorSubset;
+        // The program over the first `workload.perImageScaleImages` images only.
+        std::optional<RunResult> programSubset;
     };
 
     static constexpr double kWallTimeRatio = 1.1;
@@ -30,6 +32,12 @@ public:
     // A resume: from Yes to the first storage post.
     static constexpr double kFirstPostSeconds = 2;
     static constexpr double kStallMs = 50;
+    // The program's processor time over the floor's workers'.
+    static constexpr double kCpuRatio = 1.5;
+    // The program's time per image in the whole job against that in a job of its first images.
+    static constexpr double kPerImageScaleRatio = 1.2;
+    // What the program writes to its queue file, per registered image.
+    static constexpr double kQueueBytesPerImage = 4096;
 
     void add(Row row) { rows_.push_back(std::move(row)); }
     void print(std::ostream& out) const;

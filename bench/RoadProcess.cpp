@@ -79,6 +79,13 @@ RunResult RoadProcess::run(const std::vector<drive::GeneratedImage>& images)
     result.seconds = out.value("registeredSeconds", 0.0);
     result.completedSeconds = out.value("completedSeconds", 0.0);
     result.interfaceCpuSeconds = out.value("interfaceCpuSeconds", 0.0);
+    result.cpuSeconds = out.value("processCpuSeconds", 0.0);
+    result.systemCpuSeconds = out.value("processSystemCpuSeconds", 0.0);
+    if (const std::int64_t written = out.value("writtenBytes", std::int64_t{-1}); written >= 0)
+        result.writtenBytes = static_cast<std::uint64_t>(written);
+    if (const std::int64_t begun = out.value("begunAtNs", std::int64_t{0}); begun > 0)
+        result.startedAt = std::chrono::system_clock::time_point(
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(begun)));
     result.peakRssMiB = static_cast<double>(out.value("peakRssKiB", std::int64_t{0})) / 1024.0;
     result.rssBeforeUploadMiB = static_cast<double>(out.value("rssBeforeUploadKiB", std::int64_t{0})) / 1024.0;
     result.longestStallMs = out.value("longestStallMs", 0.0);

@@ -21,6 +21,14 @@ struct RunResult final {
     std::optional<double> completedSeconds;
     // The program only: CPU time its interface thread spent on the upload.
     std::optional<double> interfaceCpuSeconds;
+    // Processor time, user and system, over the same span as `seconds`: for
+    // the program its whole process, for the floor its workers' threads.
+    std::optional<double> cpuSeconds;
+    std::optional<double> systemCpuSeconds;
+    // The program only: the bytes its process wrote to files on the disk from
+    // the press of Upload (or Yes) to "Upload Completed" (write_bytes of
+    // /proc/self/io, counted by the page cache); the queue file is all it writes then.
+    std::optional<std::uint64_t> writtenBytes;
     // The program only: its peak resident memory, over the whole run and just before Upload.
     std::optional<double> peakRssMiB;
     std::optional<double> rssBeforeUploadMiB;
@@ -34,6 +42,15 @@ struct RunResult final {
     // the first storage post the stand-in received.
     std::optional<std::chrono::system_clock::time_point> answeredYesAt;
     std::optional<double> firstStoragePostSeconds;
+
+    // When the upload began (the floor's first request, the program's press
+    // of Upload or Yes), on the clock the stand-in's request log keeps.
+    std::optional<std::chrono::system_clock::time_point> startedAt;
+    // From the stand-in's log: seconds from `startedAt` until it received the
+    // registration of the n-th image (`scaleImages` of them) and of the last.
+    int scaleImages = 0;
+    std::optional<double> secondsToScaleImages;
+    std::optional<double> secondsToLastRegistration;
 
     double imagesPerSecond() const { return seconds > 0 ? images / seconds : 0; }
     double mibPerSecond() const { return seconds > 0 ? static_cast<double>(bytes) / (1024.0 * 1024.0) / seconds : 0; }

@@ -7,14 +7,27 @@ using namespace std::chrono_literals;
 const std::vector<Workload>& Workload::all()
 {
     static const std::vector<Workload> workloads = {
-        {"a", "(a) 300 x 200 KiB", 300, 200 * kKiB, 0ms, 5, true, false, 600s},
-        {"b", "(b) 40 x 25 MiB", 40, 25 * kMiB, 0ms, 5, true, false, 900s},
+        {.id = "a", .title = "(a) 300 x 200 KiB", .images = 300, .imageBytes = 200 * kKiB, .wallTimeTarget = true,
+         .cpuTarget = true},
+        {.id = "b", .title = "(b) 40 x 25 MiB", .images = 40, .imageBytes = 25 * kMiB, .wallTimeTarget = true,
+         .timeLimit = 900s},
         // The largest image the program accepts is 28 MiB.
-        {"c", "(c) 3 x 28 MiB, one job", 3, 28 * kMiB, 0ms, 3, false, true, 600s},
-        {"d", "(d) 100 x 1 MiB, 30 ms replies", 100, 1 * kMiB, 30ms, 5, true, false, 600s},
+        {.id = "c", .title = "(c) 3 x 28 MiB, one job", .images = 3, .imageBytes = 28 * kMiB, .tiffEvery = 3,
+         .memoryTarget = true},
+        {.id = "d", .title = "(d) 100 x 1 MiB, 30 ms replies", .images = 100, .imageBytes = 1 * kMiB,
+         .replyDelay = 30ms, .wallTimeTarget = true, .cpuTarget = true},
         // A card of thumbnails: what costs per image, not per byte, shows here.
-        {"e", "(e) 3000 x 20 KiB, one job", 3000, 20 * kKiB, 0ms, 5, true, false, 600s, 300},
-        {"f", "(f) resume 10000 x 20 KiB, 5 jobs", 10000, 20 * kKiB, 0ms, 5, false, false, 900s, 0, 5},
+        {.id = "e", .title = "(e) 3000 x 20 KiB, one job", .images = 3000, .imageBytes = 20 * kKiB,
+         .wallTimeTarget = true, .cpuTarget = true, .floorScaleImages = 300},
+        {.id = "f", .title = "(f) resume 10000 x 20 KiB, 5 jobs", .images = 10000, .imageBytes = 20 * kKiB,
+         .timeLimit = 900s, .resumeJobs = 5},
+        // A wedding's proofs: whatever grows with the queue shows here.
+        {.id = "g", .title = "(g) 10000 x 20 KiB, one job", .images = 10000, .imageBytes = 20 * kKiB,
+         .wallTimeTarget = true, .cpuTarget = true, .timeLimit = 900s, .perImageScaleImages = 3000,
+         .queueBytesTarget = true},
+        // A service far away: what the program spends while it waits shows here.
+        {.id = "h", .title = "(h) 300 x 200 KiB, 50 ms replies", .images = 300, .imageBytes = 200 * kKiB,
+         .replyDelay = 50ms, .wallTimeTarget = true, .cpuTarget = true},
     };
     return workloads;
 }
@@ -22,8 +35,10 @@ const std::vector<Workload>& Workload::all()
 std::vector<Workload> Workload::smoke()
 {
     return {
-        {"smoke", "smoke: 5 x 64 KiB, 5 ms replies", 5, 64 * kKiB, 5ms, 3, false, false, 20s},
-        {"smoke-resume", "smoke: resume 4 x 16 KiB, 2 jobs", 4, 16 * kKiB, 0ms, 3, false, false, 60s, 0, 2},
+        {.id = "smoke", .title = "smoke: 5 x 64 KiB, 5 ms replies", .images = 5, .imageBytes = 64 * kKiB,
+         .replyDelay = 5ms, .tiffEvery = 3, .timeLimit = 20s},
+        {.id = "smoke-resume", .title = "smoke: resume 4 x 16 KiB, 2 jobs", .images = 4, .imageBytes = 16 * kKiB,
+         .tiffEvery = 3, .timeLimit = 60s, .resumeJobs = 2},
     };
 }
 

@@ -20,6 +20,8 @@ struct Workload final {
     // What the targets ask of this case.
     bool wallTimeTarget = false;
     bool memoryTarget = false;
+    // The program's processor time against the floor's.
+    bool cpuTarget = false;
     // A run that takes longer has failed.
     std::chrono::seconds timeLimit{600};
     // When set, the floor also uploads only this many of the images, so that
@@ -29,6 +31,14 @@ struct Workload final {
     // session over this many image categories: the program logs in, is
     // answered Yes, and resumes one job per category.
     int resumeJobs = 0;
+    // When set, the program also uploads only this many of the images, as a
+    // job of its own, and its time per image in the whole job is held against
+    // its time per image in that one. (Its first registrations within the
+    // whole job would not do: a cost that grows with the job's queue is at its
+    // highest there.)
+    int perImageScaleImages = 0;
+    // What the program writes to its queue file per registered image.
+    bool queueBytesTarget = false;
 
     std::uint64_t totalBytes() const { return imageBytes * static_cast<std::uint64_t>(images); }
 

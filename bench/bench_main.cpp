@@ -42,7 +42,7 @@ struct Options {
 
 void usage(std::ostream& out)
 {
-    out << "usage: plinthway-bench [--workloads a,b,c,d,e,f] [--smoke] [--only floor|program] [--repeat N]\n"
+    out << "usage: plinthway-bench [--workloads a,b,c,d,e,f,g,h] [--smoke] [--only floor|program] [--repeat N]\n"
            "                       [--work DIR] [--service-data DIR] [--keep] [--check-targets]\n"
            "  --workloads   the cases to run, by letter (default: all)\n"
            "  --smoke       two tiny cases instead (an upload and a resume), to show that everything still works\n"
@@ -163,17 +163,45 @@ void checkService(standin::StandinServer& server, RunResult& run)
     }
 }
 
+// When the stand-in received the registration of the workload's n-th image
+// and of its last, counted from the start of the client's upload. The same
+// log times both clients, whatever either does inside.
+void noteRegistrationTimes(standin::StandinServer& server, const Workload& workload, RunResult& run)
+{
+    const int n = workload.perImageScaleImages;
+    if (!run.ok || !run.startedAt || n <= 0)
+        return;
+    std::vector<std::chrono::system_clock::time_point> received;
+    for (const auto& entry : server.requestLog().entriesFor(std::string(standin::paths::kNewUpload)))
+        received.push_back(entry.received);
+    if (received.size() < static_cast<std::size_t>(n))
+        return;
+    std::sort(received.begin(), received.end());
+    const auto since = [&run](std::chrono::system_clock::time_point t) {
+        return std::chrono::duration<double>(t - *run.startedAt).count();
+    };
+    run.scaleImages = n;
+    run.secondsToScaleImages = since(received[static_cast<std::size_t>(n) - 1]);
+    run.secondsToLastRegistration = since(received.back());
+}
+
 // The run of median wall time stands for the client; the longest stall, the
 // highest peak of memory and the longest wait for the first storage post are
-// those of all runs, since each is a worst case.
+// those of all runs, since each is a worst case. Processor time, which the
+// machine's load sways apart from the wall time, is the median of the runs' own.
 RunResult summary(std::vector<RunResult> runs)
 {
     for (const auto& run : runs)
         if (!run.ok)
             return run;
+    std::vector<RunResult> byCpu = runs;
+    std::sort(byCpu.begin(), byCpu.end(),
+              [](const RunResult& a, const RunResult& b) { return a.cpuSeconds.value_or(0) < b.cpuSeconds.value_or(0); });
     std::sort(runs.begin(), runs.end(), [](const RunResult& a, const RunResult& b) { return a.seconds < b.seconds; });
     RunResult median = runs[runs.size() / 2];
     median.runs = static_cast<int>(runs.size());
+    median.cpuSeconds = byCpu[byCpu.size() / 2].cpuSeconds;
+    median.systemCpuSeconds = byCpu[byCpu.size() / 2].systemCpuSeconds;
     for (const auto& run : runs) {
         if (run.longestStallMs && *run.longestStallMs > median.longestStallMs.value_or(0)) {
             median.longestStallMs = run.longestStallMs;
@@ -197,8 +225,17 @@ fs::path makeFolder(const fs::path& parent)
     return pattern;
 }
 
+// What an earlier run left for the disk to write (a large job rewrites its
+// queue file thousands of times) goes out now, so that no run's flushes wait
+// behind another's.
+void settleDisk()
+{
+    ::sync();
+}
+
 RunResult runFloor(const Workload& workload, const fs::path& serviceDir, const std::vector<drive::GeneratedImage>& images)
 {
+    settleDisk();
     std::string error;
     auto server = startStandin(workload, serviceDir, error);
     RunResult run;
@@ -216,12 +253,14 @@ RunResult runFloor(const Workload& workload, const fs::path& serviceDir, const s
     setup.collectionId = kCollectionId;
     run = FloorClient(setup).run(images);
     checkService(*server, run);
+    noteRegistrationTimes(*server, workload, run);
     return run;
 }
 
 RunResult runProgram(const Workload& workload, const fs::path& serviceDir, const fs::path& roadDir,
                      const fs::path& roadExecutable, const std::vector<drive::GeneratedImage>& images)
 {
+    settleDisk();
     std::string error;
     auto server = startStandin(workload, serviceDir, error);
     RunResult run;
@@ -238,6 +277,7 @@ RunResult runProgram(const Workload& workload, const fs::path& serviceDir, const
     setup.resumeJobs = workload.resumeJobs;
     run = RoadProcess(setup).run(images);
     checkService(*server, run);
+    noteRegistrationTimes(*server, workload, run);
     if (run.ok && run.answeredYesAt) {
         // The stand-in's log and the road's report share the system's clock.
         std::optional<std::chrono::system_clock::time_point> first;
@@ -293,7 +333,7 @@ int main(int argc, char** argv)
         // what the generator has just written goes to the disk now, so that
         // no client's first flush of its own waits for it.
         ::sync();
-        ResultTable::Row row{workload, std::nullopt, std::nullopt, std::nullopt};
+        ResultTable::Row row{workload, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
         if (!images.ok) {
             RunResult failed;
             failed.error = images.error;
@@ -302,9 +342,11 @@ int main(int argc, char** argv)
             continue;
         }
 
-        std::vector<RunResult> floorRuns, programRuns, subsetRuns;
+        std::vector<RunResult> floorRuns, programRuns, subsetRuns, programSubsetRuns;
         const int subset = workload.floorScaleImages;
         const bool scaleProbe = options.floor && subset > 0 && subset < workload.images;
+        const int programSubset = workload.perImageScaleImages;
+        const bool programScaleProbe = options.program && programSubset > 0 && programSubset < workload.images;
         for (int round = 1; round <= options.repeat; ++round) {
             const std::string of = " (" + std::to_string(round) + " of " + std::to_string(options.repeat) + ")...\n";
             // A resume has no floor of its own: its jobs are the program's.
@@ -322,6 +364,13 @@ int main(int argc, char** argv)
                 programRuns.push_back(runProgram(workload, options.serviceDir / workload.id, dir / "road",
                                                  roadExecutable, images.images));
             }
+            if (programScaleProbe) {
+                std::cerr << workload.title << ": the program, the first " << programSubset << " images" << of;
+                const std::vector<drive::GeneratedImage> first(images.images.begin(),
+                                                               images.images.begin() + programSubset);
+                programSubsetRuns.push_back(
+                    runProgram(workload, options.serviceDir / workload.id, dir / "road", roadExecutable, first));
+            }
         }
         if (!floorRuns.empty())
             row.floor = summary(floorRuns);
@@ -329,6 +378,8 @@ int main(int argc, char** argv)
             row.program = summary(programRuns);
         if (!subsetRuns.empty())
             row.floorSubset = summary(subsetRuns);
+        if (!programSubsetRuns.empty())
+            row.programSubset = summary(programSubsetRuns);
         table.add(row);
         std::error_code ec;
         fs::remove_all(options.serviceDir / workload.id, ec);

@@ -34,9 +34,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <tuple>
+#include <utility>
 
 namespace drive {
 namespace {
@@ -50,6 +54,28 @@ double threadCpuSeconds()
     ::getrusage(RUSAGE_THREAD, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
            + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// CPU time of the whole process (every thread, those ended included), user and system.
+std::pair<double, double> processCpuSeconds()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
+}
+
+// What the process has written to files on the disk so far, as the page cache
+// counts it: a write into a clean folio counts the whole folio (4 KiB, more
+// where the file was written in large pieces), one into a folio still waiting
+// for the disk nothing more. -1 when the kernel keeps no such count.
+std::int64_t writtenBytesSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    for (std::string line; std::getline(io, line);)
+        if (line.rfind("write_bytes:", 0) == 0)
+            return std::atoll(line.c_str() + std::strlen("write_bytes:"));
+    return -1;
 }
 
 double monotonicSeconds(Clock::time_point t)
@@ -206,7 +232,11 @@ void ProgramRoad::begin()
 {
     begun_ = true;
     begunAt_ = Clock::now();
+    begunAtNs_ = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+                     .count();
     cpuAtBegin_ = threadCpuSeconds();
+    std::tie(processUserCpuAtBegin_, processSystemCpuAtBegin_) = processCpuSeconds();
+    writtenBytesAtBegin_ = writtenBytesSoFar();
     monitor_->startMeasuring();
 }
 
@@ -230,6 +260,9 @@ bool ProgramRoad::watchJobs(Outcome& outcome, std::size_t jobs, const std::strin
             allRegistered = true;
             outcome.registeredSeconds = secondsSince(begunAt_);
             outcome.interfaceCpuSeconds = threadCpuSeconds() - cpuAtBegin_;
+            const auto [user, system] = processCpuSeconds();
+            outcome.processCpuSeconds = user - processUserCpuAtBegin_ + system - processSystemCpuAtBegin_;
+            outcome.processSystemCpuSeconds = system - processSystemCpuAtBegin_;
             // For profiles recorded with the monotonic clock (perf record -k CLOCK_MONOTONIC).
             std::fprintf(stderr, "upload: begun at %.6f, registered at %.6f (monotonic seconds)\n",
                          monotonicSeconds(begunAt_), monotonicSeconds(Clock::now()));
@@ -237,12 +270,16 @@ bool ProgramRoad::watchJobs(Outcome& outcome, std::size_t jobs, const std::strin
         if (allRegistered && !completed && done == rows.size()) {
             completed = true;
             outcome.completedSeconds = secondsSince(begunAt_);
+            const std::int64_t written = writtenBytesSoFar();
+            if (written >= 0 && writtenBytesAtBegin_ >= 0)
+                outcome.writtenBytes = written - writtenBytesAtBegin_;
             monitor.stopMeasuring();
         }
     });
     lastRowChange_ = Clock::now();
     const bool ok = waitFor([&] { return completed; }, outcome, what);
     monitor.setOnBeat({});
+    outcome.begunAtNs = begunAtNs_;
     outcome.longestStallMs = monitor.longestGapMs();
     outcome.longestStallAtMs = monitor.longestGapAtMs();
     outcome.longestStallCpuMs = monitor.longestGapCpuMs();

@@ -55,8 +55,16 @@ public:
         double completedSeconds = 0;   // "Upload Completed" on every job's row
         // The Yes to resuming, on the system clock, in nanoseconds since its epoch.
         std::int64_t answeredYesAtNs = 0;
+        // The press of Upload (or the Yes), on the same clock.
+        std::int64_t begunAtNs = 0;
         // CPU time of the interface thread until every image was registered.
         double interfaceCpuSeconds = 0;
+        // CPU time of the whole process, user and system, over the same span.
+        double processCpuSeconds = 0;
+        double processSystemCpuSeconds = 0;
+        // The bytes the process wrote to files on the disk until "Upload
+        // Completed" (write_bytes of /proc/self/io); -1 when that is not known.
+        std::int64_t writtenBytes = -1;
         std::int64_t peakRssKiB = 0;
         std::int64_t rssBeforeUploadKiB = 0;
         double longestStallMs = 0;
@@ -106,7 +114,11 @@ private:
     LoopMonitor* monitor_ = nullptr;
     bool begun_ = false;
     std::chrono::steady_clock::time_point begunAt_;
+    std::int64_t begunAtNs_ = 0;
     double cpuAtBegin_ = 0;
+    double processUserCpuAtBegin_ = 0;
+    double processSystemCpuAtBegin_ = 0;
+    std::int64_t writtenBytesAtBegin_ = -1;
 };
 
 } // namespace drive

@@ -519,9 +519,9 @@ std::shared_ptr<BinaryStream> FolderItem::OpenRegularFileNoFollow()
     return std::shared_ptr<BinaryStream>(new BinaryStream(fd, false));
 }
 
-void FolderItem::setChosenFolder(std::string folder)
+void FolderItem::setChosenFolder(const std::string& folder)
 {
-    chosenFolder_ = folder.empty() ? std::string() : normalized(std::move(folder));
+    chosenFolder_ = folder.empty() ? std::string() : normalized(folder);
 }
 
 std::shared_ptr<BinaryStream> FolderItem::CreateBinaryFile(std::optional<int> mode)

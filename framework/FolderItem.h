@@ -140,7 +140,7 @@ public:
     // taken as the user named it, links and all; below it
     // OpenRegularFileNoFollow follows none. Kept with the item, like MacType.
     const std::string& ChosenFolder() const { return chosenFolder_; }
-    void setChosenFolder(std::string folder);
+    void setChosenFolder(const std::string& folder);
 
 private:
     struct Listing;

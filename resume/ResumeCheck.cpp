@@ -140,7 +140,7 @@ void noteLine(WindowUpload& window, const std::string& text)
 
 // Offers to drop the lines of `paths`; false when the check has ended or
 // been replaced meanwhile.
-bool offerToDrop(ResumeCheck& check, WindowUpload& window, const char* question, const std::vector<std::string> paths)
+bool offerToDrop(ResumeCheck& check, WindowUpload& window, const char* question, const std::vector<std::string>& paths)
 {
     const std::uint64_t run = window.resumeRun;
     if (paths.empty())

@@ -56,7 +56,7 @@ void noteTlsEvent(const SSL*, int where, int value)
 // The status line has a bound of its own: the library matches it with a
 // regular expression whose recursion grows with the line, tens of kilobytes of
 // which overflow a thread's stack.
-constexpr std::size_t kReplyHeadBytes = 64 * 1024;
+constexpr std::size_t kReplyHeadBytes = std::size_t{64} * 1024;
 constexpr int kReplyHeadLines = 100;
 constexpr std::size_t kStatusLineBytes = 1024;
 constexpr std::string_view kStatusStart = "HTTP/";
