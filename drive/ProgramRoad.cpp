@@ -21,10 +21,10 @@
 #include "mainwindow/WindowUpload.h"
 #include "jobs/UploadQueueFile.h"
 #include "jobs/WindowFTPUpload.h"
-#include "shell/OpenWindows.h"
-#include "shell/QueueFiles.h"
-#include "shell/ProgramMain.h"
-#include "shell/WindowLogin.h"
+#include "common/OpenWindows.h"
+#include "common/QueueFiles.h"
+#include "app/ProgramMain.h"
+#include "app/WindowLogin.h"
 
 #include <QCoreApplication>
 #include <QTimer>

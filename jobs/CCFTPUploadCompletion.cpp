@@ -9,9 +9,9 @@
 #include "framework/Text.h"
 #include "framework/Timer.h"
 #include "jobs/WindowFTPUpload.h"
-#include "shell/OpenWindows.h"
-#include "shell/Utilities.h"
-#include "shell/ServicePaths.h"
+#include "common/OpenWindows.h"
+#include "common/Utilities.h"
+#include "common/ServicePaths.h"
 
 namespace {
 

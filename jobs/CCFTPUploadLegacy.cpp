@@ -10,7 +10,7 @@
 #include "framework/PostBody.h"
 #include "framework/Random.h"
 #include "framework/Text.h"
-#include "shell/PluginFunctions.h"
+#include "common/PluginFunctions.h"
 #include "transfer/StorageForm.h"
 
 #include <optional>

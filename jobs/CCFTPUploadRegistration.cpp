@@ -8,10 +8,10 @@
 #include "framework/Label.h"
 #include "framework/ProgressBar.h"
 #include "framework/Text.h"
-#include "shell/OpenWindows.h"
-#include "shell/PluginFunctions.h"
+#include "common/OpenWindows.h"
+#include "common/PluginFunctions.h"
 #include "transfer/TransferRequests.h"
-#include "shell/ServicePaths.h"
+#include "common/ServicePaths.h"
 
 #include <optional>
 

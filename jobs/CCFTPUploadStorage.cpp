@@ -8,8 +8,8 @@
 #include "framework/MessageBox.h"
 #include "framework/Text.h"
 #include "framework/Timer.h"
-#include "shell/OpenWindows.h"
-#include "shell/PluginFunctions.h"
+#include "common/OpenWindows.h"
+#include "common/PluginFunctions.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "framework/Text.h"
 #include "transfer/StorageForm.h"
 #include "transfer/TransferRequests.h"
-#include "shell/ServicePaths.h"
+#include "common/ServicePaths.h"
 
 std::string CCFTPUpload::getFileExtention(const std::shared_ptr<framework::FolderItem>& file)
 {

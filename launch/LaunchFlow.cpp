@@ -20,9 +20,9 @@
 #include "launch/LaunchRules.h"
 #include "launch/LaunchSteps.h"
 #include "mainwindow/WindowUpload.h"
-#include "shell/OpenWindows.h"
-#include "shell/PluginFunctions.h"
-#include "shell/ServicePaths.h"
+#include "common/OpenWindows.h"
+#include "common/PluginFunctions.h"
+#include "common/ServicePaths.h"
 
 #include <unordered_set>
 

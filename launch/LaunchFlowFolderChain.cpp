@@ -22,10 +22,10 @@
 #include "launch/LaunchRules.h"
 #include "launch/LaunchSteps.h"
 #include "mainwindow/WindowUpload.h"
-#include "shell/PluginFunctions.h"
-#include "shell/ServicePaths.h"
-#include "shell/CanvasRadioButton.h"
-#include "shell/OpenWindows.h"
+#include "common/PluginFunctions.h"
+#include "common/ServicePaths.h"
+#include "common/CanvasRadioButton.h"
+#include "common/OpenWindows.h"
 
 #include <cstdint>
 #include <string_view>

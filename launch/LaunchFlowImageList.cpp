@@ -15,9 +15,9 @@
 #include "framework/SelectFolderDialog.h"
 #include "framework/StandardFolder.h"
 #include "mainwindow/WindowUpload.h"
-#include "shell/PluginFunctions.h"
-#include "shell/ProjectPictures.h"
-#include "shell/UploadFileTypes.h"
+#include "common/PluginFunctions.h"
+#include "common/ProjectPictures.h"
+#include "common/UploadFileTypes.h"
 
 namespace {
 

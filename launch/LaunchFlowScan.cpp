@@ -17,8 +17,8 @@
 #include "launch/LaunchRules.h"
 #include "launch/LaunchSteps.h"
 #include "mainwindow/WindowUpload.h"
-#include "shell/PluginFunctions.h"
-#include "shell/ServicePaths.h"
+#include "common/PluginFunctions.h"
+#include "common/ServicePaths.h"
 
 #include <memory>
 #include <string>

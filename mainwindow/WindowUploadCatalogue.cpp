@@ -14,9 +14,9 @@
 #include "framework/PopupMenu.h"
 #include "framework/Text.h"
 #include "mainwindow/DialogsForMainWindow.h"
-#include "shell/PluginFunctions.h"
-#include "shell/ServicePaths.h"
-#include "shell/OpenWindows.h"
+#include "common/PluginFunctions.h"
+#include "common/ServicePaths.h"
+#include "common/OpenWindows.h"
 
 #include <string>
 

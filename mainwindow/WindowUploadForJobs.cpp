@@ -7,7 +7,7 @@
 #include "framework/PopupMenu.h"
 #include "framework/Variant.h"
 #include "jobs/MainWindowForJobs.h"
-#include "shell/OpenWindows.h"
+#include "common/OpenWindows.h"
 
 namespace {
 

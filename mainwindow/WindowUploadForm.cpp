@@ -18,9 +18,9 @@
 #include "framework/Timer.h"
 #include "mainwindow/LaunchForMainWindow.h"
 #include "mainwindow/ResumeForMainWindow.h"
-#include "shell/CanvasRadioButton.h"
-#include "shell/MenuBar1.h"
-#include "shell/StaticTextLink.h"
+#include "common/CanvasRadioButton.h"
+#include "common/MenuBar1.h"
+#include "common/StaticTextLink.h"
 
 #include <string>
 #include <type_traits>

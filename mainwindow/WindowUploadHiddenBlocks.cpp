@@ -14,9 +14,9 @@
 #include "framework/TextField.h"
 #include "mainwindow/DialogsForMainWindow.h"
 #include "mainwindow/LaunchForMainWindow.h"
-#include "shell/PluginFunctions.h"
-#include "shell/ServicePaths.h"
-#include "shell/CanvasRadioButton.h"
+#include "common/PluginFunctions.h"
+#include "common/ServicePaths.h"
+#include "common/CanvasRadioButton.h"
 
 #include <string>
 

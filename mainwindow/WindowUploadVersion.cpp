@@ -17,9 +17,9 @@
 #include "framework/Text.h"
 #include "framework/Timer.h"
 #include "mainwindow/ResumeForMainWindow.h"
-#include "shell/DesktopOpen.h"
-#include "shell/StaticTextLink.h"
-#include "shell/Utilities.h"
+#include "common/DesktopOpen.h"
+#include "common/StaticTextLink.h"
+#include "common/Utilities.h"
 
 #include <algorithm>
 #include <cstdint>

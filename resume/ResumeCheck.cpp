@@ -17,7 +17,7 @@
 #include "resume/ResumeCheckState.h"
 #include "resume/ResumeSteps.h"
 #include "resume/WindowProgress.h"
-#include "shell/OpenWindows.h"
+#include "common/OpenWindows.h"
 
 #include <algorithm>
 #include <cstdint>

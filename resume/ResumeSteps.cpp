@@ -2,12 +2,12 @@
 
 #include "framework/Slices.h"
 #include "framework/Text.h"
-#include "shell/PluginFunctions.h"
-#include "shell/ServicePaths.h"
+#include "common/PluginFunctions.h"
+#include "common/ServicePaths.h"
 #include "mainwindow/WindowUpload.h"
 #include "resume/ResumeCheckState.h"
 #include "resume/WindowProgress.h"
-#include "shell/OpenWindows.h"
+#include "common/OpenWindows.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -15,8 +15,8 @@
 #include "launch/LaunchFlow.h"
 #include "framework/Picture.h"
 #include "mainwindow/WindowUpload.h"
-#include "shell/ProgramMain.h"
-#include "shell/ProjectPictures.h"
+#include "app/ProgramMain.h"
+#include "common/ProjectPictures.h"
 
 #include <QImage>
 

@@ -20,8 +20,8 @@
 #include "jobs/WindowFTPUpload.h"
 #include "mainwindow/LaunchForMainWindow.h"
 #include "mainwindow/WindowUpload.h"
-#include "shell/CanvasRadioButton.h"
-#include "shell/OpenWindows.h"
+#include "common/CanvasRadioButton.h"
+#include "common/OpenWindows.h"
 #include "standin/RequestPaths.h"
 #include "standin/StandinServer.h"
 

@@ -4,7 +4,7 @@
 #include "jobs/CCFTPUpload.h"
 #include "jobs/WindowFTPUpload.h"
 #include "mainwindow/WindowUpload.h"
-#include "shell/OpenWindows.h"
+#include "common/OpenWindows.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

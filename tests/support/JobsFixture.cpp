@@ -8,7 +8,7 @@
 #include "jobs/UploadQueueFile.h"
 #include "jobs/WindowFTPUpload.h"
 #include "mainwindow/WindowUpload.h"
-#include "shell/OpenWindows.h"
+#include "common/OpenWindows.h"
 #include "support/Pump.h"
 
 #include <fstream>

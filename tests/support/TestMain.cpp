@@ -4,7 +4,7 @@
 
 #include "framework/Control.h"
 #include "framework/CredentialStore.h"
-#include "shell/MainWindowMaker.h"
+#include "app/MainWindowMaker.h"
 
 #include <QApplication>
 

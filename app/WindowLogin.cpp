@@ -1,4 +1,4 @@
-#include "shell/WindowLogin.h"
+#include "app/WindowLogin.h"
 
 #include "dialogs/WindowForgot.h"
 #include "framework/AppVersion.h"
@@ -17,15 +17,15 @@
 #include "framework/Text.h"
 #include "framework/TextField.h"
 #include "mainwindow/WindowUpload.h"
-#include "shell/App.h"
-#include "shell/DesktopOpen.h"
-#include "shell/MenuBar1.h"
-#include "shell/OpenWindows.h"
-#include "shell/PluginFunctions.h"
-#include "shell/ProjectPictures.h"
-#include "shell/RememberedLogin.h"
-#include "shell/ServicePaths.h"
-#include "shell/StaticTextLink.h"
+#include "app/App.h"
+#include "common/DesktopOpen.h"
+#include "common/MenuBar1.h"
+#include "common/OpenWindows.h"
+#include "common/PluginFunctions.h"
+#include "common/ProjectPictures.h"
+#include "app/RememberedLogin.h"
+#include "common/ServicePaths.h"
+#include "common/StaticTextLink.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/DesktopOpen.h"
+#include "common/DesktopOpen.h"
 
 #include "framework/FolderItem.h"
 #include "framework/Launcher.h"

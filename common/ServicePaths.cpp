@@ -1,4 +1,4 @@
-#include "shell/ServicePaths.h"
+#include "common/ServicePaths.h"
 
 #include "framework/Settings.h"
 

@@ -1,12 +1,12 @@
-#include "shell/App.h"
+#include "app/App.h"
 
 #include "framework/MessageBox.h"
 #include "framework/Window.h"
 #include "jobs/UploadQueueFile.h"
 #include "mainwindow/ResumeForMainWindow.h"
 #include "mainwindow/WindowUpload.h"
-#include "shell/OpenWindows.h"
-#include "shell/WindowLogin.h"
+#include "common/OpenWindows.h"
+#include "app/WindowLogin.h"
 
 App::App() = default;
 

@@ -1,6 +1,6 @@
-#include "shell/StaticTextLink.h"
+#include "common/StaticTextLink.h"
 
-#include "shell/DesktopOpen.h"
+#include "common/DesktopOpen.h"
 
 namespace {
 

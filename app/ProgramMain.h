@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/PluginFunctions.h"
+#include "common/PluginFunctions.h"
 
 // The whole life of the program; returns the process exit code.
 int programMain(int argc, char** argv);

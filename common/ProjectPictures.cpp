@@ -1,4 +1,4 @@
-#include "shell/ProjectPictures.h"
+#include "common/ProjectPictures.h"
 
 #include "framework/FolderItem.h"
 #include "framework/Graphics.h"

@@ -6,7 +6,7 @@
 // window stores itself here when it opens and clears its entry when it
 // closes; every other user tests for null before touching the window.
 //
-// Where the classes live: shell/WindowLogin.h, mainwindow/WindowUpload.h,
+// Where the classes live: app/WindowLogin.h, mainwindow/WindowUpload.h,
 // jobs/WindowFTPUpload.h, resume/WindowProgress.h.
 class WindowLogin;
 class WindowUpload;

@@ -1,12 +1,12 @@
-#include "shell/MainWindowMaker.h"
+#include "app/MainWindowMaker.h"
 
 #include "dialogs/MainWindowDialogs.h"
 #include "launch/LaunchFlow.h"
 #include "mainwindow/MainWindowParts.h"
 #include "mainwindow/WindowUpload.h"
 #include "resume/ResumeCheck.h"
-#include "shell/OpenWindows.h"
-#include "shell/WindowLogin.h"
+#include "common/OpenWindows.h"
+#include "app/WindowLogin.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "shell/UploadFileTypes.h"
+#include "common/UploadFileTypes.h"
 
 #include "framework/FileType.h"
 #include "framework/FolderItem.h"

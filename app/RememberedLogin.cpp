@@ -1,4 +1,4 @@
-#include "shell/RememberedLogin.h"
+#include "app/RememberedLogin.h"
 
 #include "framework/AtomicRewrite.h"
 #include "framework/CredentialStore.h"
@@ -6,7 +6,7 @@
 #include "framework/Text.h"
 #include "framework/TextInputStream.h"
 #include "framework/TextOutputStream.h"
-#include "shell/QueueFiles.h"
+#include "common/QueueFiles.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "shell/QueueFiles.h"
+#include "common/QueueFiles.h"
 
 #include "framework/FolderItem.h"
 #include "framework/StandardFolder.h"

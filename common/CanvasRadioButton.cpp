@@ -1,10 +1,10 @@
-#include "shell/CanvasRadioButton.h"
+#include "common/CanvasRadioButton.h"
 
 #include "framework/Application.h"
 #include "framework/Graphics.h"
 #include "framework/Picture.h"
 #include "framework/Text.h"
-#include "shell/ProjectPictures.h"
+#include "common/ProjectPictures.h"
 
 #include <algorithm>
 

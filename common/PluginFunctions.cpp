@@ -1,4 +1,4 @@
-#include "shell/PluginFunctions.h"
+#include "common/PluginFunctions.h"
 
 #include "framework/OpenDialogPack.h"
 #include "framework/Runtime.h"

@@ -1,4 +1,4 @@
-#include "shell/Utilities.h"
+#include "common/Utilities.h"
 
 #include "framework/Application.h"
 #include "framework/Clock.h"

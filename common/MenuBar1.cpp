@@ -1,4 +1,4 @@
-#include "shell/MenuBar1.h"
+#include "common/MenuBar1.h"
 
 #include "framework/Application.h"
 #include "framework/MenuItem.h"

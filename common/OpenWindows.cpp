@@ -1,4 +1,4 @@
-#include "shell/OpenWindows.h"
+#include "common/OpenWindows.h"
 
 // All four start empty; only the windows' own open and close handlers and the
 // release at exit change them.

@@ -1,4 +1,4 @@
-#include "shell/ProgramMain.h"
+#include "app/ProgramMain.h"
 
 #include "framework/Application.h"
 #include "framework/MenuItem.h"
@@ -6,13 +6,13 @@
 #include "framework/Runtime.h"
 #include "framework/Settings.h"
 #include "framework/Window.h"
-#include "shell/App.h"
-#include "shell/MainWindowMaker.h"
-#include "shell/MenuBar1.h"
-#include "shell/OpenWindows.h"
-#include "shell/QueueFiles.h"
-#include "shell/UploadFileTypes.h"
-#include "shell/WindowLogin.h"
+#include "app/App.h"
+#include "app/MainWindowMaker.h"
+#include "common/MenuBar1.h"
+#include "common/OpenWindows.h"
+#include "common/QueueFiles.h"
+#include "common/UploadFileTypes.h"
+#include "app/WindowLogin.h"
 
 #include <memory>
 #include <string>
