@@ -13,7 +13,7 @@ set(PLINTHWAY_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(PLINTHWAY_LAYERS_DIR ${PROJECT_BINARY_DIR}/layers)
 # The folders an include may name first; anything else is left to the compiler.
 if(NOT DEFINED PLINTHWAY_PROJECT_FOLDERS)
-  set(PLINTHWAY_PROJECT_FOLDERS framework common app mainwindow jobs transfer launch resume dialogs standin tests bench)
+  set(PLINTHWAY_PROJECT_FOLDERS framework common app mainwindow jobs transfer launch resume dialogs standin tests bench harness)
 endif()
 
 # Makes `farm` a folder of links to `headers` (paths below the source root), afresh.

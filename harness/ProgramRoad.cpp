@@ -1,7 +1,7 @@
-#include "drive/ProgramRoad.h"
+#include "harness/ProgramRoad.h"
 
-#include "bench/BenchAccount.h"
-#include "drive/LoopMonitor.h"
+#include "harness/BenchAccount.h"
+#include "harness/LoopMonitor.h"
 #include "framework/Application.h"
 #include "framework/BevelButton.h"
 #include "framework/CheckBox.h"

@@ -1,4 +1,4 @@
-#include "drive/LoopMonitor.h"
+#include "harness/LoopMonitor.h"
 
 #include <sys/resource.h>
 

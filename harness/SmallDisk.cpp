@@ -1,4 +1,4 @@
-#include "drive/SmallDisk.h"
+#include "harness/SmallDisk.h"
 
 #include <sys/mount.h>
 

@@ -1,4 +1,4 @@
-#include "drive/ImageGenerator.h"
+#include "harness/ImageGenerator.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -1,4 +1,4 @@
-#include "drive/QueueCheck.h"
+#include "harness/QueueCheck.h"
 
 #include "framework/Text.h"
 

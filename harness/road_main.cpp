@@ -4,7 +4,7 @@
 // with the stand-in's settings in the environment and read the report it
 // writes.
 
-#include "drive/ProgramRoad.h"
+#include "harness/ProgramRoad.h"
 #include "framework/Runtime.h"
 
 #include <nlohmann/json.hpp>

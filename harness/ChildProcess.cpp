@@ -1,4 +1,4 @@
-#include "drive/ChildProcess.h"
+#include "harness/ChildProcess.h"
 
 #include <fcntl.h>
 #include <signal.h>
