@@ -83,6 +83,9 @@ void CredentialStore::useInMemoryStore(bool on)
     inMemory = on;
     detail::setInMemoryRefusesWrites(false);
     detail::dropInMemoryHeld();
+    // Each switch starts the in-memory store afresh, so that no test finds
+    // the passwords an earlier one of the same process kept.
+    detail::clearInMemory();
 }
 
 void CredentialStore::inMemoryStoreRefusesWrites(bool on)

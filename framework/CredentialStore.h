@@ -26,7 +26,8 @@ struct [[nodiscard]] CredentialResult final {
 // passwordLater, which waits for nothing.
 //
 // Tests switch to an in-memory store with useInMemoryStore(true); it starts
-// empty and lives until the process ends or it is switched off.
+// empty at every switch, on or off, and lives until the process ends or the
+// next switch.
 class CredentialStore final {
 public:
     CredentialStore() = delete;

@@ -63,6 +63,13 @@ Fault Fault::statusAfterService(int status)
     return f;
 }
 
+Fault Fault::held()
+{
+    Fault f;
+    f.kind = Kind::Held;
+    return f;
+}
+
 void FaultPlan::inject(const std::string& path, Fault fault, int count)
 {
     if (count <= 0)

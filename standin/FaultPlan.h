@@ -24,6 +24,7 @@ struct Fault {
         SlowBody,            // send the body one byte at a time, `delay` between bytes
         NoAnswer,            // keep the connection open and silent for `delay` (0: until stop), then drop it
         StatusAfterService,  // the service answers as usual, but with `status` on its reply
+        Held,                // answer normally once the test releases it (StandinServer::releaseHeld)
     };
 
     Kind kind = Kind::Status;
@@ -38,6 +39,7 @@ struct Fault {
     static Fault slowBody(std::chrono::milliseconds perByte);
     static Fault noAnswer(std::chrono::milliseconds hold = std::chrono::milliseconds{0});
     static Fault statusAfterService(int status);
+    static Fault held();
 };
 
 // The odds that one request of a path meets each kind of fault, drawn afresh

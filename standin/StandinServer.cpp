@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cctype>
 #include <condition_variable>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -194,6 +195,8 @@ struct StandinServer::Impl {
     // Waits, unless the server stops first; returns false when it stopped.
     bool pause(std::chrono::milliseconds duration);
     void holdUntilStopped();
+    // False when the stand-in stops first.
+    bool holdUntilReleased();
     std::string url(const char* scheme, int port) const;
 
     StandinOptions options;
@@ -224,6 +227,8 @@ struct StandinServer::Impl {
     mutable std::mutex stateMutex;
     std::condition_variable stopSignal;
     bool stopping = false;
+    // Counts the releases of held requests (under stateMutex).
+    std::uint64_t releases = 0;
     bool isRunning = false;
 };
 
@@ -283,6 +288,14 @@ void StandinServer::Impl::holdUntilStopped()
 {
     std::unique_lock lock(stateMutex);
     stopSignal.wait(lock, [this] { return stopping; });
+}
+
+bool StandinServer::Impl::holdUntilReleased()
+{
+    std::unique_lock lock(stateMutex);
+    const std::uint64_t arrivedBefore = releases;
+    stopSignal.wait(lock, [&] { return stopping || releases != arrivedBefore; });
+    return !stopping;
 }
 
 StartResult StandinServer::Impl::start()
@@ -445,12 +458,16 @@ void StandinServer::Impl::serve(const httplib::Request& req, httplib::Response& 
         connection.drop();
         return;
     }
+    if (fault && kind == Fault::Kind::Held && !holdUntilReleased()) {
+        connection.drop();
+        return;
+    }
 
     reply(res);
 
     if (fault && kind == Fault::Kind::StatusAfterService)
         res.status = fault->status;
-    if (!fault || kind == Fault::Kind::Delay || kind == Fault::Kind::StatusAfterService) {
+    if (!fault || kind == Fault::Kind::Delay || kind == Fault::Kind::Held || kind == Fault::Kind::StatusAfterService) {
         log.setStatus(index, res.status);
         return;
     }
@@ -707,6 +724,15 @@ void StandinServer::injectFault(const std::string& path, Fault fault, int count)
 void StandinServer::setReplyDelay(std::chrono::milliseconds delay)
 {
     impl_->faults.setReplyDelay(delay);
+}
+
+void StandinServer::releaseHeld()
+{
+    {
+        std::lock_guard lock(impl_->stateMutex);
+        ++impl_->releases;
+    }
+    impl_->stopSignal.notify_all();
 }
 
 } // namespace standin

@@ -81,6 +81,10 @@ public:
 
     void injectFault(const std::string& path, Fault fault, int count = 1);
     void setReplyDelay(std::chrono::milliseconds delay);
+    // Lets every request that met Fault::held() so far go on to its normal
+    // answer; one that arrives later waits for the next release. At stop a
+    // held request is dropped unanswered.
+    void releaseHeld();
 
     static constexpr const char* kDefaultAccessKeyId = "AKIAPLINTHWAYUPLOAD1";
 

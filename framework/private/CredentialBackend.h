@@ -34,5 +34,7 @@ void setInMemoryHoldsAnswers(bool on);
 void answerInMemoryHeld(bool refused);
 // Drops the held answers unanswered.
 void dropInMemoryHeld();
+// Forgets every item of the in-memory store.
+void clearInMemory();
 
 } // namespace framework::detail

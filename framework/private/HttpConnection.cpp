@@ -19,6 +19,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace framework::detail {
 namespace {
@@ -26,13 +27,72 @@ namespace {
 // Until a request sets its own.
 constexpr time_t kDefaultSeconds = 60;
 
+// The system's trusted certificates, read once for the whole program: the
+// bundle takes tens of milliseconds to parse (hundreds on a busy machine),
+// and every new TLS connection would otherwise parse it again. Each
+// connection still gets a store of its own (the network library adds to the
+// store it is given, so one store is never shared between threads); the
+// certificates in it are the same objects, counted.
+class SystemCertificates final {
+public:
+    static const SystemCertificates& instance()
+    {
+        // Never destroyed: connection threads may still make stores while
+        // the program's statics go at exit.
+        static const auto* certificates = new SystemCertificates();
+        return *certificates;
+    }
+
+    // A store of the system's certificates, with the system's folder of
+    // hashed certificates looked up as a chain needs them.
+    X509_STORE* newStore() const
+    {
+        X509_STORE* store = X509_STORE_new();
+        if (!store)
+            return nullptr;
+        for (X509* certificate : certificates_)
+            X509_STORE_add_cert(store, certificate);
+        if (!folder_.empty())
+            X509_STORE_load_path(store, folder_.c_str());
+        return store;
+    }
+
+    // Where the system keeps its hashed certificates (SSL_CERT_DIR, as
+    // OpenSSL's own defaults read it).
+    const std::string& folder() const { return folder_; }
+
+private:
+    SystemCertificates()
+    {
+        const char* folder = std::getenv(X509_get_default_cert_dir_env());
+        folder_ = folder ? folder : X509_get_default_cert_dir();
+        // The defaults' file of certificates (SSL_CERT_FILE, else the
+        // system's bundle) is read now; its folder is only looked up later.
+        X509_STORE* store = X509_STORE_new();
+        if (!store)
+            return;
+        X509_STORE_set_default_paths(store);
+        if (STACK_OF(X509)* all = X509_STORE_get1_all_certs(store)) {
+            for (int i = 0; i < sk_X509_num(all); ++i) {
+                X509* certificate = sk_X509_value(all, i);
+                if (X509_up_ref(certificate) == 1)
+                    certificates_.push_back(certificate);
+            }
+            sk_X509_pop_free(all, X509_free);
+        }
+        X509_STORE_free(store);
+    }
+
+    std::vector<X509*> certificates_;
+    std::string folder_;
+};
+
 // The system's certificates plus those of the extra CA file.
 X509_STORE* trustedStore(const std::string& caFile)
 {
-    X509_STORE* store = X509_STORE_new();
+    X509_STORE* store = SystemCertificates::instance().newStore();
     if (!store)
         return nullptr;
-    X509_STORE_set_default_paths(store);
     X509_STORE_load_locations(store, caFile.c_str(), nullptr);
     return store;
 }
@@ -483,12 +543,18 @@ httplib::ClientImpl* HttpConnection::client()
         auto tls = std::make_unique<TlsClient>(target_.host, target_.port);
         // Every certificate chain and host name is checked; nothing is ever let through.
         tls->enable_server_certificate_verification(true);
-        // Without an extra CA file the library trusts the system's
-        // certificates. With one, the store holds both, and naming the file
-        // keeps the library from loading the system's a second time.
-        if (!target_.caFile.empty() && caStamp_.exists) {
-            if (X509_STORE* store = trustedStore(target_.caFile))
-                tls->set_ca_cert_store(store);
+        // The store holds the system's certificates, and those of the extra
+        // CA file where there is one. Naming the file, or else the system's
+        // folder, keeps the library from parsing the system's bundle again
+        // for this connection.
+        const bool extraCa = !target_.caFile.empty() && caStamp_.exists;
+        if (X509_STORE* store = extraCa ? trustedStore(target_.caFile) : SystemCertificates::instance().newStore()) {
+            tls->set_ca_cert_store(store);
+            if (extraCa)
+                tls->set_ca_cert_path(target_.caFile);
+            else if (!SystemCertificates::instance().folder().empty())
+                tls->set_ca_cert_path({}, SystemCertificates::instance().folder());
+        } else if (extraCa) {
             tls->set_ca_cert_path(target_.caFile);
         }
         if (SSL_CTX* context = tls->ssl_context()) {

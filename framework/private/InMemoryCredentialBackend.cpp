@@ -78,6 +78,12 @@ public:
         holdsAnswers_ = false;
     }
 
+    void clear()
+    {
+        std::lock_guard lock(mutex_);
+        items_.clear();
+    }
+
     CredentialResult remove(const std::string& service, const std::string& account) override
     {
         std::lock_guard lock(mutex_);
@@ -119,6 +125,11 @@ void answerInMemoryHeld(bool refused)
 void dropInMemoryHeld()
 {
     theBackend().dropHeld();
+}
+
+void clearInMemory()
+{
+    theBackend().clear();
 }
 
 CredentialBackend& inMemoryBackend()

@@ -421,11 +421,21 @@ TEST_F(JobsWindow, CancelStopsARunningJobForGoodAndKeepsItsImagesQueued)
     framework::Seams::instance().timeScale = 0.01;
     const auto finished = startJob(images(1));
     ASSERT_TRUE(pumpUntil([&] { return finished->jobFinished; }));
-    // The running job's unique names never come back.
-    server().injectFault(kUniqueName, standin::Fault::noAnswer(std::chrono::milliseconds(3000)), 3);
+    // The running job's unique names never come back (nor is their
+    // connection dropped, which would send them again on a new one).
+    server().injectFault(kUniqueName, standin::Fault::noAnswer(), 3);
     const auto files = images(3);
-    const auto running = startJob(files);
-    ASSERT_TRUE(pumpUntil([&] { return requests(kUniqueName) == 4; }));
+    const auto running = listJob(files);
+    // The job's own policy request has ended before the job starts, and its
+    // names are not given up before they reach the service.
+    ASSERT_TRUE(pumpUntil([&] { return !running->HTTPSocketSignature()->isBusy(); }));
+    patientRequests(*running);
+    const auto names = requests(kUniqueName);
+    running->initialize();
+    // Until the service has the three names, no event runs: no time-out of
+    // the job sends anything before the cancel, and the count below holds
+    // every request sent before it.
+    ASSERT_TRUE(testsupport::waitWithoutEvents([&] { return requests(kUniqueName) == names + 3; }));
 
     DialogExpectations::answer(DialogAnswer::yes());
     running->CanvasCancel_MouseDown(1, 1);
@@ -630,7 +640,9 @@ TEST_F(JobsWindow, TimerSwitchesActOnTheJobAtTheIndex)
 
 TEST_F(JobsWindow, ResumeSendsEachChannelsImageAgainOrCompletes)
 {
-    server().injectFault(kUniqueName, standin::Fault::noAnswer(std::chrono::milliseconds(2000)), 20);
+    // No name comes back, nor is a connection dropped: a request dropped on
+    // a kept-alive connection goes once more, which would count as another.
+    server().injectFault(kUniqueName, standin::Fault::noAnswer(), 20);
     const auto job = startJob(images(7));
     ASSERT_TRUE(pumpUntil([&] { return requests(kUniqueName) == 3; }));
     job->counter() = 6;
@@ -671,18 +683,34 @@ TEST_F(JobsWindow, ASilentChannelIsSentAgainAfterItsTimeOut)
 TEST_F(JobsWindow, ATimeOutCountsFromTheChannelsLastProgress)
 {
     framework::Seams::instance().timeScale = 0.01;
-    // The storage post hangs as a slow line would.
-    server().injectFault(kStorage, standin::Fault::noAnswer(std::chrono::milliseconds(4000)), 1);
+    // The storage post hangs as a slow line would, for as long as the test runs.
+    server().injectFault(kStorage, standin::Fault::noAnswer(), 1);
     const auto job = listJob(images(1));
     // The held post must outlast the channel's time-out, not end by the request's own.
-    job->HTTPSocketUploadImage()->setTimeoutSeconds(3600);
+    patientRequests(*job);
+    // The time-out under test counts from the post: a loaded machine may
+    // take longer than its scaled period to get the name.
+    job->channel(0).timeoutCheck->setEnabled(false);
     job->initialize();
     ASSERT_TRUE(pumpUntil([&] { return job->channel(0).stage == UploadChannel::Stage::Storing; }));
-    // Bytes keep going out for twice the time-out: no restart.
-    for (int i = 0; i < 25; ++i) {
-        job->HTTPSocketUploadImage()->SendProgress(100 * i, 10000);
-        pumpFor(std::chrono::milliseconds(100));
-    }
+    const auto postAttempt = job->channel(0).attempt;
+    // Bytes keep going out for twice the time-out (25 ticks of 100 ms): no
+    // restart. The ticks run on a timer of their own, due long before the
+    // time-out each time, so that however late a loaded machine runs the
+    // loop, the overdue tick comes first and the time-out counts from it.
+    int ticks = 0;
+    framework::Timer progress;
+    progress.setPeriod(10000);
+    progress.Action.connect([&] {
+        job->HTTPSocketUploadImage()->SendProgress(100 * ticks, 10000);
+        ++ticks;
+    });
+    job->channel(0).timeoutCheck->setEnabled(true);
+    progress.setMode(framework::Timer::ModeMultiple);
+    ASSERT_TRUE(pumpUntil([&] { return ticks >= 25; }, std::chrono::seconds(60)));
+    progress.setMode(framework::Timer::ModeOff);
+    EXPECT_EQ(job->channel(0).stage, UploadChannel::Stage::Storing);
+    EXPECT_EQ(job->channel(0).attempt, postAttempt) << "the post was restarted while its bytes went out";
     EXPECT_EQ(requests(kUniqueName), 1u);
     EXPECT_EQ(requests(kStorage), 1u);
     // Then silence: the image goes again, under the same name, so the
@@ -850,13 +878,17 @@ TEST_F(JobsWindow, ARequestThatGaveUpIsNoProgressOfItsChannel)
 TEST_F(JobsWindow, TheRestartAfterAnOutageContinuesEachChannelFromItsStage)
 {
     framework::Seams::instance().timeScale = 0.01;
-    // One post hangs with all its bytes sent; one registration reply is lost
-    // after the service registered the image.
-    server().injectFault(kStorage, standin::Fault::noAnswer(std::chrono::milliseconds(1500)), 1);
+    // One post hangs with all its bytes sent, until its channel's time-out
+    // gives it up; one registration reply is lost after the service
+    // registered the image.
+    server().injectFault(kStorage, standin::Fault::noAnswer(), 1);
     server().injectFault(std::string(standin::paths::kNewUpload), standin::Fault::closeAfterHeaders(), 1);
-    const auto job = startJob(images(2));
+    const auto job = listJob(images(2));
+    // Nothing but the restart moves the channels on, nor ends the hanging post.
+    patientRequests(*job);
     for (int k = 0; k < 2; ++k)
         job->channel(k).timeoutCheck->setEnabled(false);
+    job->initialize();
     const auto find = [&](UploadChannel::Stage stage) {
         for (int k = 0; k < 2; ++k)
             if (job->channel(k).stage == stage)
@@ -884,7 +916,8 @@ TEST_F(JobsWindow, TheRestartAfterAnOutageContinuesEachChannelFromItsStage)
     EXPECT_EQ(requests(kStorage), posts);
     EXPECT_EQ(server().model().registrations().size(), 1u);
 
-    // The hanging post is dropped by the storage in the end, and its image goes once.
+    // The hanging post's own time-out sends it again in the end, and its image goes once.
+    job->channel(storing).timeoutCheck->setEnabled(true);
     ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }, std::chrono::seconds(20)));
     EXPECT_EQ(server().model().registrations().size(), 2u);
     EXPECT_TRUE(queueLines().empty());
@@ -897,8 +930,15 @@ TEST_F(JobsWindow, TimeOutsRunWhileTheConnectionIsMarkedBroken)
     const auto window = this->window();
     window->connectionBoke = true;
     // The registration's reply is lost; nothing but the time-out asks again.
+    // It runs from the registration on: before, a loaded machine's slow
+    // connection could time the post out and send it twice.
     server().injectFault(std::string(standin::paths::kNewUpload), standin::Fault::closeAfterHeaders(), 1);
-    const auto job = startJob(images(1));
+    const auto job = listJob(images(1));
+    patientRequests(*job);
+    job->channel(0).timeoutCheck->setEnabled(false);
+    job->initialize();
+    ASSERT_TRUE(pumpUntil([&] { return requests(standin::paths::kNewUpload) == 1; }));
+    job->channel(0).timeoutCheck->setEnabled(true);
     ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }, std::chrono::seconds(20)));
     EXPECT_TRUE(window->connectionBoke);
     EXPECT_EQ(server().model().registrations().size(), 1u);
@@ -934,11 +974,13 @@ TEST_F(JobsWindow, ARegistrationRestartsTheConnectivityCountdown)
 
 TEST_F(JobsWindow, ASlowServiceFreezesNothingAndItsLostRepliesAreAskedAgain)
 {
-    // The check every 200 ms, giving up after 20 ms of silence; time-outs 2.4 s.
-    framework::Seams::instance().timeScale = 0.02;
+    // The check every 500 ms, giving up after 50 ms of silence; time-outs
+    // 6 s. (A smaller scale makes the check's period and the requests' own
+    // time-out shorter than a loaded machine takes to set up a connection.)
+    framework::Seams::instance().timeScale = 0.05;
     const auto window = this->window(true);
     // Every reply 1.5 s late at this scale; three registration replies lost.
-    server().setReplyDelay(std::chrono::milliseconds(30));
+    server().setReplyDelay(std::chrono::milliseconds(75));
     server().injectFault(std::string(standin::paths::kNewUpload), standin::Fault::closeAfterHeaders(), 3);
     const auto files = images(7);
     const auto job = startJob(files);

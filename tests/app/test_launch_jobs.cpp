@@ -11,12 +11,15 @@
 #include "framework/DialogAnswer.h"
 #include "framework/Text.h"
 #include "framework/FolderItem.h"
+#include "framework/HTTPSecureSocket.h"
+#include "framework/HTTPSocket.h"
 #include "framework/Listbox.h"
 #include "framework/PopupMenu.h"
 #include "framework/ScrollBar.h"
 #include "framework/SmoothResizePack.h"
 #include "framework/TextField.h"
 #include "jobs/CCFTPUpload.h"
+#include "jobs/UploadQueueFile.h"
 #include "jobs/WindowFTPUpload.h"
 #include "mainwindow/LaunchForMainWindow.h"
 #include "mainwindow/WindowUpload.h"
@@ -48,6 +51,24 @@ class Launch : public testsupport::LaunchFixture {
 protected:
     bool registered(std::size_t count) { return service().model().registrations().size() >= count; }
 
+    // Whether none of the job's requests is under way. A request the job
+    // sends keeps its socket busy until its answer is handled, and the
+    // stand-in logs it before answering, so once this holds the log has
+    // every request the job sent, however slowly the machine ran them.
+    static bool nothingUnderWay(const CCFTPUpload& job)
+    {
+        for (int k = 0; k < CCFTPUpload::kChannels; ++k) {
+            const UploadChannel& channel = job.channel(k);
+            for (const auto* socket : {channel.getFileName.get(), channel.uploadImage.get(),
+                                       channel.afterUploadImage.get()})
+                if (socket && socket->isBusy())
+                    return false;
+        }
+        const auto& signature = job.HTTPSocketSignature();
+        const auto& debugSignature = job.HTTPSocketDebugSignature();
+        return !(signature && signature->isBusy()) && !(debugSignature && debugSignature->isBusy());
+    }
+
     // Launches five images while the test holds the queue's writer, until
     // each channel has the unique name of its first image; its post waits,
     // and the queue file holds none of the job's lines.
@@ -65,7 +86,8 @@ protected:
         pressUpload();
         EXPECT_TRUE(waitFor([&] { return requestCount(standin::paths::kGetUniqueFileName) == names + 3; },
                             kUploadDeadline));
-        waitFor([] { return false; }, std::chrono::milliseconds(300));
+        // The names' answers handled, a post that did not wait would be out.
+        EXPECT_TRUE(waitFor([&] { return !jobs().empty() && nothingUnderWay(*jobs().back()); }));
         EXPECT_EQ(requestCount(standin::paths::kGetUniqueFileName), names + 3);
         EXPECT_EQ(service().objects().count(), stored);
         EXPECT_EQ(requestCount(standin::paths::kNewUpload), 0u);
@@ -263,7 +285,8 @@ TEST_F(Launch, AJobCompletingWhileTheNewRowIsLaidOutDoesNotStartItTwice)
     EXPECT_EQ(service().model().registrations().size(), images.size());
     EXPECT_EQ(service().objects().count(), images.size());
     EXPECT_EQ(requestCount(standin::paths::kGetUniqueFileName), images.size());
-    EXPECT_TRUE(queueLines().empty());
+    // (once the writer has written the last removals)
+    EXPECT_TRUE(UploadQueueFile::lines().empty());
 }
 
 // The same, with the new job getting on meanwhile until an image of it is
@@ -311,7 +334,7 @@ TEST_F(Launch, TheChannelsStartAtOnceAndPostNothingBeforeTheJobsLinesAreQueued)
     ASSERT_TRUE(waitFor([&] { return registered(images.size()) && jobsFinished(); }, kUploadDeadline));
     EXPECT_EQ(service().model().registrations().size(), images.size());
     EXPECT_EQ(service().objects().count(), images.size());
-    EXPECT_TRUE(queueLines().empty());
+    EXPECT_TRUE(UploadQueueFile::lines().empty());
 }
 
 // Whatever abandons a channel's requests drops the post that waits for the
@@ -322,33 +345,41 @@ TEST_F(Launch, ACancelOrARestartDropsThePostsThatWaitForTheJobsLines)
     std::filesystem::create_directories(queueFile().parent_path());
     {
         SCOPED_TRACE("cancel");
-        testsupport::WriterHold hold(queueFile().parent_path());
+        // Held for as long as a loaded machine may take to launch: a hold
+        // that ran out would let the posts go before the cancel.
+        testsupport::WriterHold hold(queueFile().parent_path(), kUploadDeadline);
         const auto images = launchWhileTheWriterIsHeld("cancelled");
         const auto job = jobs().at(0);
         DialogExpectations::answer(framework::DialogAnswer::yes());
         job->CanvasCancel_MouseDown(5, 5);
         EXPECT_TRUE(job->isCancelled());
+        EXPECT_TRUE(hold.holding());
         hold.release();
-        waitFor([] { return false; }, std::chrono::milliseconds(300));
+        // Once the job's lines are written, what waited for them has run.
+        ASSERT_TRUE(waitFor([&] { return !job->doingFileChanges; }));
+        ASSERT_TRUE(waitFor([&] { return nothingUnderWay(*job); }));
         EXPECT_EQ(requestCount(standin::paths::kStorage), 0u);
         EXPECT_EQ(requestCount(standin::paths::kNewUpload), 0u);
-        EXPECT_EQ(queueLines().size(), images.size());
+        EXPECT_EQ(UploadQueueFile::lines().size(), images.size());
     }
-    const std::size_t queuedBefore = queueLines().size();
+    const std::size_t queuedBefore = UploadQueueFile::lines().size();
     {
         SCOPED_TRACE("restart");
-        testsupport::WriterHold hold(queueFile().parent_path());
+        testsupport::WriterHold hold(queueFile().parent_path(), kUploadDeadline);
         const auto images = launchWhileTheWriterIsHeld("restarted");
         const auto job = jobs().back();
         job->ResumeUpload();
-        waitFor([] { return false; }, std::chrono::milliseconds(300));
+        // The names asked again are answered, and the posts wait once more.
+        ASSERT_TRUE(waitFor([&] { return nothingUnderWay(*job); }));
+        EXPECT_TRUE(hold.holding());
+        EXPECT_EQ(requestCount(standin::paths::kStorage), 0u);
         EXPECT_EQ(requestCount(standin::paths::kNewUpload), 0u);
         hold.release();
         ASSERT_TRUE(waitFor([&] { return registered(images.size()) && job->jobFinished; }, kUploadDeadline));
-        waitFor([] { return false; }, std::chrono::milliseconds(300));
+        ASSERT_TRUE(waitFor([&] { return nothingUnderWay(*job); }));
         EXPECT_EQ(requestCount(standin::paths::kStorage), images.size());
         EXPECT_EQ(requestCount(standin::paths::kNewUpload), images.size());
-        EXPECT_EQ(queueLines().size(), queuedBefore);
+        EXPECT_EQ(UploadQueueFile::lines().size(), queuedBefore);
     }
 }
 
@@ -439,10 +470,10 @@ TEST_F(Launch, ARunningJobKeepsItsModeWhenTheWindowTurnsToFolderNames)
     for (int i = 0; i < 9; ++i)
         images.push_back(makeFile("run" + std::to_string(i) + ".jpg", 3000));
     ASSERT_TRUE(drop(images));
-    // The job's first unique names come late, so that every registration it
-    // sends goes out after the window has changed its mode.
-    service().injectFault(std::string(standin::paths::kGetUniqueFileName),
-                          standin::Fault::delayed(std::chrono::milliseconds(2500)), 3);
+    // No unique name comes until the window has changed its mode, so that
+    // every registration the job sends goes out after that (a name asked
+    // again meanwhile waits too).
+    service().injectFault(std::string(standin::paths::kGetUniqueFileName), standin::Fault::held(), 1000);
     pressUpload();
     ASSERT_TRUE(waitFor([&] { return jobs().size() == 1; }));
 
@@ -457,6 +488,8 @@ TEST_F(Launch, ARunningJobKeepsItsModeWhenTheWindowTurnsToFolderNames)
     ASSERT_TRUE(waitFor([&] { return jobs().size() == 2; }, kUploadDeadline));
     ASSERT_TRUE(window().buildCatsfromFolder);
     ASSERT_TRUE(service().model().registrations().empty());
+    service().faults().clear();
+    service().releaseHeld();
 
     ASSERT_TRUE(waitFor([&] { return registered(images.size() + 1) && jobsFinished(); }, kUploadDeadline));
     expectUploaded(images, kEventAB, kPortraits, kCeremony, false);

@@ -6,6 +6,7 @@
 #include "framework/FolderItem.h"
 #include "framework/HTTPSecureSocket.h"
 #include "framework/HTTPSocket.h"
+#include "framework/Seams.h"
 #include "framework/Text.h"
 #include "jobs/CCFTPUpload.h"
 #include "jobs/UploadQueueFile.h"
@@ -349,6 +350,10 @@ TEST_F(ResumeJobsTest, ARunningJobRemovingItsLinesIsNotUndoneByTheResumesRewrite
 // then starts the window's first waiting job, which is the resumed one.
 TEST_F(ResumeJobsTest, AJobCompletingWhileAResumedRowIsLaidOutDoesNotStartItTwice)
 {
+    // The probe holds the interface thread until the resumed job's names
+    // reach the service, which a loaded machine may take a few seconds to
+    // connect for: the job's time-outs (6 s here) outlast that.
+    framework::Seams::instance().timeScale = 0.05;
     writeQueue({
         line(5, "collection_id", 12, makeImage("beach1.jpg")),
         line(5, "collection_id", 12, makeImage("beach2.jpg")),
@@ -455,7 +460,7 @@ TEST_F(ResumeJobsTest, ResumedJobsPostOnlyWithThePolicyAndSignature)
         window->policy.clear();
         window->signature.clear();
         if (c.loginRequestOut)
-            service().injectFault(signaturePath, standin::Fault::delayed(std::chrono::milliseconds(3000)));
+            service().injectFault(signaturePath, standin::Fault::held());
         else
             service().injectFault(signaturePath, standin::Fault::withStatus(500, "Internal Server Error"),
                                   1 + c.failedAsks);
@@ -475,6 +480,9 @@ TEST_F(ResumeJobsTest, ResumedJobsPostOnlyWithThePolicyAndSignature)
         }));
         if (c.loginRequestOut) {
             ASSERT_TRUE(window->HTTPSocketSignature->isBusy()) << "the pair came before the check asked for room";
+            // The login's request, held by the service until now, is answered.
+            ASSERT_TRUE(pumpUntil([&] { return requestCount(signaturePath) == 1; }));
+            service().releaseHeld();
         }
         ASSERT_TRUE(pumpUntil([&] { return !window->HTTPSocketSignature->isBusy(); }));
         waitForJobs(*window);

@@ -64,6 +64,30 @@ protected:
         framework::Seams::instance().timeScale = 0.01;
     }
 
+    // Every channel of the job without its time-out. On a loaded machine a
+    // channel whose connection is merely slow to set up would otherwise time
+    // out at this scale and ask for its name twice.
+    static void timeOutsOff(const CCFTPUpload& job)
+    {
+        for (int k = 0; k < CCFTPUpload::kChannels; ++k)
+            job.channel(k).timeoutCheck->setEnabled(false);
+    }
+
+    // The channel that sent the `index`-th registration the service
+    // received (counted over the whole log), found by its name; -1 while
+    // there is none.
+    int channelOfRegistration(const CCFTPUpload& job, std::size_t index)
+    {
+        const auto asked = server().requestLog().entriesFor(kNewUpload);
+        if (asked.size() <= index)
+            return -1;
+        const std::string name = valueOf(asked[index].query, "newName");
+        for (int k = 0; k < CCFTPUpload::kChannels; ++k)
+            if (job.channel(k).uniqueName == name)
+                return k;
+        return -1;
+    }
+
     // After every post the storage refused, a policy was asked for before
     // the image's next post, which went under another key.
     void expectEachRefusedPostAskedForAFreshPolicyAndName()
@@ -111,7 +135,11 @@ TEST_F(TransferFaults, ARefusedStorageConnectionIsTriedAgainAfterAMinuteWhileEve
     ::setenv("PLINTHWAY_STORAGE_URL", nowhere.c_str(), 1);
     framework::Settings::reload();
 
-    const auto job = startJob(images(1));
+    const auto job = listJob(images(1));
+    // Only the minute's own timer sends the image again here.
+    patientRequests(*job);
+    timeOutsOff(*job);
+    job->initialize();
     ASSERT_TRUE(pumpUntil([&] { return job->channel(0).stage == UploadChannel::Stage::BackingOff; }));
     ::setenv("PLINTHWAY_STORAGE_URL", server().storageUrl().c_str(), 1);
     framework::Settings::reload();
@@ -121,7 +149,7 @@ TEST_F(TransferFaults, ARefusedStorageConnectionIsTriedAgainAfterAMinuteWhileEve
     ticker.setPeriod(5000);
     bool tickedWhileWaiting = false;
     ticker.Action.connect([&] { tickedWhileWaiting |= job->channel(0).stage == UploadChannel::Stage::BackingOff; });
-    ticker.setMode(framework::Timer::ModeSingle);
+    ticker.setMode(framework::Timer::ModeMultiple);
 
     ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }));
     EXPECT_TRUE(tickedWhileWaiting);
@@ -139,7 +167,11 @@ TEST_F(TransferFaults, AnErrorOrUnsafeUniqueNameSendsNothingToStorage)
         SCOPED_TRACE(reply);
         server().injectFault(kUniqueName, Fault::withStatus(200, reply), 1);
         const auto before = requests(kUniqueName);
-        const auto job = startJob({image("bad_" + std::to_string(n++) + ".jpg", 100)});
+        // Only the reply is asked about here: no time-out asks for the name again.
+        const auto job = listJob({image("bad_" + std::to_string(n++) + ".jpg", 100)});
+        patientRequests(*job);
+        timeOutsOff(*job);
+        job->initialize();
         ASSERT_TRUE(pumpUntil([&] { return requests(kUniqueName) == before + 1 && !job->HTTPSocketGetFileName()->isBusy(); }));
         pumpFor(std::chrono::milliseconds(30));
         EXPECT_EQ(requests(kStorage), 0u);
@@ -283,7 +315,11 @@ TEST_F(TransferFaults, ASlowDownOrARequestTimeOutFromTheStoragePassesLikeAServer
 TEST_F(TransferFaults, AnUnsuccessfulRegistrationRemovesNoQueueLine)
 {
     server().injectFault(kNewUpload, Fault::withStatus(200, "UNSUCCESSFUL: try again"), 1);
-    const auto job = startJob(images(1));
+    // The time-out counts from the registration's answer on.
+    const auto job = listJob(images(1));
+    patientRequests(*job);
+    timeOutsOff(*job);
+    job->initialize();
     ASSERT_TRUE(pumpUntil([&] { return requests(kNewUpload) == 1 && !job->HTTPSocketAfterUploadImage()->isBusy(); }));
     EXPECT_EQ(queueLines().size(), 1u);
     EXPECT_EQ(job->counter3, 0);
@@ -291,6 +327,7 @@ TEST_F(TransferFaults, AnUnsuccessfulRegistrationRemovesNoQueueLine)
     EXPECT_EQ(job->LabelStatus()->Text(), "");
 
     // The time-out stores and registers it anew.
+    job->channel(0).timeoutCheck->setEnabled(true);
     ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }));
     EXPECT_EQ(requests(kUniqueName), 2u);
     EXPECT_EQ(server().model().registrations().size(), 1u);
@@ -299,17 +336,46 @@ TEST_F(TransferFaults, AnUnsuccessfulRegistrationRemovesNoQueueLine)
 
 TEST_F(TransferFaults, ALateSuccessAfterARestartRemovesNoLineOfAnImageNotStored)
 {
-    // One registration answers long after its channel's time-out sent the image again.
-    server().injectFault(kNewUpload, Fault::delayed(std::chrono::milliseconds(2500)), 1);
+    // One registration answers long after its channel's time-out sent the
+    // image again: it is held until the channel has gone on to its next image.
+    server().injectFault(kNewUpload, Fault::held(), 1);
     const auto files = images(6);
-    const auto job = startJob(files);
+    const auto job = listJob(files);
     std::vector<std::string> lines;
     for (const auto& f : files)
         lines.push_back(job->queueLineFor(f->AbsolutePath()));
+    // The slow registration waits for its channel's time-out, the only one
+    // that runs: it is switched on once that registration is out.
+    patientRequests(*job);
+    timeOutsOff(*job);
+    job->initialize();
 
     std::vector<std::string> lostLines;
+    int slow = -1;
+    int slowImage = -1;
+    std::string slowName;
+    bool released = false;
+    const auto askedUnder = [&](const std::string& name) {
+        const auto asked = server().requestLog().entriesFor(kNewUpload);
+        return std::count_if(asked.begin(), asked.end(),
+                             [&](const auto& ask) { return valueOf(ask.query, "newName") == name; });
+    };
     ASSERT_TRUE(pumpUntil(
         [&] {
+            if (slow < 0 && (slow = channelOfRegistration(*job, 0)) >= 0) {
+                slowImage = job->channel(slow).imagePosition;
+                slowName = job->channel(slow).uniqueName;
+                job->channel(slow).timeoutCheck->setEnabled(true);
+            }
+            // Asked again once, it is answered; the held one goes on once
+            // the channel works on another image.
+            if (slow >= 0 && !released && askedUnder(slowName) >= 2)
+                job->channel(slow).timeoutCheck->setEnabled(false);
+            if (slow >= 0 && !released && job->channel(slow).imagePosition != slowImage) {
+                released = true;
+                job->channel(slow).timeoutCheck->setEnabled(true);
+                server().releaseHeld();
+            }
             // A line may go only once its image lies in storage with its bytes.
             const auto queued = queueLines();
             const auto stored = server().objects().list();
@@ -329,8 +395,12 @@ TEST_F(TransferFaults, ALateSuccessAfterARestartRemovesNoLineOfAnImageNotStored)
     EXPECT_TRUE(lostLines.empty());
     // The time-out asked the slow registration again under the same name, and
     // the service's "registered already" counted: every image once, stored
-    // once, and every registration names an image's own bytes.
-    pumpFor(std::chrono::milliseconds(3000));
+    // once, and every registration names an image's own bytes. (Once the
+    // service has answered the slow one too.)
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto asked = server().requestLog().entriesFor(kNewUpload);
+        return std::all_of(asked.begin(), asked.end(), [](const auto& ask) { return ask.status != 0; });
+    }));
     const auto registrations = server().model().registrations();
     EXPECT_EQ(registrations.size(), files.size());
     EXPECT_EQ(server().objects().list().size(), files.size());
@@ -361,8 +431,18 @@ TEST_F(TransferFaults, ALostRegistrationReplyIsAskedAgainUnderTheSameName)
         const auto postsBefore = requests(kStorage);
         const auto asksBefore = requests(kNewUpload);
         server().injectFault(kNewUpload, lost, 1);
-        const auto job = startJob(images(3));
-        ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }, std::chrono::seconds(20)));
+        const auto job = listJob(images(3));
+        // Only the channel whose reply is lost needs its time-out, switched
+        // on once that registration is out.
+        patientRequests(*job);
+        timeOutsOff(*job);
+        job->initialize();
+        int lostOn = -1;
+        ASSERT_TRUE(pumpUntil([&] {
+            if (lostOn < 0 && (lostOn = channelOfRegistration(*job, asksBefore)) >= 0)
+                job->channel(lostOn).timeoutCheck->setEnabled(true);
+            return job->jobFinished;
+        }, std::chrono::seconds(20)));
         EXPECT_EQ(server().model().registrations().size(), registeredBefore + 3);
         EXPECT_EQ(requests(kUniqueName), namesBefore + 3);
         EXPECT_EQ(requests(kStorage), postsBefore + 3);
@@ -404,9 +484,14 @@ TEST_F(TransferFaults, ARegistrationIsJudgedByItsBodyWhateverItsStatus)
         server().requestLog().clear();
         const auto before = server().model().registrations().size();
         server().injectFault(kNewUpload, c.fault, 1);
-        const auto job = startJob({image("judged_" + std::to_string(n) + ".jpg", 300, n)});
+        const auto job = listJob({image("judged_" + std::to_string(n) + ".jpg", 300, n)});
         ++n;
+        // The time-out counts from the registration's answer on.
+        patientRequests(*job);
+        timeOutsOff(*job);
+        job->initialize();
         ASSERT_TRUE(pumpUntil([&] { return requests(kNewUpload) >= 1 && !job->HTTPSocketAfterUploadImage()->isBusy(); }));
+        job->channel(0).timeoutCheck->setEnabled(true);
         pumpFor(std::chrono::milliseconds(50));
         EXPECT_EQ(job->LabelStatus()->Text().empty(), !c.countsAtOnce) << job->LabelStatus()->Text();
         ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }));
@@ -423,7 +508,13 @@ TEST_F(TransferFaults, ANameTheServiceRefusesThreeTimesIsGivenUpForANewNameAndAN
     // asked again at a time-out of 2.4 s.
     framework::Seams::instance().timeScale = 0.02;
     server().injectFault(kNewUpload, Fault::withStatus(200, "Error: could not register"), 4);
-    const auto job = startJob(images(1));
+    const auto job = listJob(images(1));
+    // The time-outs count from the first registration on.
+    patientRequests(*job);
+    timeOutsOff(*job);
+    job->initialize();
+    ASSERT_TRUE(pumpUntil([&] { return requests(kNewUpload) == 1; }));
+    job->channel(0).timeoutCheck->setEnabled(true);
     ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }, std::chrono::seconds(30)));
     std::vector<std::string> names;
     for (const auto& ask : server().requestLog().entriesFor(kNewUpload))
@@ -451,7 +542,11 @@ TEST_F(TransferFaults, StorageServerErrorsAndCutsAreRetriedWithoutLimit)
     server().injectFault(kStorage, Fault::closeBeforeHeaders(), 1);
     server().injectFault(kStorage, Fault::withStatus(503), 1);
     server().injectFault(kStorage, Fault::closeAfterHeaders(), 1);
-    const auto job = startJob(images(1));
+    // Only the minute's timer sends the image again here.
+    const auto job = listJob(images(1));
+    patientRequests(*job);
+    timeOutsOff(*job);
+    job->initialize();
     ASSERT_TRUE(pumpUntil([&] { return job->jobFinished || job->hasFailed(); }, std::chrono::seconds(30)));
     EXPECT_FALSE(job->hasFailed());
     EXPECT_EQ(job->LabelStatus()->Text(), "Upload Completed");
@@ -478,14 +573,22 @@ TEST_F(TransferFaults, OnlyA204WithABlankBodyCountsAsStored)
         SCOPED_TRACE(std::to_string(c.status) + " '" + c.body + "'");
         server().requestLog().clear();
         server().injectFault(kStorage, Fault::withStatus(c.status, c.body), 1);
-        const auto job = startJob({image("stored_" + std::to_string(n++) + ".jpg", 300)});
+        const auto job = listJob({image("stored_" + std::to_string(n++) + ".jpg", 300)});
+        // The time-out runs from the post's answer on: an image not counted
+        // as stored goes again at it.
+        patientRequests(*job);
+        timeOutsOff(*job);
+        job->initialize();
         ASSERT_TRUE(pumpUntil([&] {
             return requests(kStorage) == 1 && job->channel(0).stage != UploadChannel::Stage::Storing;
         }));
-        pumpFor(std::chrono::milliseconds(100));
+        job->channel(0).timeoutCheck->setEnabled(true);
+        // Its registration goes once the job's lines are in the queue file,
+        // however long the writer takes; the post again only at the time-out.
+        ASSERT_TRUE(pumpUntil([&] { return requests(kNewUpload) > 0 || requests(kStorage) > 1; }));
         // (a 204 that carries a body leaves bytes the HTTP layer may read as a
         // broken reply to the next request, and send that once more)
-        EXPECT_EQ(requests(kNewUpload) > 0, c.registers);
+        EXPECT_EQ(requests(kNewUpload) > 0 && requests(kStorage) == 1, c.registers) << "registered after the one post";
         // Either way the image is not left behind.
         ASSERT_TRUE(pumpUntil([&] { return job->jobFinished; }));
         EXPECT_FALSE(job->hasFailed());
@@ -571,10 +674,14 @@ TEST_F(TransferFaults, TheSizeSentIsTheOpenImagesEvenWhenThePathChangesAfterward
 
 TEST_F(TransferFaults, AfterACancelNothingMoreIsPostedOrRegistered)
 {
-    // Unique names on their way when the row is cancelled.
+    // Unique names on their way when the row is cancelled: until the
+    // service has all three, no event runs, so none of their replies is read
+    // before the cancel (nor do they end by their own time-out first).
     server().injectFault(kUniqueName, Fault::delayed(std::chrono::milliseconds(300)), 3);
-    const auto job = startJob(images(3));
-    ASSERT_TRUE(pumpUntil([&] { return requests(kUniqueName) == 3; }));
+    const auto job = listJob(images(3));
+    patientRequests(*job);
+    job->initialize();
+    ASSERT_TRUE(testsupport::waitWithoutEvents([&] { return requests(kUniqueName) == 3; }));
     const auto lines = queueLines();
     job->cancelJob();
     pumpFor(std::chrono::milliseconds(1500));
@@ -584,9 +691,15 @@ TEST_F(TransferFaults, AfterACancelNothingMoreIsPostedOrRegistered)
 
     // A registration that reached the service before the cancel: its late
     // reply changes nothing here.
+    // (The cancel is what stops this job: none of its time-outs runs.) Once
+    // it is out, no event runs until the service has it.
     server().injectFault(kNewUpload, Fault::delayed(std::chrono::milliseconds(300)), 1);
-    const auto second = startJob(images(1));
-    ASSERT_TRUE(pumpUntil([&] { return requests(kNewUpload) == 1; }));
+    const auto second = listJob(images(1));
+    patientRequests(*second);
+    timeOutsOff(*second);
+    second->initialize();
+    ASSERT_TRUE(pumpUntil([&] { return second->channel(0).stage == UploadChannel::Stage::Registering; }));
+    ASSERT_TRUE(testsupport::waitWithoutEvents([&] { return requests(kNewUpload) == 1; }));
     const auto queued = queueLines();
     second->cancelJob();
     pumpFor(std::chrono::milliseconds(1500));

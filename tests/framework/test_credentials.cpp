@@ -76,6 +76,16 @@ TEST(CredentialStore, InMemoryRoundTrip)
     EXPECT_EQ(CredentialStore::deletePassword("PlinthwayUploader", "10042").status, Status::NotFound);
 }
 
+// Every switch to the in-memory store starts it empty, so that tests run one
+// after another in one process never see each other's passwords.
+TEST(CredentialStore, EachSwitchToTheInMemoryStoreStartsItEmpty)
+{
+    CredentialStore::useInMemoryStore(true);
+    ASSERT_TRUE(CredentialStore::setPassword("PlinthwayUploader", "10042", "secret").ok());
+    CredentialStore::useInMemoryStore(true);
+    EXPECT_EQ(CredentialStore::password("PlinthwayUploader", "10042").status, Status::NotFound);
+}
+
 // A store that waits (for the user to unlock it) answers when it can; one
 // that does not answer in time ends the wait, and only the first answer counts.
 TEST(CredentialStore, AnAnswerGivenLaterComesOnceAndATimeOutEndsTheWait)

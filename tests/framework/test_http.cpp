@@ -1037,6 +1037,63 @@ TEST_F(HttpSocketTest, TlsVerifiesTheServerAgainstTheConfiguredCa)
     framework::Settings::reload();
 }
 
+// Without an extra CA file a server is checked against the system's
+// certificates: the bundle file and the folder of hashed certificates, both
+// where OpenSSL's environment points. The system's certificates are read
+// once per process, so each case runs in a fresh one.
+TEST_F(HttpSocketTest, TlsWithoutASettingTrustsTheSystemsCertificates)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const TestCertificates certificates;
+    struct Case {
+        const char* name;
+        bool inFolder;  // the CA in SSL_CERT_DIR under its hash, else SSL_CERT_FILE
+        const char* serverCert;
+        bool succeeds;
+    };
+    const Case cases[] = {
+        {"the system's bundle", false, "good", true},
+        {"the system's bundle, a certificate for another host", false, "elsewhere", false},
+        {"the system's folder", true, "good", true},
+        {"the system's folder, a certificate for another host", true, "elsewhere", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto connect = [&] {
+            unsetenv("PLINTHWAY_CA_FILE");
+            if (c.inFolder) {
+                FILE* in = std::fopen(certificates.caFile().c_str(), "r");
+                X509* ca = PEM_read_X509(in, nullptr, nullptr, nullptr);
+                std::fclose(in);
+                const std::string folder = QDir::tempPath().toStdString() + "/plinthway-certs-" + std::to_string(getpid());
+                std::filesystem::create_directories(folder);
+                char hashed[32];
+                std::snprintf(hashed, sizeof hashed, "%08lx.0", X509_subject_name_hash(ca));
+                std::filesystem::copy_file(certificates.caFile(), folder + "/" + hashed,
+                                           std::filesystem::copy_options::overwrite_existing);
+                X509_free(ca);
+                setenv("SSL_CERT_DIR", folder.c_str(), 1);
+            } else {
+                setenv("SSL_CERT_FILE", certificates.caFile().c_str(), 1);
+            }
+            framework::Settings::reload();
+            // Two servers: the second connection's store is made from what
+            // the first one read.
+            bool allAsExpected = true;
+            for (int i = 0; i < 2; ++i) {
+                server = std::make_unique<LocalServer>(std::make_unique<httplib::SSLServer>(
+                    certificates.certFile(c.serverCert).c_str(), certificates.keyFile(c.serverCert).c_str()));
+                HTTPSocket socket;
+                const std::string content = socket.Post(server->url("/status/200", "https"), 30);
+                allAsExpected = allAsExpected && content == (c.succeeds ? "body of 200" : "")
+                                && socket.ErrorCode() == (c.succeeds ? 0 : HTTPSocket::ErrorCertificate);
+            }
+            std::_Exit(allAsExpected ? 0 : 1);
+        };
+        EXPECT_EXIT(connect(), ::testing::ExitedWithCode(0), "");
+    }
+}
+
 TEST_F(HttpSocketTest, DesignSettingsApplyFromAPropertyTable)
 {
     HTTPSecureSocket socket;

@@ -218,6 +218,48 @@ TEST_F(ServerTest, NoAnswerHoldsTheConnectionUntilItsTimeOrTheStop)
     EXPECT_LT(Clock::now() - start, 10s);
 }
 
+// A held request waits, unanswered and not yet handled, for the test's
+// release and then gets its normal answer; one that arrives after a release
+// waits for the next; the stop drops what is still held.
+TEST_F(ServerTest, AHeldRequestIsAnsweredOnlyOnceTheTestReleasesIt)
+{
+    const std::string names(paths::kGetUniqueFileName);
+    const auto awaitCount = [&](std::size_t count) {
+        const auto until = Clock::now() + 20s;
+        while (server.requestLog().count(names) < count && Clock::now() < until)
+            std::this_thread::sleep_for(1ms);
+        return server.requestLog().count(names) >= count;
+    };
+    server.releaseHeld();
+    server.injectFault(names, Fault::held(), 3);
+    std::string first;
+    std::thread asking([&] { first = rawExchange(server.plainPort(), names); });
+    ASSERT_TRUE(awaitCount(1));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(server.model().issuedNames().empty()) << "the service has not handled it";
+    server.releaseHeld();
+    asking.join();
+    EXPECT_NE(first.find("200 OK"), std::string::npos) << first;
+    EXPECT_EQ(server.model().issuedNames().size(), 1u);
+
+    std::string second;
+    asking = std::thread([&] { second = rawExchange(server.plainPort(), names); });
+    ASSERT_TRUE(awaitCount(2));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(server.model().issuedNames().size(), 1u) << "the earlier release let only the earlier request go";
+    server.releaseHeld();
+    asking.join();
+    EXPECT_NE(second.find("200 OK"), std::string::npos) << second;
+
+    std::string third = "not dropped";
+    asking = std::thread([&] { third = rawExchange(server.plainPort(), names, 60s); });
+    ASSERT_TRUE(awaitCount(3));
+    server.stop();
+    asking.join();
+    EXPECT_EQ(third, "");
+    EXPECT_EQ(server.model().issuedNames().size(), 2u);
+}
+
 TEST_F(ServerTest, RestartKeepsPortsModelAndObjects)
 {
     auto client = plainClient(server);

@@ -1,5 +1,6 @@
 #include "support/HandOverProbe.h"
 
+#include "framework/Timer.h"
 #include "framework/Window.h"
 #include "jobs/CCFTPUpload.h"
 #include "jobs/WindowFTPUpload.h"
@@ -59,8 +60,14 @@ bool HandOverProbe::eventFilter(QObject*, QEvent*)
 std::shared_ptr<CCFTPUpload> listIdleStartedJob()
 {
     auto window = activeFTPUploadWindow;
-    if (!window)
+    if (!window) {
         window = framework::Window::create<WindowFTPUpload>();
+        // Its connectivity check would find the started job running and
+        // probe with a unique-name request of its own, which the tests count
+        // among the jobs' names once the steps before the hand-over take
+        // longer than the check's scaled period.
+        window->TimerCheckInternetConnection->setMode(framework::Timer::ModeOff);
+    }
     auto job = std::make_shared<CCFTPUpload>();
     job->mainWindow = WindowUpload::forJobs();
     window->groupCCFTPUpload.push_back(job);

@@ -39,7 +39,8 @@ private:
 };
 
 // A started job without images listed in the uploads window (opened when
-// none is), the `finishing` job a HandOverProbe needs.
+// none is, with its connectivity check off), the `finishing` job a
+// HandOverProbe needs.
 std::shared_ptr<CCFTPUpload> listIdleStartedJob();
 
 } // namespace testsupport

@@ -1,6 +1,7 @@
 #include "support/JobsFixture.h"
 
 #include "framework/FolderItem.h"
+#include "framework/HTTPSocket.h"
 #include "framework/Label.h"
 #include "framework/Seams.h"
 #include "framework/Timer.h"
@@ -122,6 +123,16 @@ std::shared_ptr<CCFTPUpload> JobsFixture::startJob(const std::vector<std::shared
     if (job)
         job->initialize();
     return job;
+}
+
+void JobsFixture::patientRequests(CCFTPUpload& job)
+{
+    for (int k = 0; k < CCFTPUpload::kChannels; ++k) {
+        auto& channel = job.channel(k);
+        for (const auto& socket : {channel.getFileName, channel.uploadImage, channel.afterUploadImage})
+            if (socket)
+                socket->setTimeoutSeconds(3600);
+    }
 }
 
 bool JobsFixture::linesWritten(const CCFTPUpload& job)

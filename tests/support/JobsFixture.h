@@ -64,6 +64,13 @@ protected:
     std::shared_ptr<CCFTPUpload> startJob(const std::vector<std::shared_ptr<framework::FolderItem>>& files,
                                           const Target& target = {});
 
+    // Lets every request of the job's channels wait an hour for progress. At
+    // a small time scale their own time-out (a minute) is shorter than a
+    // loaded machine may take to set up a connection, and would end requests
+    // that are merely slow; tests whose point is the channels' time-outs, or
+    // a request held on purpose, use this.
+    static void patientRequests(CCFTPUpload& job);
+
     // Pumps until the job's start has its lines written into the queue file
     // (or knows why they are not); false when that does not come.
     static bool linesWritten(const CCFTPUpload& job);

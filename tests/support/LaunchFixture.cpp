@@ -143,7 +143,8 @@ void LaunchFixture::pressUpload()
 {
     window_->BevelButtonUpload->Action();
     // Its checks go on in slices; what they end in has happened on return.
-    ASSERT_TRUE(pumpUntil([this] { return !window_->uploadScanRunning; }));
+    // (Over thousands of files a loaded machine may take a minute.)
+    ASSERT_TRUE(pumpUntil([this] { return !window_->uploadScanRunning; }, std::chrono::seconds(120)));
 }
 
 bool LaunchFixture::spaceRequestOut()

@@ -20,6 +20,17 @@ bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     return true;
 }
 
+bool waitWithoutEvents(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    QDeadlineTimer deadline(timeout);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return condition();
+        QThread::msleep(1);
+    }
+    return true;
+}
+
 void pumpFor(std::chrono::milliseconds duration)
 {
     QDeadlineTimer deadline(duration);

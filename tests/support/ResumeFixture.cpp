@@ -143,23 +143,30 @@ std::shared_ptr<WindowUpload> ResumeFixture::logIn()
 void ResumeFixture::detect(WindowUpload& window)
 {
     window.resumeCheck()->DetectIncompleteUploads();
-    ASSERT_TRUE(pumpUntil([&window] { return !window.resumeWalkRunning; })) << "the walk over the queue did not end";
+    // Thousands of lines, a look at the disk each, can take a loaded machine a minute.
+    ASSERT_TRUE(pumpUntil([&window] { return !window.resumeWalkRunning; }, std::chrono::seconds(120)))
+        << "the walk over the queue did not end";
 }
 
 void ResumeFixture::settle(const WindowUpload& window, std::chrono::milliseconds timeout)
 {
-    const auto idle = [&window] {
-        if (window.resumeWalkRunning)
-            return false;
-        for (const auto* client :
-             {&window.HTTPSocketVersion, &window.HTTPSocketEventName, &window.HTTPSocketColName,
-              &window.HTTPSocketCatName, &window.spaceTestResume, &window.HTTPSocketColName1,
-              &window.HTTPSocketCatName1, &window.HTTPSocketEventFavName, &window.HTTPSocketEventAllName})
-            if ((*client)->isBusy())
-                return false;
-        return true;
+    const std::pair<const char*, const std::shared_ptr<framework::HTTPSocket>*> clients[] = {
+        {"version", &window.HTTPSocketVersion},         {"event name", &window.HTTPSocketEventName},
+        {"collection name", &window.HTTPSocketColName}, {"category name", &window.HTTPSocketCatName},
+        {"space", &window.spaceTestResume},             {"collection name 1", &window.HTTPSocketColName1},
+        {"category name 1", &window.HTTPSocketCatName1}, {"favourites' event", &window.HTTPSocketEventFavName},
+        {"all images' event", &window.HTTPSocketEventAllName},
     };
-    ASSERT_TRUE(pumpUntil(idle, timeout)) << "the resume check's requests did not end";
+    // What still runs, for the failure's message.
+    const auto busy = [&] {
+        std::string out = window.resumeWalkRunning ? " the walk over the queue" : "";
+        for (const auto& [name, client] : clients)
+            if ((*client)->isBusy())
+                out += std::string(" ") + name;
+        return out;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return busy().empty(); }, timeout))
+        << "the resume check's requests did not end; still under way:" << busy();
 }
 
 std::vector<std::string> ResumeFixture::askedIds(std::string_view path)

@@ -65,7 +65,7 @@ public:
     // Pumps until no request of the login or of the resume check is in
     // flight and no walk of the check over the queue lines runs.
     static void settle(const WindowUpload& window,
-                       std::chrono::milliseconds timeout = std::chrono::seconds(30));
+                       std::chrono::milliseconds timeout = std::chrono::seconds(120));
 
     // The ids asked about on `path` (its parameter eventId or colId), in order.
     std::vector<std::string> askedIds(std::string_view path);

@@ -9,6 +9,7 @@
 #include "framework/Window.h"
 #include "common/MenuBar1.h"
 #include "common/OpenWindows.h"
+#include "common/PluginFunctions.h"
 #include "app/ProgramMain.h"
 #include "common/UploadFileTypes.h"
 #include "standin/StandinServer.h"
@@ -38,8 +39,9 @@ std::filesystem::path ShellFixture::sourceDir()
 {
     if (const char* dir = std::getenv("PLINTHWAY_TEST_SOURCE_DIR"))
         return dir;
-    // tests/support/ShellFixture.cpp
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+    // The build names it; __FILE__ may be relative to wherever the compiler
+    // ran, which a test program started from another folder does not share.
+    return PLINTHWAY_TEST_SOURCE_DIR;
 }
 
 std::filesystem::path ShellFixture::binaryDir()
@@ -92,6 +94,9 @@ void ShellFixture::TearDown()
     framework::Application::unregisterApplication();
     MenuBar1::releaseImplicitInstance();
     releaseUploadFileTypes();
+    // A test's own function in a slot may refer to that test's variables.
+    for (unsigned slot = 0; slot < PluginSlotCount; ++slot)
+        replacePluginFunction(static_cast<PluginSlot>(slot), {});
     standin_.reset();
     framework::Launcher::reset();
     framework::Seams::reset();
