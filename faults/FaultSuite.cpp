@@ -1,8 +1,8 @@
 #include "faults/FaultSuite.h"
 
-#include "drive/ImageGenerator.h"
-#include "drive/QueueCheck.h"
-#include "drive/SmallDisk.h"
+#include "harness/ImageGenerator.h"
+#include "harness/QueueCheck.h"
+#include "harness/SmallDisk.h"
 #include "standin/RequestPaths.h"
 
 #include <nlohmann/json.hpp>

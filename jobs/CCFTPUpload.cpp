@@ -13,7 +13,7 @@
 #include "framework/Timer.h"
 #include "framework/BinaryStream.h"
 #include "transfer/TransferRequests.h"
-#include "shell/ServicePaths.h"
+#include "common/ServicePaths.h"
 
 #include <string>
 #include <utility>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/ContainerControl.h"
+#include "jobs/MainWindowForJobs.h"
 #include "jobs/UploadChannel.h"
 #include "jobs/UploadQueueFile.h"
 
@@ -73,6 +74,9 @@ public:
     bool favSelected = false;
     std::vector<std::shared_ptr<framework::FolderItem>> filesToUpload;
     bool isInitialized = false;
+    // The main window as its maker hands it over; without one the job reads
+    // no main window and lends nothing to one.
+    std::shared_ptr<MainWindowForJobs> mainWindow;
     // Every image's line is in the queue file already (a resumed job's): its
     // registrations need not wait for the start's merge of its lines.
     bool linesAlreadyQueued = false;

@@ -12,8 +12,8 @@
 #include "framework/Text.h"
 #include "framework/Timer.h"
 #include "jobs/UploadQueueFile.h"
-#include "shell/QueueFiles.h"
-#include "shell/ServicePaths.h"
+#include "common/QueueFiles.h"
+#include "common/ServicePaths.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 
 #include "framework/Timer.h"
 #include "jobs/WindowFTPUpload.h"
-#include "shell/OpenWindows.h"
+#include "common/OpenWindows.h"
 
 void CCFTPUpload::channelTimedOut(int index)
 {

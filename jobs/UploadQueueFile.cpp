@@ -6,7 +6,7 @@
 #include "framework/StandardFolder.h"
 #include "framework/Text.h"
 #include "framework/TextInputStream.h"
-#include "shell/QueueFiles.h"
+#include "common/QueueFiles.h"
 
 #include <algorithm>
 #include <functional>

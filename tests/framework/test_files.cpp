@@ -9,7 +9,7 @@
 #include "framework/private/BackgroundClose.h"
 #include "framework/private/Posix.h"
 #include "framework/private/RenameOrder.h"
-#include "drive/SmallDisk.h"
+#include "harness/SmallDisk.h"
 #include "support/WriterHold.h"
 
 #include <gtest/gtest.h>

@@ -13,8 +13,8 @@
 #include "jobs/CCFTPUpload.h"
 #include "jobs/WindowFTPUpload.h"
 #include "mainwindow/WindowUpload.h"
-#include "shell/OpenWindows.h"
-#include "shell/UploadFileTypes.h"
+#include "common/OpenWindows.h"
+#include "common/UploadFileTypes.h"
 #include "standin/RequestPaths.h"
 #include "standin/StandinServer.h"
 
