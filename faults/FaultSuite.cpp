@@ -492,12 +492,11 @@ FaultSuite::Figures FaultSuite::uploadsOnFailingDisk(const DiskRun& run)
             auto late = registeredOf(images);
             // A full disk holds only the writes that need room (a new job's
             // lines, the rewrite that drops removed lines): a removal in
-            // place needs none, so the upload may go on to its end, as long
-            // as the queue stays exact. A read-only disk refuses every write.
-            const bool wentOn = !child.running() || registeredImages(late) != registeredImages(midway);
-            if (wentOn && plan.kind == Kind::FullMidway) {
+            // place needs none, so that upload goes on to its end, and its
+            // queue must be exact then. A read-only disk refuses every write.
+            if (plan.kind == Kind::FullMidway) {
                 if (!child.waitUntil(deadline))
-                    problems.push_back("the upload that went on on the full disk did not end");
+                    problems.push_back("the upload did not go on to its end on the full disk");
                 late = registeredOf(images);
             } else {
                 if (!child.running())
@@ -535,7 +534,7 @@ FaultSuite::Figures FaultSuite::uploadsOnFailingDisk(const DiskRun& run)
             }
             figures.waitMessages += static_cast<int>(road.queueMessages.size());
             if (road.queueMessages.empty()) {
-                if (!(wentOn && plan.kind == Kind::FullMidway))
+                if (plan.kind != Kind::FullMidway)
                     problems.push_back("no message said that the upload waits");
             } else if (road.queueMessages.front().find(plan.reason) == std::string::npos) {
                 problems.push_back("the message does not say " + std::string(plan.reason) + ": "

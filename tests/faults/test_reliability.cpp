@@ -104,8 +104,8 @@ TEST_F(Reliability, UnderFaultsEveryImageIsStoredAndRegisteredOnceAndTheQueueEnd
 // one registered image per channel stays listed, and the program says that
 // the upload waits; once mended, the upload goes on by itself, and the resume
 // doubles nothing. A disk full in the middle fails no removal (each is made
-// in place, in room the file has), so that upload may go on meanwhile, with
-// its queue exact.
+// in place, in room the file has), so that upload goes on to its end
+// meanwhile, with its queue exact.
 TEST_F(Reliability, AWorkingFolderThatTurnsFullOrReadOnlyHoldsTheUploadAndTheResumeDoublesNothing)
 {
     FaultSuite::DiskRun run;
