@@ -33,7 +33,8 @@ QueueCheck QueueCheck::of(const std::filesystem::path& queueFile, const std::vec
 
     std::multiset<std::string> queued;
     for (const auto& line : framework::SplitLines(text.str())) {
-        if (line.empty())
+        // A line that a removal in place left names no image.
+        if (line.empty() || UploadQueueFile::isRemovedInPlace(line))
             continue;
         if (const auto entry = UploadQueueFile::parse(line)) {
             check.entries.push_back(*entry);
