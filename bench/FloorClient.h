@@ -1,6 +1,6 @@
 #pragma once
 
-#include "drive/ImageGenerator.h"
+#include "harness/ImageGenerator.h"
 #include "bench/RunResult.h"
 
 #include <string>

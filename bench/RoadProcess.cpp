@@ -1,7 +1,7 @@
 #include "bench/RoadProcess.h"
 
-#include "bench/BenchAccount.h"
-#include "drive/ChildProcess.h"
+#include "harness/BenchAccount.h"
+#include "harness/ChildProcess.h"
 
 #include <nlohmann/json.hpp>
 

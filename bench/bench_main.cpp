@@ -3,9 +3,9 @@
 // the protocol's floor (FloorClient) and once with the program's own road in
 // a child process (plinthway-road), and prints one table of both.
 
-#include "bench/BenchAccount.h"
+#include "harness/BenchAccount.h"
 #include "bench/FloorClient.h"
-#include "drive/ImageGenerator.h"
+#include "harness/ImageGenerator.h"
 #include "bench/ResultTable.h"
 #include "bench/RoadProcess.h"
 #include "bench/Workload.h"

@@ -4,11 +4,17 @@
 # through the source root, so an include that climbs is not found. Before a
 # layer compiles, cmake/CheckLayerIncludes.cmake reads its includes and names
 # one that climbs, with its line, and one spelt so that it would reach past the
-# links ("../x.h", or a header without its folder).
+# links ("../x.h", or a header without its folder). Once it has compiled, the
+# layer's objects and those of the layers below it are linked into a program
+# of their own, which fails to link, naming the symbol, when the layer calls
+# anything that only a layer above it defines.
 
+set(PLINTHWAY_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(PLINTHWAY_LAYERS_DIR ${PROJECT_BINARY_DIR}/layers)
 # The folders an include may name first; anything else is left to the compiler.
-set(PLINTHWAY_PROJECT_FOLDERS framework shell mainwindow jobs transfer launch resume dialogs standin tests bench)
+if(NOT DEFINED PLINTHWAY_PROJECT_FOLDERS)
+  set(PLINTHWAY_PROJECT_FOLDERS framework common app mainwindow jobs transfer launch resume dialogs standin tests bench harness)
+endif()
 
 # Makes `farm` a folder of links to `headers` (paths below the source root), afresh.
 function(_plinthway_link_headers farm)
@@ -105,8 +111,8 @@ function(plinthway_layer_bounds target)
 
   list(TRANSFORM arg_FILES PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE depends)
   add_custom_command(OUTPUT ${stamp}
-    COMMAND ${CMAKE_COMMAND} -DRULES=${rules} -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayerIncludes.cmake
-    DEPENDS ${depends} ${rules} ${PROJECT_SOURCE_DIR}/cmake/CheckLayerIncludes.cmake
+    COMMAND ${CMAKE_COMMAND} -DRULES=${rules} -P ${PLINTHWAY_CMAKE_DIR}/CheckLayerIncludes.cmake
+    DEPENDS ${depends} ${rules} ${PLINTHWAY_CMAKE_DIR}/CheckLayerIncludes.cmake
     COMMENT "Checking the includes of ${target}"
     VERBATIM)
   add_custom_target(${target}_includes DEPENDS ${stamp})
@@ -148,4 +154,39 @@ function(plinthway_layer target)
   target_link_libraries(${target} PUBLIC ${arg_USES})
   target_compile_options(${target} PRIVATE ${PLINTHWAY_WARNINGS})
   plinthway_layer_bounds(${target} FILES ${files} HEADERS ${headers} USES ${arg_USES} ALLOW ${arg_ALLOW})
+  plinthway_layer_link_check(${target} USES ${arg_USES})
+endfunction()
+
+# plinthway_layer_link_check(<layer> [USES <layer>...])
+# A program of the layer's objects and those of every object-library layer
+# below it, built with the rest and never run: it links only when nothing
+# that they call is left to a layer above. Of a static library (the
+# framework) every member goes in, not only those something calls. What is no
+# layer of ours (Qt and the other libraries) is linked as the layers' usage
+# requirements have it.
+function(plinthway_layer_link_check target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "USES")
+  get_target_property(type ${target} TYPE)
+  set(objects)
+  if(type STREQUAL "OBJECT_LIBRARY")
+    set(objects ${target})
+  endif()
+  foreach(use IN LISTS arg_USES)
+    get_property(below GLOBAL PROPERTY PLINTHWAY_LAYER_OBJECTS_${use})
+    list(APPEND objects ${below})
+  endforeach()
+  list(REMOVE_DUPLICATES objects)
+  define_property(GLOBAL PROPERTY PLINTHWAY_LAYER_OBJECTS_${target}
+    BRIEF_DOCS "The object libraries of the layer and of those below it" FULL_DOCS "See cmake/PlinthwayLayers.cmake.")
+  set_property(GLOBAL PROPERTY PLINTHWAY_LAYER_OBJECTS_${target} ${objects})
+
+  add_executable(${target}_links ${PLINTHWAY_CMAKE_DIR}/LinkCheckMain.cpp)
+  if(type STREQUAL "STATIC_LIBRARY")
+    target_link_libraries(${target}_links PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}>")
+  else()
+    # Each object library linked directly, since only those bring their objects.
+    target_link_libraries(${target}_links PRIVATE ${objects})
+  endif()
+  set_target_properties(${target}_links PROPERTIES
+    AUTOMOC OFF AUTORCC OFF RUNTIME_OUTPUT_DIRECTORY ${PLINTHWAY_LAYERS_DIR}/${target})
 endfunction()

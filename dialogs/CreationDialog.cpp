@@ -2,14 +2,14 @@
 
 #include "dialogs/ChosenEvent.h"
 #include "dialogs/CreationReply.h"
-#include "shell/PluginFunctions.h"
-#include "shell/ServicePaths.h"
+#include "common/PluginFunctions.h"
+#include "common/ServicePaths.h"
 #include "framework/HTTPSocket.h"
 #include "framework/MessageBox.h"
 #include "framework/PopupMenu.h"
 #include "framework/Text.h"
 #include "mainwindow/WindowUpload.h"
-#include "shell/OpenWindows.h"
+#include "common/OpenWindows.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #include "dialogs/WindowAddCategory.h"
 
 #include "dialogs/DialogForm.h"
-#include "shell/ServicePaths.h"
+#include "common/ServicePaths.h"
 #include "framework/BevelButton.h"
 #include "framework/HTTPSocket.h"
 #include "framework/Label.h"

@@ -1,13 +1,13 @@
 #include "dialogs/WindowAddCollection.h"
 
 #include "dialogs/DialogForm.h"
-#include "shell/ServicePaths.h"
+#include "common/ServicePaths.h"
 #include "framework/BevelButton.h"
 #include "framework/HTTPSocket.h"
 #include "framework/Label.h"
 #include "framework/TextField.h"
 #include "mainwindow/WindowUpload.h"
-#include "shell/CanvasRadioButton.h"
+#include "common/CanvasRadioButton.h"
 
 using framework::bindWeak;
 

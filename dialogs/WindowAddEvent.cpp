@@ -1,8 +1,8 @@
 #include "dialogs/WindowAddEvent.h"
 
 #include "dialogs/DialogForm.h"
-#include "shell/PluginFunctions.h"
-#include "shell/ServicePaths.h"
+#include "common/PluginFunctions.h"
+#include "common/ServicePaths.h"
 #include "framework/BevelButton.h"
 #include "framework/CheckBox.h"
 #include "framework/HTTPSocket.h"
@@ -10,8 +10,8 @@
 #include "framework/Text.h"
 #include "framework/TextField.h"
 #include "mainwindow/WindowUpload.h"
-#include "shell/OpenWindows.h"
-#include "shell/StaticTextLink.h"
+#include "common/OpenWindows.h"
+#include "common/StaticTextLink.h"
 
 using framework::bindWeak;
 

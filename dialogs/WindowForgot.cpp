@@ -8,8 +8,8 @@
 #include "framework/MessageBox.h"
 #include "framework/Text.h"
 #include "framework/TextField.h"
-#include "shell/PluginFunctions.h"
-#include "shell/ServicePaths.h"
+#include "common/PluginFunctions.h"
+#include "common/ServicePaths.h"
 
 using framework::bindWeak;
 

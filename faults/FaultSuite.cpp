@@ -1,8 +1,8 @@
 #include "faults/FaultSuite.h"
 
-#include "drive/ImageGenerator.h"
-#include "drive/QueueCheck.h"
-#include "drive/SmallDisk.h"
+#include "harness/ImageGenerator.h"
+#include "harness/QueueCheck.h"
+#include "harness/SmallDisk.h"
 #include "standin/RequestPaths.h"
 
 #include <nlohmann/json.hpp>
@@ -489,12 +489,22 @@ FaultSuite::Figures FaultSuite::uploadsOnFailingDisk(const DiskRun& run)
             std::this_thread::sleep_for(run.held / 2);
             const auto midway = registeredOf(images);
             std::this_thread::sleep_for(run.held / 2);
-            const auto late = registeredOf(images);
-            if (!child.running())
-                problems.push_back("the upload ended while its queue could not be written");
-            if (registeredImages(late) != registeredImages(midway))
-                problems.push_back(std::to_string(registeredImages(late) - registeredImages(midway))
-                                   + " images registered while the queue could not be written");
+            auto late = registeredOf(images);
+            // A full disk holds only the writes that need room (a new job's
+            // lines, the rewrite that drops removed lines): a removal in
+            // place needs none, so that upload goes on to its end, and its
+            // queue must be exact then. A read-only disk refuses every write.
+            if (plan.kind == Kind::FullMidway) {
+                if (!child.waitUntil(deadline))
+                    problems.push_back("the upload did not go on to its end on the full disk");
+                late = registeredOf(images);
+            } else {
+                if (!child.running())
+                    problems.push_back("the upload ended while its queue could not be written");
+                if (registeredImages(late) != registeredImages(midway))
+                    problems.push_back(std::to_string(registeredImages(late) - registeredImages(midway))
+                                       + " images registered while the queue could not be written");
+            }
             if (plan.kind == Kind::FullFromTheStart) {
                 const ServiceState state = standin_.state();
                 int stored = 0;
@@ -523,11 +533,13 @@ FaultSuite::Figures FaultSuite::uploadsOnFailingDisk(const DiskRun& run)
                     problems.push_back("the road: " + road.error);
             }
             figures.waitMessages += static_cast<int>(road.queueMessages.size());
-            if (road.queueMessages.empty())
-                problems.push_back("no message said that the upload waits");
-            else if (road.queueMessages.front().find(plan.reason) == std::string::npos)
+            if (road.queueMessages.empty()) {
+                if (plan.kind != Kind::FullMidway)
+                    problems.push_back("no message said that the upload waits");
+            } else if (road.queueMessages.front().find(plan.reason) == std::string::npos) {
                 problems.push_back("the message does not say " + std::string(plan.reason) + ": "
                                    + road.queueMessages.front());
+            }
         }
 
         // The next start resumes whatever the queue still holds.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "drive/ChildProcess.h"
+#include "harness/ChildProcess.h"
 
 #include <nlohmann/json.hpp>
 

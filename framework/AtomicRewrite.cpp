@@ -6,6 +6,7 @@
 #include "framework/private/BackgroundClose.h"
 #include "framework/private/Posix.h"
 #include "framework/private/RenameOrder.h"
+#include "framework/private/RewriteSupport.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -20,31 +21,9 @@ namespace {
 
 using Status = RewriteResult::Status;
 
-std::recursive_mutex& rewriteMutex()
-{
-    static std::recursive_mutex mutex;
-    return mutex;
-}
-
-RewriteResult::Cause causeOf(int code)
-{
-    switch (code) {
-    case ENOSPC:
-    case EDQUOT:
-        return RewriteResult::Cause::DiskFull;
-    case EROFS:
-        return RewriteResult::Cause::ReadOnly;
-    case EACCES:
-    case EPERM:
-        return RewriteResult::Cause::NoPermission;
-    default:
-        return RewriteResult::Cause::Other;
-    }
-}
-
 RewriteResult failure(Status status, std::string_view what, const std::string& path, int code)
 {
-    return {status, detail::describeError(what, path, code), causeOf(code)};
+    return detail::rewriteFailure(status, what, path, code);
 }
 
 std::string folderOf(const std::string& path)
@@ -154,8 +133,11 @@ RewriteResult replaceWith(const std::string& target, const std::string& twin, co
     if (RewriteResult written = writeTwin(twin, content, mode, twinNeedsFlush(target, folderSync, old.held()));
         !written.ok())
         return written;
-    if (::rename(twin.c_str(), target.c_str()) != 0) {
-        const int code = errno;
+    const bool renamed = ::rename(twin.c_str(), target.c_str()) == 0;
+    const int code = errno;
+    // Even a rename that reports a failure may have happened.
+    detail::countReplacement();
+    if (!renamed) {
         ::unlink(twin.c_str());
         return failure(Status::ReplaceFailed, "The file cannot be replaced", target, code);
     }
@@ -184,7 +166,7 @@ std::string defaultTwinPath(const std::string& targetPath)
 RewriteResult rewriteFile(const std::string& targetPath, const std::string& content, const RewriteOptions& options)
 {
     RewriteQueue::waitUntilWritten();
-    std::lock_guard lock(rewriteMutex());
+    std::lock_guard lock(detail::rewriteMutex());
     const std::string twin = options.twinPath.empty() ? defaultTwinPath(targetPath) : options.twinPath;
     return replaceWith(targetPath, twin, content, options.mode, holdOldFile(targetPath));
 }
@@ -194,7 +176,7 @@ RewriteResult rewriteFile(const std::string& targetPath, const std::string& twin
                           FolderSync folderSync)
 {
     RewriteQueue::waitUntilWritten();
-    std::lock_guard lock(rewriteMutex());
+    std::lock_guard lock(detail::rewriteMutex());
     const std::string twin = twinPath.empty() ? defaultTwinPath(targetPath) : twinPath;
     struct stat info {};
     if (::lstat(targetPath.c_str(), &info) != 0) {

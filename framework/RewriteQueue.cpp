@@ -1,5 +1,7 @@
 #include "framework/RewriteQueue.h"
 
+#include "framework/Text.h"
+#include "framework/private/LineIndex.h"
 #include "framework/private/QueuedCall.h"
 
 #include <QCoreApplication>
@@ -11,9 +13,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <fcntl.h>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -32,11 +37,37 @@ struct Task final {
     int mode = 0600;
     FolderSync folderSync = FolderSync::Now;
     RewriteQueue::Change change;
+    // A removal in place: the line, and what the file's lines are.
+    std::string line;
+    std::shared_ptr<const ErasableLines> lines;
     RewriteQueue::Done done;
+    Delivery delivery = Delivery::EventLoop;
     QPointer<QObject> receiver;
     IfMissing ifMissing = IfMissing::Fail;
-    RewriteQueue::Answer answer = RewriteQueue::Answer::FromEventLoop;
 };
+
+// What a write leaves to be made durable later.
+struct Owed final {
+    Clock::time_point since;
+    bool data = false;    // bytes changed in place: the file's own sync
+    bool folder = false;  // a rename: its folder's sync
+};
+
+// The text without its empty and erased lines, and without the last line
+// equal to `gone` (when given) that is not erased.
+std::string withoutErased(const std::string& current, const ErasableLines& lines, const std::string* gone = nullptr)
+{
+    std::vector<std::string_view> out;
+    for (const std::string_view line : SplitLineViews(current))
+        if (!line.empty() && !(lines.isErased && lines.isErased(line)))
+            out.push_back(line);
+    if (gone) {
+        const auto last = std::find(out.rbegin(), out.rend(), std::string_view(*gone));
+        if (last != out.rend())
+            out.erase(std::next(last).base());
+    }
+    return JoinLineViews(out);
+}
 
 // Whether `next` may go out in the rewrite of the batch that `first` leads,
 // with the outcome each would have had on its own. A change that may create
@@ -101,12 +132,12 @@ private:
         std::unique_lock lock(mutex_);
         for (;;) {
             if (tasks_.empty() && !owed_.empty()) {
-                // Idle for a moment, or asked to finish: the renames whose
-                // folders were left to sync later are made durable now.
+                // Idle for a moment, or asked to finish: what was left to be
+                // made durable later (renames, changes in place) is made so now.
                 changed_.wait_for(lock, kIdleBeforeSync,
                                   [this] { return stopping_ || flushWaiters_ > 0 || !tasks_.empty(); });
                 if (tasks_.empty() || flushWaiters_ > 0) {
-                    syncOwedFolders(lock);
+                    syncOwed(lock);
                     continue;
                 }
             }
@@ -126,36 +157,28 @@ private:
             writing_ = true;
             lock.unlock();
 
-            // The batch's rename waits for its folder's sync only when one of
-            // its tasks asks for that.
-            const FolderSync folderSync =
-                std::any_of(batch.begin(), batch.end(), [](const Task& task) { return task.folderSync == FolderSync::Now; })
-                    ? FolderSync::Now
-                    : FolderSync::Later;
-            // A task without a change only marks its place in the order.
-            const RewriteResult result = !batch.front().change ? RewriteResult{} : rewriteFile(
-                batch.front().target, batch.front().twin,
-                [&batch](const std::string& current) {
-                    std::string content = current;
-                    for (const auto& task : batch)
-                        content = task.change(content);
-                    return content;
-                },
-                batch.front().mode, batch.front().ifMissing, folderSync);
+            Owed owes;
+            const RewriteResult result = batch.front().lines ? removeLine(batch.front(), owes) : rewrite(batch, owes);
+            // Delivery moves the tasks away: what is needed of them after it
+            // is taken first.
+            const std::string target = batch.front().target;
+            const bool syncedNow = batch.front().change && result.ok() && batch.front().folderSync == FolderSync::Now;
             for (auto& task : batch)
                 deliver(std::move(task), result);
 
             lock.lock();
-            if (batch.front().change && result.ok()) {
-                if (folderSync == FolderSync::Now)
-                    owed_.erase(batch.front().target);
-                else
-                    owed_.emplace(batch.front().target, Clock::now());
+            if (owes.data || owes.folder) {
+                Owed& owed = owed_.try_emplace(target, Owed{Clock::now()}).first->second;
+                owed.data = owed.data || owes.data;
+                owed.folder = owed.folder || owes.folder;
+            } else if (syncedNow) {
+                // A rewrite synced at once leaves nothing owed for its file.
+                owed_.erase(target);
             }
             // A writer that is never idle still syncs at least once a second.
             if (std::any_of(owed_.begin(), owed_.end(),
-                            [](const auto& owed) { return Clock::now() - owed.second >= kLongestOwed; })) {
-                syncOwedFolders(lock);
+                            [](const auto& owed) { return Clock::now() - owed.second.since >= kLongestOwed; })) {
+                syncOwed(lock);
                 continue;
             }
             writing_ = false;
@@ -163,18 +186,106 @@ private:
         }
     }
 
+    // The batch's rewrite, on the writer's thread.
+    RewriteResult rewrite(std::vector<Task>& batch, Owed& owes)
+    {
+        // A task without a change only marks its place in the order.
+        if (!batch.front().change)
+            return {};
+        // The batch's rename waits for its folder's sync only when one of
+        // its tasks asks for that.
+        const FolderSync folderSync =
+            std::any_of(batch.begin(), batch.end(), [](const Task& task) { return task.folderSync == FolderSync::Now; })
+                ? FolderSync::Now
+                : FolderSync::Later;
+        for (auto& task : batch)
+            task.folderSync = folderSync;
+        const RewriteResult result = rewriteFile(
+            batch.front().target, batch.front().twin,
+            [&batch](const std::string& current) {
+                std::string content = current;
+                for (const auto& task : batch)
+                    content = task.change(content);
+                return content;
+            },
+            batch.front().mode, batch.front().ifMissing, folderSync);
+        if (result.ok()) {
+            forgetLinesOf(batch.front().target);
+            owes.folder = folderSync == FolderSync::Later;
+        }
+        return result;
+    }
+
+    // A removal in place, or by a rewrite where the line cannot be erased;
+    // then the rewrite that drops the erased lines, when it is due.
+    RewriteResult removeLine(const Task& task, Owed& owes)
+    {
+        const ErasableLines& lines = *task.lines;
+        const std::optional<LineErasure> erasure = lines.erasure ? lines.erasure(task.line) : std::nullopt;
+        if (!erasure) {
+            const RewriteResult result = rewriteFile(
+                task.target, task.twin,
+                [&task, &lines](const std::string& current) { return withoutErased(current, lines, &task.line); },
+                task.mode, IfMissing::Fail, FolderSync::Later);
+            if (result.ok()) {
+                forgetLinesOf(task.target);
+                owes.folder = true;
+            }
+            return result;
+        }
+        if (!index_ || index_->path() != task.target || index_->lines() != task.lines.get())
+            index_ = std::make_unique<detail::LineIndex>(task.target, task.lines);
+        const detail::LineIndex::Outcome outcome = index_->erase(task.line, *erasure);
+        if (outcome.status == detail::LineIndex::Outcome::Status::Failed)
+            return outcome.failure;
+        if (outcome.status == detail::LineIndex::Outcome::Status::NotFound)
+            return {};
+        owes.data = true;
+        if (index_->compactionDue()) {
+            // The line is erased whatever comes of this: a compaction that
+            // fails leaves the erased lines for a later one.
+            const RewriteResult compacted = rewriteFile(
+                task.target, task.twin, [&lines](const std::string& current) { return withoutErased(current, lines); },
+                task.mode, IfMissing::Fail, FolderSync::Later);
+            if (compacted.ok()) {
+                index_->forget();
+                owes.folder = true;
+            } else {
+                index_->compactionFailed();
+            }
+        }
+        return {};
+    }
+
+    // What is known of a file's lines is not known any more once the writer
+    // has rewritten it.
+    void forgetLinesOf(const std::string& target)
+    {
+        if (index_ && index_->path() == target)
+            index_->forget();
+    }
+
     // With the lock held on entry and exit; `writing_` keeps waitUntilWritten
     // waiting meanwhile.
-    void syncOwedFolders(std::unique_lock<std::mutex>& lock)
+    void syncOwed(std::unique_lock<std::mutex>& lock)
     {
-        std::vector<std::string> paths;
-        for (const auto& owed : owed_)
-            paths.push_back(owed.first);
+        std::vector<std::pair<std::string, Owed>> owed(owed_.begin(), owed_.end());
         owed_.clear();
         writing_ = true;
         lock.unlock();
-        for (const auto& path : paths)
-            syncFolderOf(path);
+        for (const auto& [path, what] : owed) {
+            if (what.data) {
+                // Whatever file the path names now: a file that replaced the
+                // one changed in place holds nothing of those changes.
+                const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+                if (fd >= 0) {
+                    ::fdatasync(fd);
+                    ::close(fd);
+                }
+            }
+            if (what.folder)
+                syncFolderOf(path);
+        }
         lock.lock();
         writing_ = false;
         changed_.notify_all();
@@ -182,11 +293,13 @@ private:
 
     static void deliver(Task task, const RewriteResult& result)
     {
-        if (task.done && task.answer == RewriteQueue::Answer::OnWriterThread) {
+        if (!task.done)
+            return;
+        if (task.delivery == Delivery::Writer) {
             task.done(result);
             return;
         }
-        if (!task.done || !task.receiver)
+        if (!task.receiver)
             return;
         detail::postQueuedCall(task.receiver.data(), [done = std::move(task.done), result] { done(result); });
     }
@@ -194,19 +307,22 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Task> tasks_;
-    // Files replaced without their folder's sync, and since when.
-    std::map<std::string, Clock::time_point> owed_;
+    // Files changed without being made durable yet, and since when.
+    std::map<std::string, Owed> owed_;
     bool writing_ = false;
     bool stopping_ = false;
     // Those who wait for everything to be written and synced.
     int flushWaiters_ = 0;
+    // The lines of the file removals in place were last made in; only the
+    // writer's thread touches it.
+    std::unique_ptr<detail::LineIndex> index_;
     std::thread thread_;
 };
 
 } // namespace
 
 void RewriteQueue::submit(std::string targetPath, std::string twinPath, int mode, Change change, Done done,
-                          IfMissing ifMissing, FolderSync folderSync, Answer answer)
+                          IfMissing ifMissing, FolderSync folderSync, Delivery delivery)
 {
     Task task;
     task.target = std::move(targetPath);
@@ -215,9 +331,25 @@ void RewriteQueue::submit(std::string targetPath, std::string twinPath, int mode
     task.folderSync = folderSync;
     task.change = std::move(change);
     task.done = std::move(done);
+    task.delivery = delivery;
     task.receiver = QCoreApplication::instance();
     task.ifMissing = ifMissing;
-    task.answer = answer;
+    Writer::instance().submit(std::move(task));
+}
+
+void RewriteQueue::submitRemoval(std::string targetPath, std::string twinPath, int mode, std::string line,
+                                 std::shared_ptr<const ErasableLines> lines, Done done, Delivery delivery)
+{
+    Task task;
+    task.target = std::move(targetPath);
+    task.twin = std::move(twinPath);
+    task.mode = mode;
+    task.folderSync = FolderSync::Later;
+    task.line = std::move(line);
+    task.lines = lines ? std::move(lines) : std::make_shared<const ErasableLines>();
+    task.done = std::move(done);
+    task.delivery = delivery;
+    task.receiver = QCoreApplication::instance();
     Writer::instance().submit(std::move(task));
 }
 

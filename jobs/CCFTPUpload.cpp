@@ -11,7 +11,7 @@
 #include "framework/Label.h"
 #include "framework/ProgressBar.h"
 #include "framework/Timer.h"
-#include "shell/ServicePaths.h"
+#include "common/ServicePaths.h"
 
 #include <string>
 #include <utility>

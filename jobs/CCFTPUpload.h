@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/ContainerControl.h"
+#include "jobs/MainWindowForJobs.h"
 #include "jobs/UploadChannel.h"
 #include "jobs/UploadChannels.h"
 #include "jobs/UploadQueueFile.h"
@@ -95,6 +96,9 @@ public:
     bool favSelected = false;
     std::vector<std::shared_ptr<framework::FolderItem>> filesToUpload;
     bool isInitialized = false;
+    // The main window as its maker hands it over; without one the job reads
+    // no main window and lends nothing to one.
+    std::shared_ptr<MainWindowForJobs> mainWindow;
     // Every image's line is in the queue file already (a resumed job's): its
     // registrations need not wait for the start's merge of its lines.
     bool linesAlreadyQueued = false;
@@ -301,7 +305,7 @@ private:
     // The channels send to the addresses the settings hold now.
     void refreshAddresses();
     // The main window's policy and signature while one is open.
-    static std::optional<UploadChannels::Permit> mainWindowPermit();
+    std::optional<UploadChannels::Permit> mainWindowPermit() const;
     UploadChannels::Client clientOf(const std::shared_ptr<framework::HTTPSocket>& socket) const;
     // Images neither registered nor left out as unreadable.
     bool imagesLeft() const { return counter3 + unreadable_ <= lastIndex(); }

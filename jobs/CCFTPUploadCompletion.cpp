@@ -8,11 +8,10 @@
 #include "framework/Label.h"
 #include "framework/Text.h"
 #include "framework/Timer.h"
-#include "jobs/MainWindowForJobs.h"
 #include "jobs/WindowFTPUpload.h"
-#include "shell/OpenWindows.h"
-#include "shell/Utilities.h"
-#include "shell/ServicePaths.h"
+#include "common/OpenWindows.h"
+#include "common/Utilities.h"
+#include "common/ServicePaths.h"
 
 namespace {
 
@@ -81,8 +80,9 @@ void CCFTPUpload::endJob()
     setTimeoutTimersRunning(false);
     showClearButton();
 
-    if (const auto main = MainWindowForJobs::choice(); main && mainWindowShowsJob(*this, *main))
-        MainWindowForJobs::emptyImageList();
+    if (mainWindow)
+        if (const auto main = mainWindow->choice(); main && mainWindowShowsJob(*this, *main))
+            mainWindow->emptyImageList();
 }
 
 void CCFTPUpload::finishUp()

@@ -19,9 +19,9 @@ bool usable(const std::shared_ptr<framework::Label>& label)
 
 } // namespace
 
-std::optional<UploadChannels::Permit> CCFTPUpload::mainWindowPermit()
+std::optional<UploadChannels::Permit> CCFTPUpload::mainWindowPermit() const
 {
-    if (const auto permit = MainWindowForJobs::permit())
+    if (const auto permit = mainWindow ? mainWindow->permit() : std::nullopt)
         return UploadChannels::Permit{permit->policy, permit->signature};
     return std::nullopt;
 }

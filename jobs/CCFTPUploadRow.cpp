@@ -9,9 +9,9 @@
 #include "framework/HTTPSecureSocket.h"
 #include "framework/MessageBox.h"
 #include "jobs/WindowFTPUpload.h"
-#include "shell/OpenWindows.h"
-#include "shell/ProjectPictures.h"
-#include "shell/ServicePaths.h"
+#include "common/OpenWindows.h"
+#include "common/ProjectPictures.h"
+#include "common/ServicePaths.h"
 #include "transfer/UploadSignature.h"
 
 #include <algorithm>

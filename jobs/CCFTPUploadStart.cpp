@@ -16,8 +16,8 @@
 #include "framework/Timer.h"
 #include "jobs/MainWindowForJobs.h"
 #include "jobs/UploadQueueFile.h"
-#include "shell/QueueFiles.h"
-#include "shell/ServicePaths.h"
+#include "common/QueueFiles.h"
+#include "common/ServicePaths.h"
 
 #include <algorithm>
 

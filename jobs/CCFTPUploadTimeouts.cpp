@@ -6,7 +6,7 @@
 #include "framework/Seams.h"
 #include "framework/Timer.h"
 #include "jobs/WindowFTPUpload.h"
-#include "shell/OpenWindows.h"
+#include "common/OpenWindows.h"
 
 void CCFTPUpload::channelTimedOut(int index)
 {

@@ -5,7 +5,7 @@
 #include "framework/FolderItem.h"
 #include "framework/Text.h"
 #include "framework/WorkerThread.h"
-#include "shell/PluginFunctions.h"
+#include "common/PluginFunctions.h"
 #include "transfer/StorageForm.h"
 #include "transfer/TransferRequests.h"
 
@@ -48,8 +48,6 @@ framework::HttpRequestRunner::Request requestFor(const UploadChannels::Client& c
     request.secure = client.secure;
     return request;
 }
-
-constexpr auto kAnswer = framework::RewriteQueue::Answer::OnWriterThread;
 
 } // namespace
 
@@ -169,7 +167,7 @@ void UploadChannels::mergeLines(std::vector<std::string> lines, bool holdPosts)
         lines_ = lines;
     }
     const std::weak_ptr<UploadChannels> weak = weak_from_this();
-    UploadQueueFile::mergeLater(
+    UploadQueueFile::mergeLaterOnWriter(
         std::move(lines),
         [weak, holdPosts](const UploadQueueFile::Result& result) {
             const auto self = weak.lock();
@@ -177,8 +175,7 @@ void UploadChannels::mergeLines(std::vector<std::string> lines, bool holdPosts)
                 return;
             std::lock_guard answerLock(self->mutex_);
             self->queueLinesWritten(result);
-        },
-        kAnswer);
+        });
 }
 
 void UploadChannels::takeImage(int index)
@@ -280,7 +277,7 @@ void UploadChannels::retryQueueWrites()
     const std::weak_ptr<UploadChannels> weak = weak_from_this();
     if (mergeOwed_) {
         ++retriesUnderWay_;
-        UploadQueueFile::mergeLater(
+        UploadQueueFile::mergeLaterOnWriter(
             lines_,
             [weak](const UploadQueueFile::Result& result) {
                 const auto self = weak.lock();
@@ -293,12 +290,11 @@ void UploadChannels::retryQueueWrites()
                     self->lines_.clear();
                 }
                 self->continueAfterQueue();
-            },
-            kAnswer);
+            });
     }
     for (const Unremoved& entry : unremoved_) {
         ++retriesUnderWay_;
-        UploadQueueFile::removeLater(
+        UploadQueueFile::removeLaterOnWriter(
             entry.line,
             [weak, entry](const UploadQueueFile::Result& result) {
                 const auto self = weak.lock();
@@ -317,8 +313,7 @@ void UploadChannels::retryQueueWrites()
                 if (entry.channel >= 0 && entry.channel < kChannels)
                     self->slots_[static_cast<std::size_t>(entry.channel)].state.removalPending = false;
                 self->continueAfterQueue();
-            },
-            kAnswer);
+            });
     }
 }
 
@@ -731,15 +726,14 @@ void UploadChannels::imageRegistered(int index)
         ++removalsUnderWay_;
         const std::weak_ptr<UploadChannels> weak = weak_from_this();
         std::string line = setup_.images[static_cast<std::size_t>(slot.state.position)].line;
-        UploadQueueFile::removeLater(
+        UploadQueueFile::removeLaterOnWriter(
             line,
             [weak, index, line](const UploadQueueFile::Result& result) {
                 if (const auto self = weak.lock()) {
                     std::lock_guard answerLock(self->mutex_);
                     self->queueLineRemoved(index, line, result);
                 }
-            },
-            kAnswer);
+            });
     }
     nextImage(index);
 }

@@ -6,11 +6,10 @@
 #include "framework/StandardFolder.h"
 #include "framework/Text.h"
 #include "framework/TextInputStream.h"
-#include "shell/QueueFiles.h"
+#include "common/QueueFiles.h"
 
 #include <algorithm>
 #include <functional>
-#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -23,12 +22,36 @@ constexpr const char* kEventKey = "event_id=";
 constexpr const char* kCollectionKey = "<sp>collection_id=";
 constexpr const char* kCategoryKey = "<sp>cat_id=";
 constexpr std::string_view kPathKey = "<sp>imagePath=";
+constexpr std::string_view kSeparator = "<sp>";
+// What a removal in place writes over a line's first separator.
+constexpr char kBlank = ' ';
 
-// The file's lines without the empty ones, as views into text.
+// The file's lines, as views into text, without the empty ones and those a
+// removal in place left: every rewrite drops them.
 std::vector<std::string_view> linesOf(const std::string& text)
 {
     std::vector<std::string_view> lines = framework::SplitLineViews(text);
-    lines.erase(std::remove(lines.begin(), lines.end(), std::string_view()), lines.end());
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](std::string_view line) {
+                                   return line.empty() || UploadQueueFile::isRemovedInPlace(line);
+                               }),
+                lines.end());
+    return lines;
+}
+
+std::size_t separatorsIn(std::string_view line)
+{
+    std::size_t count = 0;
+    for (std::size_t at = line.find(kSeparator); at != std::string_view::npos; at = line.find(kSeparator, at + 1))
+        ++count;
+    return count;
+}
+
+// The queue's lines as the background writer removes them in place.
+const std::shared_ptr<const framework::ErasableLines>& erasableQueueLines()
+{
+    static const auto lines = std::make_shared<const framework::ErasableLines>(
+        framework::ErasableLines{&UploadQueueFile::erasureOf, &UploadQueueFile::isRemovedInPlace});
     return lines;
 }
 
@@ -187,32 +210,6 @@ std::string withNewLines(const std::string& current, const std::vector<std::stri
     return framework::JoinLineViews(out);
 }
 
-// The removals asked for while the writer is busy: they wait in one batch
-// and go out in the batch's one rewrite.
-struct RemovalBatch final {
-    std::string queuePath;
-    std::vector<std::string> lines;
-    std::vector<std::function<void(const Result&)>> dones;
-    // Once the writer has read the batch, later removals start a new one.
-    bool taken = false;
-};
-
-std::mutex batchMutex;
-// One open batch for each way of answering: a batch's outcome is delivered
-// one way.
-std::shared_ptr<RemovalBatch> openBatches[2];
-
-std::shared_ptr<RemovalBatch>& openBatch(UploadQueueFile::Answer answer)
-{
-    return openBatches[answer == UploadQueueFile::Answer::OnWriterThread ? 1 : 0];
-}
-
-void closeOpenBatches()
-{
-    for (auto& batch : openBatches)
-        batch = nullptr;
-}
-
 } // namespace
 
 std::string UploadQueueFile::line(std::int32_t eventId, Group group, std::int32_t id, const std::string& imagePath)
@@ -300,15 +297,11 @@ UploadQueueFile::Result UploadQueueFile::merge(const std::vector<std::string>& n
         QueueFiles::fileMode, framework::IfMissing::Create));
 }
 
-void UploadQueueFile::mergeLater(std::vector<std::string> newLines, std::function<void(const Result&)> done,
-                                 Answer answer)
+namespace {
+
+void mergeAndTell(std::vector<std::string> newLines, std::function<void(const Result&)> done,
+                  framework::Delivery delivery)
 {
-    {
-        // A removal asked for after this merge must not join a batch that
-        // the writer takes before it, or the merge would write its line back.
-        std::lock_guard lock(batchMutex);
-        closeOpenBatches();
-    }
     Place place = mergePlace(newLines);
     if (place.notThere) {
         framework::RewriteQueue::submit(
@@ -317,7 +310,7 @@ void UploadQueueFile::mergeLater(std::vector<std::string> newLines, std::functio
                 if (done)
                     done(result);
             },
-            framework::IfMissing::Fail, framework::FolderSync::Now, answer);
+            framework::IfMissing::Fail, framework::FolderSync::Now, delivery);
         return;
     }
     framework::RewriteQueue::submit(
@@ -327,7 +320,19 @@ void UploadQueueFile::mergeLater(std::vector<std::string> newLines, std::functio
             if (done)
                 done(resultOf(rewrite));
         },
-        framework::IfMissing::Create, framework::FolderSync::Now, answer);
+        framework::IfMissing::Create, framework::FolderSync::Now, delivery);
+}
+
+} // namespace
+
+void UploadQueueFile::mergeLater(std::vector<std::string> newLines, std::function<void(const Result&)> done)
+{
+    mergeAndTell(std::move(newLines), std::move(done), framework::Delivery::EventLoop);
+}
+
+void UploadQueueFile::mergeLaterOnWriter(std::vector<std::string> newLines, std::function<void(const Result&)> done)
+{
+    mergeAndTell(std::move(newLines), std::move(done), framework::Delivery::Writer);
 }
 
 UploadQueueFile::Result UploadQueueFile::remove(const std::string& gone)
@@ -335,70 +340,91 @@ UploadQueueFile::Result UploadQueueFile::remove(const std::string& gone)
     return removeLines({gone});
 }
 
-void UploadQueueFile::removeLater(const std::string& gone, std::function<void(const Result&)> done, Answer answer)
+namespace {
+
+void removeAndTell(const std::string& gone, std::function<void(const Result&)> done, framework::Delivery delivery)
 {
     Place place = existingQueue();
     if (place.notThere) {
-        {
-            // What comes after this answer must not overtake it in a batch.
-            std::lock_guard lock(batchMutex);
-            closeOpenBatches();
-        }
         framework::RewriteQueue::submit(
             {}, {}, 0, nullptr,
             [done = std::move(done), result = *place.notThere](const framework::RewriteResult&) {
                 if (done)
                     done(result);
             },
-            framework::IfMissing::Fail, framework::FolderSync::Now, answer);
+            framework::IfMissing::Fail, framework::FolderSync::Now, delivery);
         return;
     }
+    // A removal that a power cut undoes lists a registered image again, for
+    // a resume to send once more; it never loses a line. The program's own
+    // death undoes nothing. So the removal is made durable once the writer
+    // is idle, or a second later at most.
+    framework::RewriteQueue::submitRemoval(std::move(place.queuePath), std::move(place.twinPath), QueueFiles::fileMode,
+                                           gone, erasableQueueLines(),
+                                           [done = std::move(done)](const framework::RewriteResult& removal) {
+                                               if (done)
+                                                   done(resultOf(removal));
+                                           },
+                                           delivery);
+}
 
-    std::shared_ptr<RemovalBatch> batch;
-    {
-        std::lock_guard lock(batchMutex);
-        auto& open = openBatch(answer);
-        if (open && !open->taken && open->queuePath == place.queuePath) {
-            open->lines.push_back(gone);
-            open->dones.push_back(std::move(done));
-            return;
-        }
-        batch = std::make_shared<RemovalBatch>();
-        batch->queuePath = place.queuePath;
-        batch->lines.push_back(gone);
-        batch->dones.push_back(std::move(done));
-        open = batch;
+} // namespace
+
+void UploadQueueFile::removeLater(const std::string& gone, std::function<void(const Result&)> done)
+{
+    removeAndTell(gone, std::move(done), framework::Delivery::EventLoop);
+}
+
+void UploadQueueFile::removeLaterOnWriter(const std::string& gone, std::function<void(const Result&)> done)
+{
+    removeAndTell(gone, std::move(done), framework::Delivery::Writer);
+}
+
+std::optional<framework::LineErasure> UploadQueueFile::erasureOf(std::string_view line)
+{
+    // Only a line this program reads as an image, with no separator in its
+    // path: every reader, older programs' too, splits a line at each "<sp>",
+    // and with two left a path holding one would read as another path.
+    if (separatorsIn(line) != 2 || !parse(std::string(line)))
+        return std::nullopt;
+    // The first separator: blanked, the ids before the path no longer make
+    // two fields, for this program's reader and for those that split the
+    // whole line. The path's bytes are never touched, so no state of the
+    // write, whole or in part, can name another file; and every byte of it
+    // alone breaks the separator.
+    return framework::LineErasure{line.find(kSeparator), std::string(kSeparator.size(), kBlank)};
+}
+
+bool UploadQueueFile::isRemovedInPlace(std::string_view line)
+{
+    const std::string_view eventKey = kEventKey;
+    if (!line.starts_with(eventKey))
+        return false;
+    std::size_t at = eventKey.size();
+    if (at < line.size() && line[at] == '-')
+        ++at;
+    while (at < line.size() && line[at] >= '0' && line[at] <= '9')
+        ++at;
+    if (at + kSeparator.size() > line.size())
+        return false;
+    // Where the first separator was: each byte either as it was or blanked,
+    // and at least one blanked; with the separator back, a line that a
+    // removal in place takes.
+    std::string whole(line);
+    bool blanked = false;
+    for (std::size_t i = 0; i < kSeparator.size(); ++i) {
+        const char c = line[at + i];
+        if (c == kSeparator[i])
+            continue;
+        if (c != kBlank)
+            return false;
+        blanked = true;
+        whole[at + i] = kSeparator[i];
     }
-    framework::RewriteQueue::submit(
-        std::move(place.queuePath), std::move(place.twinPath), QueueFiles::fileMode,
-        [batch](const std::string& current) {
-            std::vector<std::string> lines;
-            {
-                std::lock_guard lock(batchMutex);
-                batch->taken = true;
-                lines = batch->lines;
-            }
-            return withoutLastEqual(current, lines);
-        },
-        [batch](const framework::RewriteResult& rewrite) {
-            std::vector<std::function<void(const Result&)>> dones;
-            {
-                // A rewrite that failed before it read the file never took
-                // the batch; what joined it meanwhile shares the outcome.
-                std::lock_guard lock(batchMutex);
-                batch->taken = true;
-                dones = std::move(batch->dones);
-            }
-            const Result result = resultOf(rewrite);
-            for (const auto& each : dones)
-                if (each)
-                    each(result);
-        },
-        // A removal that a power cut undoes lists a registered image again,
-        // for a resume to send once more; it never loses a line. The program's
-        // own death undoes nothing. So the folder's sync waits until the
-        // writer is idle.
-        framework::IfMissing::Fail, framework::FolderSync::Later, answer);
+    if (!blanked)
+        return false;
+    const auto erasure = erasureOf(whole);
+    return erasure && erasure->from == at;
 }
 
 UploadQueueFile::Result UploadQueueFile::removeLines(const std::vector<std::string>& gone)
@@ -438,3 +464,4 @@ std::vector<std::string> UploadQueueFile::lines()
               out.end());
     return out;
 }
+

@@ -21,11 +21,14 @@ class FolderItem;
 //
 // This class is the file's one owner: every writer (a starting job, a
 // registration, the resume, Clear Queue) and every reader goes through the
-// operations below, which find the file in one place. Every change is one
-// atomic rewrite through "incompleteUploads_temp.txt" that applies the
-// change to the file's content as it is at that moment, so no writer ever
-// replaces another's lines with an older copy. Lines and paths compare byte
-// for byte; readers take LF, CRLF and CR line ends.
+// operations below, which find the file in one place. Every change applies
+// to the file's content as it is at that moment, so no writer ever replaces
+// another's lines with an older copy: a registration's removal overwrites
+// its line's first "<sp>" in place, so that the line names no image for any
+// reader, and every other change is one atomic rewrite through
+// "incompleteUploads_temp.txt", which also drops the lines so removed.
+// Lines and paths compare byte for byte; readers take LF, CRLF and CR line
+// ends.
 class UploadQueueFile final {
 public:
     UploadQueueFile() = delete;
@@ -88,23 +91,37 @@ public:
     // case: once the lines are in the file, or why they are not. Until then
     // a crash leaves them out, so the caller registers none of their images
     // before.
-    // With Answer::OnWriterThread `done` runs on the writer's thread instead,
-    // the moment the outcome is known (for a job's channels, which wait for it
-    // off the interface thread); the same for removeLater.
-    using Answer = framework::RewriteQueue::Answer;
-    static void mergeLater(std::vector<std::string> lines, std::function<void(const Result&)> done,
-                           Answer answer = Answer::FromEventLoop);
+    static void mergeLater(std::vector<std::string> lines, std::function<void(const Result&)> done);
+    // The same merge, with `done` run on the background writer's own thread
+    // (as removeLaterOnWriter's).
+    static void mergeLaterOnWriter(std::vector<std::string> lines, std::function<void(const Result&)> done);
     // A registered image: removes the last line equal to `line`; never makes
     // the folder or the file.
     static Result remove(const std::string& line);
     // The same removal, written on the background writer (framework/
-    // RewriteQueue.h) so that the caller never waits for the disk. Removals
-    // that wait for the writer go out together in one rewrite. `done` gets
-    // the outcome later, from the event loop, once the line is out of the
-    // file; the checks that need no writing answer at once, still through
-    // `done`.
-    static void removeLater(const std::string& line, std::function<void(const Result&)> done,
-                            Answer answer = Answer::FromEventLoop);
+    // RewriteQueue.h) so that the caller never waits for the disk, and in
+    // place: the writer keeps the file's lines in memory and blanks the
+    // line's first "<sp>" (erasureOf), a few bytes whatever the file's
+    // length; once such lines are half the file, a rewrite drops them. A
+    // line that cannot be blanked so goes by a rewrite. `done` gets the
+    // outcome later, from the event loop, once the line no longer names its
+    // image in the file; the checks that need no writing answer at once,
+    // still through `done`.
+    static void removeLater(const std::string& line, std::function<void(const Result&)> done);
+    // The same removal, with `done` run on the background writer's own
+    // thread as soon as the line is unusable in the file (or why it is
+    // not), so that a caller whose next step needs no event loop hears of
+    // it without a hand-over. `done` must be quick and must not wait for the
+    // writer; it may ask for further writes.
+    static void removeLaterOnWriter(const std::string& line, std::function<void(const Result&)> done);
+    // What a removal in place writes over `line` so that no reader takes it
+    // for an image any more: its first "<sp>" blanked. None for a line that
+    // is not a queue line or whose path holds "<sp>" itself; such a line
+    // goes by a rewrite of the file.
+    static std::optional<framework::LineErasure> erasureOf(std::string_view line);
+    // Whether `line` is one that a removal in place left, whole or cut
+    // short by a torn write: it names no image, and the next rewrite drops it.
+    static bool isRemovedInPlace(std::string_view line);
     // The resume's drops: each of `lines` takes the last equal line out of
     // the file as it is now, so that what other writers did since the
     // resume read the file stays as they left it. Never makes the file.
@@ -112,8 +129,9 @@ public:
     // Clear Queue: empties an existing queue file; never makes one.
     static Result clear();
     // The lines in the file once every removal asked for is written, blank
-    // ones left out; none when it is missing, unreadable, a link or another
-    // user's file. No change is built on such a file either: it fails.
+    // ones and those removed in place left out; none when it is missing,
+    // unreadable, a link or another user's file. No change is built on such
+    // a file either: it fails.
     static std::vector<std::string> lines();
 
 private:

@@ -13,9 +13,9 @@
 #include "framework/ScrollBar.h"
 #include "framework/Timer.h"
 #include "jobs/CCFTPUpload.h"
-#include "shell/MenuBar1.h"
-#include "shell/OpenWindows.h"
-#include "shell/ServicePaths.h"
+#include "common/MenuBar1.h"
+#include "common/OpenWindows.h"
+#include "common/ServicePaths.h"
 
 #include <algorithm>
 

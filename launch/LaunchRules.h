@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "mainwindow/SpaceReply.h"
-#include "shell/UploadFileTypes.h"
+#include "common/UploadFileTypes.h"
 
 namespace framework {
 class FolderItem;

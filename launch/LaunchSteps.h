@@ -8,8 +8,8 @@ class CCFTPUpload;
 class WindowFTPUpload;
 class WindowUpload;
 
-// The steps of a new upload that more than one of the main window's launch
-// handlers take.
+// The steps of a new upload that more than one of the launch flow's handlers
+// take (LaunchFlow.h).
 namespace launch {
 
 // Whether what a press of Upload started is still wanted: its window is

@@ -24,18 +24,43 @@
 #include "framework/Text.h"
 #include "framework/TextField.h"
 #include "framework/Timer.h"
-#include "shell/PluginFunctions.h"
-#include "shell/ServicePaths.h"
-#include "shell/CanvasRadioButton.h"
-#include "shell/DesktopOpen.h"
-#include "shell/MenuBar1.h"
-#include "shell/OpenWindows.h"
-#include "shell/ProjectPictures.h"
-#include "shell/StaticTextLink.h"
+#include "common/PluginFunctions.h"
+#include "common/ServicePaths.h"
+#include "common/CanvasRadioButton.h"
+#include "common/DesktopOpen.h"
+#include "common/MenuBar1.h"
+#include "common/OpenWindows.h"
+#include "common/ProjectPictures.h"
+#include "common/StaticTextLink.h"
+
+#include <utility>
 
 WindowUpload::WindowUpload() = default;
 
 WindowUpload::~WindowUpload() = default;
+
+// ---- Parts -------------------------------------------------------------------
+
+namespace {
+
+MainWindowPartsMaker& partsMaker()
+{
+    static MainWindowPartsMaker maker;
+    return maker;
+}
+
+} // namespace
+
+void WindowUpload::setPartsMaker(MainWindowPartsMaker maker)
+{
+    partsMaker() = std::move(maker);
+}
+
+void WindowUpload::makeParts()
+{
+    if (const auto& make = partsMaker())
+        parts_ = make(*this);
+}
 
 // ---- Menu items --------------------------------------------------------------
 

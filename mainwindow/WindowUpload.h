@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/Window.h"
+#include "mainwindow/MainWindowParts.h"
 
 #include <cstdint>
 #include <functional>
@@ -11,7 +12,6 @@
 namespace framework {
 class BevelButton;
 class Canvas;
-class DragItem;
 class FolderItem;
 class Graphics;
 class HTTPSecureSocket;
@@ -30,6 +30,7 @@ struct Rect;
 } // namespace framework
 
 class CanvasRadioButton;
+class MainWindowForJobs;
 class StaticTextLink;
 class UploadItem;
 struct ResumeCheckState;
@@ -37,10 +38,12 @@ struct ResumeCheckState;
 // The main window: the logged-in photographer picks an event, a collection
 // and an image category here, fills the image list and starts uploads. It is
 // also where the state of that work lives, which the uploads window, the jobs,
-// the resume check and the creation dialogs read and write directly.
+// the launch, the resume check and the creation dialogs read and write directly.
 //
-// The members of the image list and launch live in launch/, those of the
-// resume check in resume/; everything else in mainwindow/.
+// The image list and the launch of new uploads, the resume check and the
+// dialogs sit above the window: they are its parts (MainWindowParts.h), which
+// the application makes for each main window as it is made. The window's
+// control events reach them through the interfaces it declares for them.
 //
 // The form carries two blocks (an inline login and an inline creation of
 // events and collections) that are built, wired and opened but kept hidden
@@ -106,7 +109,7 @@ public:
     double totalSizeToUpload = 0;
     bool updatingFile = false;
     // What the resume check keeps beyond the properties above (resume/).
-    std::shared_ptr<ResumeCheckState> resumeCheck;
+    std::shared_ptr<ResumeCheckState> resumeCheckState;
     // Counts the resume checks begun or ended: the walks over the queue
     // lines go on in slices, and those of an earlier check end unfinished.
     std::uint64_t resumeRun = 0;
@@ -194,21 +197,21 @@ public:
     void CreateControls1();
     void CreateControls2();
 
-    // ---- Control event handlers --------------------------------------------
+    // ---- Parts above the window ----------------------------------------------
 
-    // Image list and launch (launch/).
-    bool ListBoxPath_CellTextPaint(framework::Graphics& g, int row, int column, int x, int y);
-    void ListBoxPath_Open();
-    void ListBoxPath_MouseMove(int x, int y);
-    void ListBoxPath_DropObject(framework::DragItem& item, int action);
-    void ListBoxPath_Change();
-    bool ListBoxPath_CellBackgroundPaint(framework::Graphics& g, int row, int column);
-    bool ListBoxPath_KeyDown(const std::string& key);
-    void StaticTextDrag_Open();
-    void BevelButtonUpload_Action();
-    void BevelButtonImportFolder_Action();
-    void BevelButtonImportFiles_Action();
-    void BevelButtonRemove_Action();
+    // Every main window made from now on gets the parts that `maker` makes;
+    // the application installs it as it starts. Without one a window has no
+    // parts, and the controls that are theirs do nothing.
+    static void setPartsMaker(MainWindowPartsMaker maker);
+
+    // The image list and the launch (the image list's, the Upload and import
+    // buttons' and spaceTest's events reach it); null without a maker.
+    const std::shared_ptr<LaunchForMainWindow>& launchFlow() const { return parts_.launch; }
+    // The resume check (the events of its look-up clients reach it); null
+    // without a maker.
+    const std::shared_ptr<ResumeForMainWindow>& resumeCheck() const { return parts_.resume; }
+
+    // ---- Control event handlers --------------------------------------------
 
     // Captions of the hidden login block.
     void StaticTextLogin_Open();
@@ -281,35 +284,10 @@ public:
     void HTTPSocketAddCol_PageReceived(const std::string& url, int httpStatus,
                                        const framework::InternetHeaders& headers, const std::string& content);
 
-    // Storage-space check of a new upload (launch/).
-    void spaceTest_PageReceived(const std::string& url, int httpStatus,
-                                const framework::InternetHeaders& headers, const std::string& content);
-    void spaceTest_Error(int code);
-
     // Catalogue: events and the "New" buttons.
     void BevelButtonAddNewEvent_Action();
     void BevelButtonAddNewCol_Action();
     void PopupMenuEvents_Change();
-
-    // Resume check (resume/).
-    void HTTPSocketEventName_PageReceived(const std::string& url, int httpStatus,
-                                          const framework::InternetHeaders& headers, const std::string& content);
-    void HTTPSocketEventName_Error(int code);
-    void HTTPSocketColName_PageReceived(const std::string& url, int httpStatus,
-                                        const framework::InternetHeaders& headers, const std::string& content);
-    void HTTPSocketColName_Error(int code);
-    void spaceTestResume_PageReceived(const std::string& url, int httpStatus,
-                                      const framework::InternetHeaders& headers, const std::string& content);
-    void spaceTestResume_Error(int code);
-    void HTTPSocketColName1_PageReceived(const std::string& url, int httpStatus,
-                                         const framework::InternetHeaders& headers, const std::string& content);
-    void HTTPSocketColName1_Error(int code);
-    void HTTPSocketEventFavName_PageReceived(const std::string& url, int httpStatus,
-                                             const framework::InternetHeaders& headers, const std::string& content);
-    void HTTPSocketEventFavName_Error(int code);
-    void HTTPSocketEventAllName_PageReceived(const std::string& url, int httpStatus,
-                                             const framework::InternetHeaders& headers, const std::string& content);
-    void HTTPSocketEventAllName_Error(int code);
 
     // Catalogue: image categories.
     void StaticTextStep3_Open();
@@ -317,18 +295,6 @@ public:
     void BevelButtonAddNewGroup_Action();
     void HTTPSocketGetCats_PageReceived(const std::string& url, int httpStatus,
                                         const framework::InternetHeaders& headers, const std::string& content);
-
-    // Folder-name image categories (launch/).
-    void HTTPSocketAddCat_PageReceived(const std::string& url, int httpStatus,
-                                       const framework::InternetHeaders& headers, const std::string& content);
-
-    // Resume check, image categories (resume/).
-    void HTTPSocketCatName_PageReceived(const std::string& url, int httpStatus,
-                                        const framework::InternetHeaders& headers, const std::string& content);
-    void HTTPSocketCatName_Error(int code);
-    void HTTPSocketCatName1_PageReceived(const std::string& url, int httpStatus,
-                                         const framework::InternetHeaders& headers, const std::string& content);
-    void HTTPSocketCatName1_Error(int code);
 
     // Policy and signature.
     void HTTPSocketDebugSignature_PageReceived(const std::string& url, int httpStatus,
@@ -365,19 +331,6 @@ public:
 
     // ---- Methods -----------------------------------------------------------
 
-    // Image list and launch (launch/).
-    void AddCategoryUpload(const std::string& reply);
-    void AddCollectionUpload(const std::string& reply);
-    void ResizeTheUploadWindow();
-    void traverseFolderForImages(const std::shared_ptr<framework::FolderItem>& item);
-
-    // Resume check (resume/).
-    void DetectIncompleteUploads();
-    // Ends the resume check under way, if any, where it stands: its requests
-    // are abandoned and nothing it has gathered is acted on.
-    void endResumeCheck();
-    void UpdateFile();
-
     // Policy and signature. Asks the service for a fresh pair. A request
     // still on its way is not abandoned for this one (either might then never
     // reach the service): this one goes out as soon as that one has ended.
@@ -386,6 +339,10 @@ public:
     // once the requests for them have ended without a pair (false); at once
     // when none is on its way.
     void whenSignatureSettled(std::function<void(bool held)> then);
+
+    // What a job is handed of the main window when it is made: the open main
+    // window's state and image list, at the moment it asks.
+    static std::shared_ptr<MainWindowForJobs> forJobs();
 
     // After login: centres the window, disables Upload and asks for the version.
     void initialize();
@@ -397,6 +354,7 @@ public:
 
 private:
     std::shared_ptr<WindowUpload> self();
+    void makeParts();
     std::shared_ptr<CanvasRadioButton> addRadioButton(const std::string& name, int left, int top, int width,
                                                       int height, const std::string& caption);
     void parseSignatureReply(const std::string& content);
@@ -404,6 +362,9 @@ private:
     void fillFromListReply(framework::PopupMenu& menu, const std::string& trimmedReply);
     void applyUploadsWindowRule();
     void enableStepThree();
+
+    // The resume check, after the version reply of a login.
+    void detectIncompleteUploads();
 
     // Self-update.
     void startInstallerDownload();
@@ -414,6 +375,8 @@ private:
     // each still to go out, and who waits for the pair.
     int signatureAsksOwed = 0;
     std::vector<std::function<void(bool held)>> signatureWaiters;
+
+    MainWindowParts parts_;
 
     // Self-update state.
     std::shared_ptr<framework::FolderItem> installer;

@@ -14,9 +14,9 @@
 #include "framework/PopupMenu.h"
 #include "framework/Text.h"
 #include "mainwindow/DialogsForMainWindow.h"
-#include "shell/PluginFunctions.h"
-#include "shell/ServicePaths.h"
-#include "shell/OpenWindows.h"
+#include "common/PluginFunctions.h"
+#include "common/ServicePaths.h"
+#include "common/OpenWindows.h"
 
 #include <string>
 
@@ -73,7 +73,8 @@ void WindowUpload::HTTPSocketGetEvents_PageReceived(const std::string&, int http
             PopupMenuEvents->setListIndex(0);
     }
 
-    closeActiveLoginWindow();
+    if (parts_.closeLoginWindow)
+        parts_.closeLoginWindow();
 }
 
 void WindowUpload::HTTPSocketGetCols_PageReceived(const std::string&, int httpStatus,
@@ -191,7 +192,8 @@ void WindowUpload::BevelButtonAddNewEvent_Action()
         framework::MessageBox::Show(kPleaseLogin);
         return;
     }
-    DialogsForMainWindow::openNewEvent();
+    if (parts_.dialogs)
+        parts_.dialogs->openNewEvent();
 }
 
 void WindowUpload::BevelButtonAddNewCol_Action()
@@ -200,7 +202,8 @@ void WindowUpload::BevelButtonAddNewCol_Action()
         framework::MessageBox::Show(kPleaseLogin);
         return;
     }
-    DialogsForMainWindow::openNewCollection();
+    if (parts_.dialogs)
+        parts_.dialogs->openNewCollection();
 }
 
 void WindowUpload::BevelButtonAddNewGroup_Action()
@@ -209,5 +212,6 @@ void WindowUpload::BevelButtonAddNewGroup_Action()
         framework::MessageBox::Show(kPleaseLogin);
         return;
     }
-    DialogsForMainWindow::openNewCategory();
+    if (parts_.dialogs)
+        parts_.dialogs->openNewCategory();
 }

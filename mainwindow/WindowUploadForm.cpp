@@ -1,6 +1,7 @@
 // The main window's form: the window settings, one settings table per control
 // in creation order (which is also the tab order), and the wiring of every
-// handled control event to the window method named after control and event.
+// handled control event to the method named after control and event: the
+// window's own, or that of the part above the window that the event is for.
 
 #include "mainwindow/WindowUpload.h"
 
@@ -15,11 +16,14 @@
 #include "framework/ProgressBar.h"
 #include "framework/TextField.h"
 #include "framework/Timer.h"
-#include "shell/CanvasRadioButton.h"
-#include "shell/MenuBar1.h"
-#include "shell/StaticTextLink.h"
+#include "mainwindow/LaunchForMainWindow.h"
+#include "mainwindow/ResumeForMainWindow.h"
+#include "common/CanvasRadioButton.h"
+#include "common/MenuBar1.h"
+#include "common/StaticTextLink.h"
 
 #include <string>
+#include <type_traits>
 #include <utility>
 
 using framework::bindWeak;
@@ -78,6 +82,39 @@ const PropertyTable& plainClient()
     return table;
 }
 
+// Binds a control's event to the handler of one of the window's parts. The
+// call goes through the window, which stays alive while its part acts on it,
+// as it does while one of its own handlers runs; once the window is gone, or
+// when it has no such part, the event does nothing.
+template <class Part, class R, class... Args>
+std::function<R(Args...)> bindPart(const std::shared_ptr<WindowUpload>& window,
+                                   const std::shared_ptr<Part>& (WindowUpload::*part)() const,
+                                   R (Part::*handler)(Args...))
+{
+    std::weak_ptr<WindowUpload> weak = window;
+    return [weak, part, handler](Args... args) -> R {
+        if (const auto self = weak.lock())
+            if (const auto& held = ((*self).*part)())
+                return ((*held).*handler)(std::forward<Args>(args)...);
+        if constexpr (!std::is_void_v<R>)
+            return R{};
+    };
+}
+
+template <class R, class... Args>
+std::function<R(Args...)> toLaunch(const std::shared_ptr<WindowUpload>& window,
+                                   R (LaunchForMainWindow::*handler)(Args...))
+{
+    return bindPart(window, &WindowUpload::launchFlow, handler);
+}
+
+template <class R, class... Args>
+std::function<R(Args...)> toResume(const std::shared_ptr<WindowUpload>& window,
+                                   R (ResumeForMainWindow::*handler)(Args...))
+{
+    return bindPart(window, &WindowUpload::resumeCheck, handler);
+}
+
 } // namespace
 
 std::shared_ptr<WindowUpload> WindowUpload::self()
@@ -105,6 +142,8 @@ void WindowUpload::Layout()
 
 void WindowUpload::CreateControls()
 {
+    // First, since the controls' Open events reach the parts.
+    makeParts();
     CreateControls0();
     CreateControls1();
     CreateControls2();
@@ -125,20 +164,20 @@ void WindowUpload::CreateControls0()
         {"EnableDrag", false}, {"EnableDragReorder", false},
         {"Visible", true}, {"Enabled", false},
     }));
-    ListBoxPath->CellTextPaint.connect(bindWeak(me, &WindowUpload::ListBoxPath_CellTextPaint));
-    ListBoxPath->Open.connect(bindWeak(me, &WindowUpload::ListBoxPath_Open));
-    ListBoxPath->MouseMove.connect(bindWeak(me, &WindowUpload::ListBoxPath_MouseMove));
-    ListBoxPath->DropObject.connect(bindWeak(me, &WindowUpload::ListBoxPath_DropObject));
-    ListBoxPath->Change.connect(bindWeak(me, &WindowUpload::ListBoxPath_Change));
-    ListBoxPath->CellBackgroundPaint.connect(bindWeak(me, &WindowUpload::ListBoxPath_CellBackgroundPaint));
-    ListBoxPath->KeyDown.connect(bindWeak(me, &WindowUpload::ListBoxPath_KeyDown));
+    ListBoxPath->CellTextPaint.connect(toLaunch(me, &LaunchForMainWindow::ListBoxPath_CellTextPaint));
+    ListBoxPath->Open.connect(toLaunch(me, &LaunchForMainWindow::ListBoxPath_Open));
+    ListBoxPath->MouseMove.connect(toLaunch(me, &LaunchForMainWindow::ListBoxPath_MouseMove));
+    ListBoxPath->DropObject.connect(toLaunch(me, &LaunchForMainWindow::ListBoxPath_DropObject));
+    ListBoxPath->Change.connect(toLaunch(me, &LaunchForMainWindow::ListBoxPath_Change));
+    ListBoxPath->CellBackgroundPaint.connect(toLaunch(me, &LaunchForMainWindow::ListBoxPath_CellBackgroundPaint));
+    ListBoxPath->KeyDown.connect(toLaunch(me, &LaunchForMainWindow::ListBoxPath_KeyDown));
 
     StaticTextDrag = addControl<framework::Label>("StaticTextDrag", text(10, {
         {"Left", 93}, {"Top", 471}, {"Width", 250}, {"Height", 27}, {"Parent", std::string("ListBoxPath")},
         {"Text", std::string("Drop Images Here")}, {"Bold", true}, {"TextAlign", framework::Label::AlignCenter},
         {"Multiline", false}, {"Visible", true}, {"Enabled", false},
     }));
-    StaticTextDrag->Open.connect(bindWeak(me, &WindowUpload::StaticTextDrag_Open));
+    StaticTextDrag->Open.connect(toLaunch(me, &LaunchForMainWindow::StaticTextDrag_Open));
 
     StaticTextTitle = addControl<framework::Label>("StaticTextTitle", text(10, {
         {"Left", 574}, {"Top", 176}, {"Width", 349}, {"Height", 29},
@@ -148,7 +187,7 @@ void WindowUpload::CreateControls0()
 
     BevelButtonUpload = addControl<framework::BevelButton>("BevelButtonUpload",
                                                            bevelButton(418, 628, 78, 22, "Upload", true, true));
-    BevelButtonUpload->Action.connect(bindWeak(me, &WindowUpload::BevelButtonUpload_Action));
+    BevelButtonUpload->Action.connect(toLaunch(me, &LaunchForMainWindow::BevelButtonUpload_Action));
 
     StaticTextProgress = addControl<framework::Label>("StaticTextProgress", text(10, {
         {"Left", 20}, {"Top", 600}, {"Width", 349}, {"Height", 23},
@@ -162,16 +201,16 @@ void WindowUpload::CreateControls0()
 
     BevelButtonImportFolder = addControl<framework::BevelButton>(
         "BevelButtonImportFolder", bevelButton(401, 404, 95, 22, "Import Folder", true, false));
-    BevelButtonImportFolder->Action.connect(bindWeak(me, &WindowUpload::BevelButtonImportFolder_Action));
+    BevelButtonImportFolder->Action.connect(toLaunch(me, &LaunchForMainWindow::BevelButtonImportFolder_Action));
 
     BevelButtonImportFiles = addControl<framework::BevelButton>(
         "BevelButtonImportFiles", bevelButton(401, 438, 95, 22, "Import File(s)", true, false));
-    BevelButtonImportFiles->Action.connect(bindWeak(me, &WindowUpload::BevelButtonImportFiles_Action));
+    BevelButtonImportFiles->Action.connect(toLaunch(me, &LaunchForMainWindow::BevelButtonImportFiles_Action));
 
     auto removeSettings = bevelButton(401, 470, 95, 22, "Remove", true, false);
     removeSettings.push_back({"HelpTag", std::string("Remove the selected files(s)")});
     BevelButtonRemove = addControl<framework::BevelButton>("BevelButtonRemove", removeSettings);
-    BevelButtonRemove->Action.connect(bindWeak(me, &WindowUpload::BevelButtonRemove_Action));
+    BevelButtonRemove->Action.connect(toLaunch(me, &LaunchForMainWindow::BevelButtonRemove_Action));
 
     StaticTextLogin = addControl<framework::Label>("StaticTextLogin", text(10, {
         {"Left", 574}, {"Top", 199}, {"Width", 289}, {"Height", 31},
@@ -357,8 +396,8 @@ void WindowUpload::CreateControls1()
     HTTPSocketAddCol->setResendOnStaleConnection(false);
     HTTPSocketAddCol->PageReceived.connect(bindWeak(me, &WindowUpload::HTTPSocketAddCol_PageReceived));
     spaceTest = addControl<framework::HTTPSocket>("spaceTest", plainClient());
-    spaceTest->PageReceived.connect(bindWeak(me, &WindowUpload::spaceTest_PageReceived));
-    spaceTest->Error.connect(bindWeak(me, &WindowUpload::spaceTest_Error));
+    spaceTest->PageReceived.connect(toLaunch(me, &LaunchForMainWindow::spaceTest_PageReceived));
+    spaceTest->Error.connect(toLaunch(me, &LaunchForMainWindow::spaceTest_Error));
 
     BevelButtonAddNewEvent = addControl<framework::BevelButton>("BevelButtonAddNewEvent",
                                                                 bevelButton(393, 110, 60, 22, "New", true, true));
@@ -377,23 +416,25 @@ void WindowUpload::CreateControls1()
     }));
 
     HTTPSocketEventName = addControl<framework::HTTPSocket>("HTTPSocketEventName", plainClient());
-    HTTPSocketEventName->PageReceived.connect(bindWeak(me, &WindowUpload::HTTPSocketEventName_PageReceived));
-    HTTPSocketEventName->Error.connect(bindWeak(me, &WindowUpload::HTTPSocketEventName_Error));
+    HTTPSocketEventName->PageReceived.connect(toResume(me, &ResumeForMainWindow::HTTPSocketEventName_PageReceived));
+    HTTPSocketEventName->Error.connect(toResume(me, &ResumeForMainWindow::HTTPSocketEventName_Error));
     HTTPSocketColName = addControl<framework::HTTPSocket>("HTTPSocketColName", plainClient());
-    HTTPSocketColName->PageReceived.connect(bindWeak(me, &WindowUpload::HTTPSocketColName_PageReceived));
-    HTTPSocketColName->Error.connect(bindWeak(me, &WindowUpload::HTTPSocketColName_Error));
+    HTTPSocketColName->PageReceived.connect(toResume(me, &ResumeForMainWindow::HTTPSocketColName_PageReceived));
+    HTTPSocketColName->Error.connect(toResume(me, &ResumeForMainWindow::HTTPSocketColName_Error));
     spaceTestResume = addControl<framework::HTTPSocket>("spaceTestResume", plainClient());
-    spaceTestResume->PageReceived.connect(bindWeak(me, &WindowUpload::spaceTestResume_PageReceived));
-    spaceTestResume->Error.connect(bindWeak(me, &WindowUpload::spaceTestResume_Error));
+    spaceTestResume->PageReceived.connect(toResume(me, &ResumeForMainWindow::spaceTestResume_PageReceived));
+    spaceTestResume->Error.connect(toResume(me, &ResumeForMainWindow::spaceTestResume_Error));
     HTTPSocketColName1 = addControl<framework::HTTPSocket>("HTTPSocketColName1", plainClient());
-    HTTPSocketColName1->PageReceived.connect(bindWeak(me, &WindowUpload::HTTPSocketColName1_PageReceived));
-    HTTPSocketColName1->Error.connect(bindWeak(me, &WindowUpload::HTTPSocketColName1_Error));
+    HTTPSocketColName1->PageReceived.connect(toResume(me, &ResumeForMainWindow::HTTPSocketColName1_PageReceived));
+    HTTPSocketColName1->Error.connect(toResume(me, &ResumeForMainWindow::HTTPSocketColName1_Error));
     HTTPSocketEventFavName = addControl<framework::HTTPSocket>("HTTPSocketEventFavName", plainClient());
-    HTTPSocketEventFavName->PageReceived.connect(bindWeak(me, &WindowUpload::HTTPSocketEventFavName_PageReceived));
-    HTTPSocketEventFavName->Error.connect(bindWeak(me, &WindowUpload::HTTPSocketEventFavName_Error));
+    HTTPSocketEventFavName->PageReceived.connect(
+        toResume(me, &ResumeForMainWindow::HTTPSocketEventFavName_PageReceived));
+    HTTPSocketEventFavName->Error.connect(toResume(me, &ResumeForMainWindow::HTTPSocketEventFavName_Error));
     HTTPSocketEventAllName = addControl<framework::HTTPSocket>("HTTPSocketEventAllName", plainClient());
-    HTTPSocketEventAllName->PageReceived.connect(bindWeak(me, &WindowUpload::HTTPSocketEventAllName_PageReceived));
-    HTTPSocketEventAllName->Error.connect(bindWeak(me, &WindowUpload::HTTPSocketEventAllName_Error));
+    HTTPSocketEventAllName->PageReceived.connect(
+        toResume(me, &ResumeForMainWindow::HTTPSocketEventAllName_PageReceived));
+    HTTPSocketEventAllName->Error.connect(toResume(me, &ResumeForMainWindow::HTTPSocketEventAllName_Error));
 
     StaticTextStep3 = addControl<framework::Label>("StaticTextStep3", text(12, {
         {"Left", 19}, {"Top", 356}, {"Width", 289}, {"Height", 31},
@@ -425,13 +466,13 @@ void WindowUpload::CreateControls2()
     HTTPSocketAddCat = addControl<framework::HTTPSocket>("HTTPSocketAddCat", plainClient());
     // A creation sent twice creates twice (the folder-name chains send theirs here too).
     HTTPSocketAddCat->setResendOnStaleConnection(false);
-    HTTPSocketAddCat->PageReceived.connect(bindWeak(me, &WindowUpload::HTTPSocketAddCat_PageReceived));
+    HTTPSocketAddCat->PageReceived.connect(toLaunch(me, &LaunchForMainWindow::HTTPSocketAddCat_PageReceived));
     HTTPSocketCatName = addControl<framework::HTTPSocket>("HTTPSocketCatName", plainClient());
-    HTTPSocketCatName->PageReceived.connect(bindWeak(me, &WindowUpload::HTTPSocketCatName_PageReceived));
-    HTTPSocketCatName->Error.connect(bindWeak(me, &WindowUpload::HTTPSocketCatName_Error));
+    HTTPSocketCatName->PageReceived.connect(toResume(me, &ResumeForMainWindow::HTTPSocketCatName_PageReceived));
+    HTTPSocketCatName->Error.connect(toResume(me, &ResumeForMainWindow::HTTPSocketCatName_Error));
     HTTPSocketCatName1 = addControl<framework::HTTPSocket>("HTTPSocketCatName1", plainClient());
-    HTTPSocketCatName1->PageReceived.connect(bindWeak(me, &WindowUpload::HTTPSocketCatName1_PageReceived));
-    HTTPSocketCatName1->Error.connect(bindWeak(me, &WindowUpload::HTTPSocketCatName1_Error));
+    HTTPSocketCatName1->PageReceived.connect(toResume(me, &ResumeForMainWindow::HTTPSocketCatName1_PageReceived));
+    HTTPSocketCatName1->Error.connect(toResume(me, &ResumeForMainWindow::HTTPSocketCatName1_Error));
     HTTPSocketDebugSignature = addControl<framework::HTTPSocket>("HTTPSocketDebugSignature", plainClient());
     HTTPSocketDebugSignature->PageReceived.connect(
         bindWeak(me, &WindowUpload::HTTPSocketDebugSignature_PageReceived));

@@ -13,9 +13,10 @@
 #include "framework/Text.h"
 #include "framework/TextField.h"
 #include "mainwindow/DialogsForMainWindow.h"
-#include "shell/PluginFunctions.h"
-#include "shell/ServicePaths.h"
-#include "shell/CanvasRadioButton.h"
+#include "mainwindow/LaunchForMainWindow.h"
+#include "common/PluginFunctions.h"
+#include "common/ServicePaths.h"
+#include "common/CanvasRadioButton.h"
 
 #include <string>
 
@@ -83,7 +84,8 @@ void WindowUpload::StaticTextLogin1112_Open() { StaticTextLogin1112->setTranspar
 
 void WindowUpload::StaticTextLinkForgot_MouseDown()
 {
-    DialogsForMainWindow::openForgotDetails();
+    if (parts_.dialogs)
+        parts_.dialogs->openForgotDetails();
 }
 
 // ---- Radio buttons -----------------------------------------------------------
@@ -261,6 +263,6 @@ void WindowUpload::BevelButtonAddCollection_Action()
 void WindowUpload::HTTPSocketAddCol_PageReceived(const std::string&, int, const framework::InternetHeaders&,
                                                  const std::string& content)
 {
-    if (!content.empty())
-        AddCollectionUpload(framework::Trim(content));
+    if (!content.empty() && parts_.launch)
+        parts_.launch->AddCollectionUpload(framework::Trim(content));
 }

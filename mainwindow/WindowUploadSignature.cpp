@@ -4,7 +4,7 @@
 
 #include "framework/HTTPSecureSocket.h"
 #include "framework/InternetHeaders.h"
-#include "shell/ServicePaths.h"
+#include "common/ServicePaths.h"
 #include "transfer/UploadSignature.h"
 
 #include <utility>

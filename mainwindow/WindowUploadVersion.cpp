@@ -16,9 +16,10 @@
 #include "framework/StandardFolder.h"
 #include "framework/Text.h"
 #include "framework/Timer.h"
-#include "shell/DesktopOpen.h"
-#include "shell/StaticTextLink.h"
-#include "shell/Utilities.h"
+#include "mainwindow/ResumeForMainWindow.h"
+#include "common/DesktopOpen.h"
+#include "common/StaticTextLink.h"
+#include "common/Utilities.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -82,14 +83,14 @@ void WindowUpload::HTTPSocketVersion_PageReceived(const std::string&, int, const
                                         + downloadLocation);
             newVersionAvailable = true;
             if (loggedIn)
-                DetectIncompleteUploads();
+                detectIncompleteUploads();
         } else if (answer == 2) {
             framework::MessageBox::Show(kNewVersionAutomatic);
             startInstallerDownload();
         } else if (answer == 0) {
             newVersionAvailable = false;
             if (loggedIn)
-                DetectIncompleteUploads();
+                detectIncompleteUploads();
         }
     }
 
@@ -97,6 +98,12 @@ void WindowUpload::HTTPSocketVersion_PageReceived(const std::string&, int, const
         LabelDownload->setVisible(true);
         LabelDownload->url = downloadLocation;
     }
+}
+
+void WindowUpload::detectIncompleteUploads()
+{
+    if (parts_.resume)
+        parts_.resume->DetectIncompleteUploads();
 }
 
 void WindowUpload::startInstallerDownload()

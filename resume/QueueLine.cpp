@@ -3,7 +3,7 @@
 #include "framework/FolderItem.h"
 #include "framework/Text.h"
 #include "jobs/UploadQueueFile.h"
-#include "shell/UploadFileTypes.h"
+#include "common/UploadFileTypes.h"
 
 #include <vector>
 

@@ -2,12 +2,12 @@
 
 #include "framework/Slices.h"
 #include "framework/Text.h"
-#include "shell/PluginFunctions.h"
-#include "shell/ServicePaths.h"
+#include "common/PluginFunctions.h"
+#include "common/ServicePaths.h"
 #include "mainwindow/WindowUpload.h"
 #include "resume/ResumeCheckState.h"
 #include "resume/WindowProgress.h"
-#include "shell/OpenWindows.h"
+#include "common/OpenWindows.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -67,9 +67,9 @@ std::string spaceCheckUrl(double megabytes, const std::string& accountNo)
 
 ResumeCheckState& checkState(WindowUpload& window)
 {
-    if (!window.resumeCheck)
-        window.resumeCheck = std::make_shared<ResumeCheckState>();
-    return *window.resumeCheck;
+    if (!window.resumeCheckState)
+        window.resumeCheckState = std::make_shared<ResumeCheckState>();
+    return *window.resumeCheckState;
 }
 
 std::size_t dropLines(WindowUpload& window, const std::function<bool(const std::string& line)>& drop)

@@ -4,7 +4,7 @@
 #include "jobs/CCFTPUpload.h"
 #include "jobs/WindowFTPUpload.h"
 #include "mainwindow/WindowUpload.h"
-#include "shell/OpenWindows.h"
+#include "common/OpenWindows.h"
 
 #include <memory>
 
@@ -22,6 +22,7 @@ void startResumedJob(WindowUpload& window, const ResumedJob& resumed)
     job->signature = window.signature;
     job->policy = window.policy;
     job->accountNo = window.accountNo;
+    job->mainWindow = WindowUpload::forJobs();
     job->eventId = resumed.eventId;
     job->favSelected = resumed.favSelected;
     job->collectionId = resumed.collectionId;

@@ -2,8 +2,8 @@
 
 #include "framework/Label.h"
 #include "framework/ProgressWheel.h"
-#include "shell/MenuBar1.h"
-#include "shell/OpenWindows.h"
+#include "common/MenuBar1.h"
+#include "common/OpenWindows.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 #include "framework/Clock.h"
 #include "framework/FolderItem.h"
 #include "framework/Text.h"
-#include "shell/PluginFunctions.h"
+#include "common/PluginFunctions.h"
 
 namespace transfer {
 namespace {

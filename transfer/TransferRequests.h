@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/UploadFileTypes.h"
+#include "common/UploadFileTypes.h"
 
 #include <cstdint>
 #include <optional>

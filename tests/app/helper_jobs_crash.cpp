@@ -12,7 +12,7 @@
 #include "framework/Window.h"
 #include "jobs/CCFTPUpload.h"
 #include "jobs/WindowFTPUpload.h"
-#include "shell/OpenWindows.h"
+#include "common/OpenWindows.h"
 
 #include <QApplication>
 #include <QCoreApplication>

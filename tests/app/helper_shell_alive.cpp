@@ -38,10 +38,10 @@
 #include "jobs/CCFTPUpload.h"
 #include "jobs/WindowFTPUpload.h"
 #include "mainwindow/WindowUpload.h"
-#include "shell/MenuBar1.h"
-#include "shell/OpenWindows.h"
-#include "shell/ProgramMain.h"
-#include "shell/WindowLogin.h"
+#include "common/MenuBar1.h"
+#include "common/OpenWindows.h"
+#include "app/ProgramMain.h"
+#include "app/WindowLogin.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -9,7 +9,7 @@
 #include "framework/Text.h"
 #include "framework/TextField.h"
 #include "mainwindow/WindowUpload.h"
-#include "shell/CanvasRadioButton.h"
+#include "common/CanvasRadioButton.h"
 #include "standin/RequestPaths.h"
 #include "standin/StandinServer.h"
 #include "support/DialogExpectations.h"

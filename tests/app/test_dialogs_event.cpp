@@ -7,7 +7,7 @@
 #include "framework/Settings.h"
 #include "framework/TextField.h"
 #include "mainwindow/WindowUpload.h"
-#include "shell/StaticTextLink.h"
+#include "common/StaticTextLink.h"
 #include "standin/RequestPaths.h"
 #include "standin/StandinServer.h"
 #include "support/DialogExpectations.h"

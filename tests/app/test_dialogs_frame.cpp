@@ -7,8 +7,8 @@
 #include "jobs/WindowFTPUpload.h"
 #include "mainwindow/WindowUpload.h"
 #include "resume/WindowProgress.h"
-#include "shell/OpenWindows.h"
-#include "shell/WindowLogin.h"
+#include "common/OpenWindows.h"
+#include "app/WindowLogin.h"
 #include "support/DialogsFixture.h"
 
 #include <QWidget>

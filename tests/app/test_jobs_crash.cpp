@@ -1,8 +1,8 @@
 // The upload queue survives the program being killed at any moment of a
 // job's run: the file always parses and lists the images not yet registered.
 
-#include "drive/ChildProcess.h"
-#include "drive/QueueCheck.h"
+#include "harness/ChildProcess.h"
+#include "harness/QueueCheck.h"
 #include "framework/FolderItem.h"
 #include "jobs/UploadQueueFile.h"
 #include "support/JobsFixture.h"

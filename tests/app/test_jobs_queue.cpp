@@ -3,10 +3,13 @@
 
 #include "framework/FolderItem.h"
 #include "framework/Label.h"
+#include "framework/RewriteQueue.h"
 #include "framework/Seams.h"
+#include "framework/Text.h"
 #include "jobs/CCFTPUpload.h"
 #include "jobs/UploadQueueFile.h"
 #include "jobs/WindowFTPUpload.h"
+#include "resume/QueueLine.h"
 #include "standin/RequestLog.h"
 #include "support/DialogExpectations.h"
 #include "support/JobsFixture.h"
@@ -15,12 +18,22 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <thread>
 
 using testsupport::JobsFixture;
 
@@ -84,6 +97,87 @@ TEST(JobsQueueLine, ParsesWhatItWritesAndRefusesOtherText)
                             "event_id=1<sp>cat_id=x<sp>imagePath=/x", "event_id=1<sp>cat_id=5<sp>imagePath=",
                             "EVENT_ID=1<sp>cat_id=5<sp>imagePath=/x"})
         EXPECT_FALSE(UploadQueueFile::parse(bad)) << bad;
+}
+
+// A removal in place overwrites a few bytes of its line, and a power cut may
+// leave any part of them written (a torn sector, a page written in part, or
+// lost). Every such state of a line must read, for this program and for the
+// older ones that split a line at every "<sp>", either as the line itself or
+// as no image at all: never as another path, and never other lines changed.
+TEST(JobsQueueLine, EveryTornStateOfARemovalInPlaceReadsAsTheLineOrAsNoImage)
+{
+    using Group = UploadQueueFile::Group;
+    const std::vector<std::string> erasable = {
+        UploadQueueFile::line(12, Group::Category, 5, "/Users/me/x.jpg"),
+        UploadQueueFile::line(12, Group::Collection, UploadQueueFile::kFavourites, "/p/a=b/y.TIF"),
+        UploadQueueFile::line(2147483647, Group::Collection, UploadQueueFile::kAllImages, "/p/ spaced /imagePath=/q/z.jpg"),
+        UploadQueueFile::line(-4, Group::Category, -2147483647 - 1, "/e/cat_id=1/event_id=2.jpg"),
+        UploadQueueFile::line(7, Group::Collection, 40, "/p/sp>/<sp/x.jpg"),
+    };
+    for (const auto& line : erasable) {
+        SCOPED_TRACE(line);
+        const auto erasure = UploadQueueFile::erasureOf(line);
+        ASSERT_TRUE(erasure);
+        ASSERT_LE(erasure->from + erasure->bytes.size(), line.size());
+        const auto entry = UploadQueueFile::parse(line);
+        ASSERT_TRUE(entry);
+        // The bytes that a torn write may or may not have changed.
+        std::vector<std::size_t> changed;
+        for (std::size_t i = 0; i < erasure->bytes.size(); ++i)
+            if (line[erasure->from + i] != erasure->bytes[i])
+                changed.push_back(erasure->from + i);
+        ASSERT_FALSE(changed.empty());
+        ASSERT_LE(changed.size(), 16u);
+        for (unsigned mask = 0; mask < (1u << changed.size()); ++mask) {
+            std::string torn = line;
+            for (std::size_t k = 0; k < changed.size(); ++k)
+                if (mask & (1u << k))
+                    torn[changed[k]] = erasure->bytes[changed[k] - erasure->from];
+            SCOPED_TRACE(torn);
+            const QueueLine read = QueueLine::read(torn);
+            if (mask == 0) {
+                EXPECT_EQ(UploadQueueFile::parse(torn), entry);
+                EXPECT_TRUE(read.usable);
+                EXPECT_EQ(read.queuedPath, entry->imagePath);
+                EXPECT_FALSE(UploadQueueFile::isRemovedInPlace(torn));
+                continue;
+            }
+            EXPECT_FALSE(UploadQueueFile::parse(torn));
+            EXPECT_FALSE(read.usable);
+            EXPECT_LT(framework::Split(torn, "<sp>").size(), 3u) << "an older program reads an image in it";
+            EXPECT_TRUE(UploadQueueFile::isRemovedInPlace(torn));
+        }
+
+        // The same states inside a file: the other lines read as they were.
+        const std::string before = "event_id=1<sp>cat_id=2<sp>imagePath=/before.jpg";
+        const std::string after = "event_id=3<sp>collection_id=4<sp>imagePath=/after.jpg";
+        std::string whole = line;
+        for (std::size_t k = 0; k < changed.size(); ++k)
+            whole[changed[k]] = erasure->bytes[changed[k] - erasure->from];
+        for (const char* end : {"\n", "\r\n"}) {
+            const std::string text = before + end + whole + end + after + end;
+            std::vector<std::string> entries;
+            for (const auto& l : framework::SplitLines(text))
+                if (!UploadQueueFile::isRemovedInPlace(l))
+                    entries.push_back(UploadQueueFile::parse(l) ? UploadQueueFile::parse(l)->imagePath : "unreadable");
+            EXPECT_EQ(entries, (std::vector<std::string>{"/before.jpg", "/after.jpg"}));
+        }
+    }
+
+    // A path that holds "<sp>" would read, with a separator before it
+    // blanked, as fields that older programs may take for another path: such
+    // a line is never changed in place. Nor is what is not a queue line.
+    for (const std::string& line :
+         {UploadQueueFile::line(12, Group::Collection, -1, "/a b/<sp>odd.jpg"),
+          UploadQueueFile::line(12, Group::Category, 5, "/p/a<sp>imagePath=/p/b.jpg"),
+          UploadQueueFile::line(12, Group::Category, 5, "/p/a<sp>x=/p/b.jpg"), std::string("A"), std::string(),
+          std::string("event_id=9<sp>cat_id=3<sp>IMAGEPATH=/old/a.jpg"), std::string("event_id=9<sp>cat_id=3")})
+        EXPECT_FALSE(UploadQueueFile::erasureOf(line)) << line;
+    // Only what a removal in place leaves counts as removed.
+    for (const std::string& line : {UploadQueueFile::line(12, Group::Category, 5, "/Users/me/x.jpg"), std::string("A"),
+                                   std::string("   "), std::string("event_id=9<sp>cat_id=3"),
+                                   std::string("event_id=12    cat_id=5")})
+        EXPECT_FALSE(UploadQueueFile::isRemovedInPlace(line)) << line;
 }
 
 class JobsQueue : public JobsFixture {
@@ -197,9 +291,10 @@ TEST_F(JobsQueue, AnImageListedTwiceHasTwoLinesAndEachRemovalTakesTheLaterOne)
     EXPECT_EQ(readFile(queuePath()), "");
 }
 
-// Removals asked for while the writer is busy share one rewrite: each still
-// takes the last equal line, and each hears of it, in the order asked.
-TEST_F(JobsQueue, RemovalsThatWaitForTheWriterGoOutTogether)
+// Removals asked for while the writer is busy (here of lines that only a
+// rewrite can take out) each take the last equal line, and each hears of
+// it, in the order asked.
+TEST_F(JobsQueue, RemovalsThatWaitForTheWriterEachTakeTheLastEqualLineInTurn)
 {
     std::filesystem::create_directories(documents() / "VNMPlinthwayUploads");
     std::string text;
@@ -295,6 +390,322 @@ TEST_F(JobsQueue, NoChannelRegistersItsNextImageWhileItsLastOneIsStillListed)
     EXPECT_TRUE(queueLines().empty());
 }
 
+namespace {
+
+// `line` as a removal in place leaves it in the file.
+std::string removedInPlace(const std::string& line)
+{
+    const auto erasure = UploadQueueFile::erasureOf(line);
+    if (!erasure)
+        return "(not removable in place) " + line;
+    std::string out = line;
+    out.replace(erasure->from, erasure->bytes.size(), erasure->bytes);
+    return out;
+}
+
+std::string queueLineOf(const std::string& name)
+{
+    return UploadQueueFile::line(512, UploadQueueFile::Group::Collection, 40, "/photos/" + name);
+}
+
+// A line of the file as a case expects it: whole, or removed in place.
+struct Expected final {
+    std::string line;
+    bool removed = false;
+};
+
+} // namespace
+
+// A registration's removal overwrites its line's first separator in place,
+// in the last equal line not removed yet, however the file came to be as it
+// is: the other writers' rewrites, another program's, lines a merge added.
+// Once the blanked lines pass half the file, a rewrite drops them.
+TEST_F(JobsQueue, ARemovalBlanksTheLastEqualLineInPlaceInTheFileAsItIsNow)
+{
+    std::vector<std::string> q;
+    for (int i = 0; i < 10; ++i)
+        q.push_back(queueLineOf("IMG_" + std::to_string(i) + ".jpg"));
+    const std::string twice = queueLineOf("twice.jpg");
+    const std::string added = queueLineOf("added.jpg");
+    const std::string odd = queueLineOf("a<sp>b.jpg");
+    const auto all = [&q](std::size_t from = 0, std::size_t to = 10) {
+        std::vector<Expected> out;
+        for (std::size_t i = from; i < to; ++i)
+            out.push_back({q[i]});
+        return out;
+    };
+    const auto join = [](const std::vector<std::string>& lines, const std::string& end) {
+        std::string text;
+        for (const auto& line : lines)
+            text += line + end;
+        return text;
+    };
+    bool onWriter = false;
+    const auto remove = [&onWriter](const std::string& line) {
+        auto heard = std::make_shared<std::atomic<int>>(0);
+        const auto done = [heard, line](const UploadQueueFile::Result& result) {
+            EXPECT_TRUE(result.ok()) << line << ": " << result.message;
+            heard->store(1);
+        };
+        if (onWriter)
+            UploadQueueFile::removeLaterOnWriter(line, done);
+        else
+            UploadQueueFile::removeLater(line, done);
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return heard->load() == 1; })) << line;
+    };
+    const auto merged = [](std::vector<std::string> lines) {
+        bool heard = false;
+        UploadQueueFile::mergeLater(std::move(lines), [&heard](const UploadQueueFile::Result& result) {
+            EXPECT_TRUE(result.ok()) << result.message;
+            heard = true;
+        });
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return heard; }));
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> file;
+        const char* end;
+        std::function<void()> steps;
+        std::vector<Expected> expected;
+    };
+    const auto with = [](std::vector<Expected> lines, std::size_t at, Expected line) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+        return lines;
+    };
+    const auto removedAt = [](std::vector<Expected> lines, std::size_t at) {
+        lines[at].removed = true;
+        return lines;
+    };
+    std::vector<std::string> reversed(q.rbegin(), q.rend() - 1);
+    reversed.push_back(added);
+    std::vector<std::string> swapped = q;
+    std::swap(swapped[1], swapped[2]);
+    const Case cases[] = {
+        {"the first line", q, "\n", [&] { remove(q[0]); }, removedAt(all(), 0)},
+        {"a middle line", q, "\n", [&] { remove(q[4]); }, removedAt(all(), 4)},
+        {"the last line", q, "\n", [&] { remove(q[9]); }, removedAt(all(), 9)},
+        {"equal lines: the last one not removed yet",
+         {q[0], twice, q[1], twice, q[2], twice, q[3], q[4], q[5], q[6], q[7], q[8], q[9]}, "\n",
+         [&] {
+             remove(twice);
+             remove(twice);
+         },
+         {{q[0]}, {twice}, {q[1]}, {twice, true}, {q[2]}, {twice, true}, {q[3]}, {q[4]}, {q[5]}, {q[6]}, {q[7]},
+          {q[8]}, {q[9]}}},
+        {"a line that a merge added after the file was read", q, "\n",
+         [&] {
+             remove(q[0]);
+             merged({added});
+             remove(added);
+         },
+         with(all(1), 9, {added, true})},
+        {"a file the resume's drop rewrote meanwhile", q, "\n",
+         [&] {
+             remove(q[0]);
+             ASSERT_TRUE(UploadQueueFile::removeLines({q[5]}).ok());
+             remove(q[6]);
+         },
+         {{q[1]}, {q[2]}, {q[3]}, {q[4]}, {q[6], true}, {q[7]}, {q[8]}, {q[9]}}},
+        {"a queue cleared and merged again", q, "\n",
+         [&] {
+             remove(q[0]);
+             ASSERT_TRUE(UploadQueueFile::clear().ok());
+             ASSERT_TRUE(UploadQueueFile::merge({q[3], q[4], q[5], q[6], q[7]}).ok());
+             remove(q[3]);
+         },
+         {{q[3], true}, {q[4]}, {q[5]}, {q[6]}, {q[7]}}},
+        {"a file another program replaced", q, "\n",
+         [&] {
+             remove(q[0]);
+             writeFile(workingFolder() / "other.txt", join(reversed, "\n"));
+             ::chmod((workingFolder() / "other.txt").c_str(), 0600);
+             std::filesystem::rename(workingFolder() / "other.txt", queuePath());
+             remove(q[3]);
+         },
+         {{q[9]}, {q[8]}, {q[7]}, {q[6]}, {q[5]}, {q[4]}, {q[3], true}, {q[2]}, {q[1]}, {added}}},
+        {"a file another program changed in place", q, "\n",
+         [&] {
+             remove(q[0]);
+             writeFile(queuePath(), removedInPlace(q[0]) + "\n" + join({swapped.begin() + 1, swapped.end()}, "\n"));
+             remove(q[1]);
+         },
+         {{q[0], true}, {q[2]}, {q[1], true}, {q[3]}, {q[4]}, {q[5]}, {q[6]}, {q[7]}, {q[8]}, {q[9]}}},
+        {"a line the file does not hold", q, "\n", [&] { remove(added); }, all()},
+        {"the line ends of an older program", q, "\r\n", [&] { remove(q[4]); }, removedAt(all(), 4)},
+        {"a path that holds the separator goes by a rewrite", std::vector<std::string>{q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], q[8], odd}, "\n", [&] { remove(odd); }, all(0, 9)},
+        {"half the file removed: a rewrite drops the blanked lines", q, "\n",
+         [&] {
+             for (int i = 0; i < 5; ++i)
+                 remove(q[static_cast<std::size_t>(i)]);
+         },
+         all(5)},
+        {"every line removed: an empty file", q, "\n",
+         [&] {
+             for (const auto& line : q)
+                 remove(line);
+         },
+         {}},
+    };
+    for (const bool heardOnWriter : {false, true}) {
+        onWriter = heardOnWriter;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (onWriter ? ", heard on the writer" : ""));
+            std::filesystem::remove_all(workingFolder());
+            std::filesystem::create_directories(workingFolder());
+            writeFile(queuePath(), join(c.file, c.end));
+            ::chmod(queuePath().c_str(), 0600);
+            c.steps();
+            std::string raw;
+            std::vector<std::string> live;
+            for (const Expected& e : c.expected) {
+                raw += (e.removed ? removedInPlace(e.line) : e.line) + c.end;
+                if (!e.removed)
+                    live.push_back(e.line);
+            }
+            EXPECT_EQ(readFile(queuePath()), raw);
+            EXPECT_EQ(queueLines(), live);
+            EXPECT_EQ(modeOf(queuePath()), 0600);
+        }
+    }
+}
+
+// A removal heard on the writer's own thread needs no event loop: by the
+// time it is heard the line reads as no image in the file, and what it asks
+// for next is written in its turn.
+TEST_F(JobsQueue, ARemovalHeardOnTheWritersThreadFindsItsLineAlreadyUnusable)
+{
+    std::vector<std::string> q;
+    std::string text;
+    for (int i = 0; i < 6; ++i) {
+        q.push_back(queueLineOf("IMG_" + std::to_string(i) + ".jpg"));
+        text += q.back() + "\n";
+    }
+    std::filesystem::create_directories(workingFolder());
+    writeFile(queuePath(), text);
+    struct Heard {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<std::string> lines;
+        bool elsewhere = true;
+        bool unusable = true;
+    };
+    const auto heard = std::make_shared<Heard>();
+    const auto queue = queuePath();
+    const auto mainThread = std::this_thread::get_id();
+    const auto note = [heard, queue, mainThread](const std::string& line, const UploadQueueFile::Result& result) {
+        std::ifstream in(queue, std::ios::binary);
+        std::stringstream now;
+        now << in.rdbuf();
+        bool stillAnImage = false;
+        for (const auto& l : framework::SplitLines(now.str()))
+            stillAnImage = stillAnImage || (l == line && QueueLine::read(l).usable);
+        std::lock_guard lock(heard->mutex);
+        heard->elsewhere = heard->elsewhere && std::this_thread::get_id() != mainThread && result.ok();
+        heard->unusable = heard->unusable && !stillAnImage;
+        heard->lines.push_back(line);
+        heard->changed.notify_all();
+    };
+    // Each answer asks for the next removal, from the writer's thread.
+    struct Chain {
+        std::vector<std::string> lines;
+        std::function<void(const std::string&, const UploadQueueFile::Result&)> note;
+        static void removeFrom(const std::shared_ptr<Chain>& chain, std::size_t i)
+        {
+            UploadQueueFile::removeLaterOnWriter(chain->lines[i], [chain, i](const UploadQueueFile::Result& result) {
+                chain->note(chain->lines[i], result);
+                if (i + 1 < 4)
+                    removeFrom(chain, i + 1);
+            });
+        }
+    };
+    Chain::removeFrom(std::make_shared<Chain>(Chain{q, note}), 0);
+    {
+        // No event is processed meanwhile.
+        std::unique_lock lock(heard->mutex);
+        heard->changed.wait_for(lock, std::chrono::seconds(20), [&] { return heard->lines.size() == 4; });
+        EXPECT_EQ(heard->lines, (std::vector<std::string>{q[0], q[1], q[2], q[3]}));
+        EXPECT_TRUE(heard->elsewhere) << "heard on the interface thread, or failed";
+        EXPECT_TRUE(heard->unusable) << "heard while the line still named its image";
+    }
+    framework::RewriteQueue::waitUntilWritten();
+    EXPECT_EQ(queueLines(), (std::vector<std::string>{q[4], q[5]}));
+}
+
+namespace {
+
+// What this process has written so far: every byte passed to a write
+// ("wchar" of /proc/self/io).
+struct WrittenBytes final {
+    long long passed = 0;
+    static WrittenBytes now()
+    {
+        std::ifstream in("/proc/self/io");
+        WrittenBytes out;
+        std::string key;
+        long long value = 0;
+        while (in >> key >> value)
+            if (key == "wchar:")
+                out.passed = value;
+        return out;
+    }
+};
+
+} // namespace
+
+// Removing every line of a long queue, as registrations do, writes a few
+// bytes per removal in place, plus the rewrites that drop the blanked lines
+// once they are half the file: about a line's bytes per removal in all,
+// however long the queue. A whole rewrite per removal wrote half the file
+// each time. Every rewrite keeps each line not removed yet, in its place.
+TEST_F(JobsQueue, RemovalsWriteAboutALinesBytesEachHoweverLongTheQueue)
+{
+    std::filesystem::create_directories(workingFolder());
+    for (const std::size_t count : {1000u, 10000u}) {
+        SCOPED_TRACE(count);
+        std::vector<std::string> q;
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i) {
+            q.push_back(queueLineOf("Wedding/Ceremony/IMG_" + std::to_string(10000 + i) + ".jpg"));
+            text += q.back() + "\n";
+        }
+        writeFile(queuePath(), text);
+        ::chmod(queuePath().c_str(), 0600);
+        // Three channels register one image each in turn, each channel's
+        // images spread over the job.
+        std::vector<std::size_t> order;
+        for (std::size_t k = 0; k < count / 3 + 1; ++k)
+            for (std::size_t channel = 0; channel < 3; ++channel)
+                if (channel * (count / 3 + 1) + k < count)
+                    order.push_back(channel * (count / 3 + 1) + k);
+        ASSERT_EQ(order.size(), count);
+        std::vector<bool> gone(count, false);
+        framework::RewriteQueue::waitUntilWritten();
+        const WrittenBytes before = WrittenBytes::now();
+        std::size_t asked = 0;
+        std::size_t heard = 0;
+        while (asked < count) {
+            const std::size_t until = std::min(count, asked + count / 10);
+            for (; asked < until; ++asked) {
+                gone[order[asked]] = true;
+                UploadQueueFile::removeLater(q[order[asked]], [&heard](const UploadQueueFile::Result& result) {
+                    EXPECT_TRUE(result.ok()) << result.message;
+                    ++heard;
+                });
+            }
+            ASSERT_TRUE(testsupport::pumpUntil([&] { return heard == asked; }, std::chrono::seconds(120)));
+            std::vector<std::string> live;
+            for (std::size_t i = 0; i < count; ++i)
+                if (!gone[i])
+                    live.push_back(q[i]);
+            ASSERT_EQ(queueLines(), live) << asked << " removed";
+        }
+        const WrittenBytes after = WrittenBytes::now();
+        EXPECT_EQ(readFile(queuePath()), "");
+        const double perRemoval = static_cast<double>(after.passed - before.passed) / static_cast<double>(count);
+        EXPECT_LE(perRemoval, 2.0 * static_cast<double>(q.front().size() + 1));
+    }
+}
+
 TEST_F(JobsQueue, RemovalNeverMakesTheFolderOrTheFile)
 {
     EXPECT_EQ(UploadQueueFile::remove("A").status, UploadQueueFile::Result::Status::NoFolder);
@@ -367,6 +778,38 @@ TEST_F(JobsQueue, AStartWhoseLinesCannotBeWrittenPostsNothingUntilAWriteSucceeds
     }
 }
 
+namespace {
+
+// A file that refuses every write while this lives: for the superuser too
+// (the immutable flag), else by its permissions.
+class UnwritableFile final {
+public:
+    explicit UnwritableFile(std::filesystem::path file) : file_(std::move(file)) { set(false); }
+    ~UnwritableFile() { set(true); }
+    UnwritableFile(const UnwritableFile&) = delete;
+    UnwritableFile& operator=(const UnwritableFile&) = delete;
+
+private:
+    void set(bool writable) const
+    {
+        if (::geteuid() != 0) {
+            ::chmod(file_.c_str(), writable ? 0600 : 0400);
+            return;
+        }
+        const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << file_;
+        int flags = 0;
+        EXPECT_EQ(::ioctl(fd, FS_IOC_GETFLAGS, &flags), 0) << file_;
+        flags = writable ? flags & ~FS_IMMUTABLE_FL : flags | FS_IMMUTABLE_FL;
+        EXPECT_EQ(::ioctl(fd, FS_IOC_SETFLAGS, &flags), 0) << file_;
+        ::close(fd);
+    }
+
+    std::filesystem::path file_;
+};
+
+} // namespace
+
 // A registered image whose line cannot be taken out stays listed, and its
 // channel's next registration waits, as after a crash: no channel takes a new
 // image and at most one registered image per channel stays in the file,
@@ -392,7 +835,7 @@ TEST_F(JobsQueue, ARemovalThatCannotBeWrittenStopsNewImagesUntilARetrySucceeds)
             files.push_back(image("r" + std::to_string(n) + "_" + std::to_string(i) + ".jpg", 1000, i));
         ++n;
         testsupport::DialogExpectations::answer(framework::DialogAnswer::ok());
-        const auto twin = workingFolder() / "incompleteUploads_temp.txt";
+        std::optional<UnwritableFile> unwritable;
         auto job = listJob(files);
         ASSERT_TRUE(job);
         if (c.resumed) {
@@ -400,19 +843,13 @@ TEST_F(JobsQueue, ARemovalThatCannotBeWrittenStopsNewImagesUntilARetrySucceeds)
             for (const auto& file : files)
                 text += job->queueLineFor(file->AbsolutePath()) + "\n";
             writeFile(queuePath(), text);
-            std::filesystem::create_directories(twin);
+            unwritable.emplace(queuePath());
             job->linesAlreadyQueued = true;
             job->initialize();
         } else {
             job->initialize();
             ASSERT_TRUE(testsupport::pumpUntil([&] { return job->counter3 >= 1; }));
-            // The channels go on meanwhile: the writer may have its temporary
-            // file there at this moment.
-            ASSERT_TRUE(testsupport::pumpUntil([&] {
-                std::error_code error;
-                std::filesystem::create_directories(twin, error);
-                return std::filesystem::is_directory(twin, error);
-            }));
+            unwritable.emplace(queuePath());
         }
         ASSERT_TRUE(testsupport::pumpUntil([&] { return job->waitsForQueue(); }));
         const std::string prefix = "r" + std::to_string(n - 1) + "_";
@@ -454,7 +891,7 @@ TEST_F(JobsQueue, ARemovalThatCannotBeWrittenStopsNewImagesUntilARetrySucceeds)
                     != std::string::npos)
             << job->LabelStatus()->Text();
 
-        std::filesystem::remove(twin);
+        unwritable.reset();
         ASSERT_TRUE(testsupport::pumpUntil([&] { return job->jobFinished; }));
         EXPECT_EQ(job->LabelStatus()->Text(), "Upload Completed");
         EXPECT_EQ(registeredNow().size(), files.size()) << "every image once";

@@ -11,7 +11,7 @@
 #include "jobs/CCFTPUpload.h"
 #include "jobs/UploadQueueFile.h"
 #include "jobs/WindowFTPUpload.h"
-#include "shell/OpenWindows.h"
+#include "common/OpenWindows.h"
 #include "support/JobsFixture.h"
 #include "support/Pump.h"
 

@@ -12,10 +12,11 @@
 #include "framework/Listbox.h"
 #include "framework/OpenDialogPack.h"
 #include "jobs/WindowFTPUpload.h"
+#include "launch/LaunchFlow.h"
 #include "framework/Picture.h"
 #include "mainwindow/WindowUpload.h"
-#include "shell/ProgramMain.h"
-#include "shell/ProjectPictures.h"
+#include "app/ProgramMain.h"
+#include "common/ProjectPictures.h"
 
 #include <QImage>
 
@@ -295,6 +296,6 @@ TEST_F(ImageList, ThePacksDialogAndResizeAreCalledThroughThePluginTable)
     EXPECT_EQ(list().ListCount(), 1) << "the table's dialog chose the file";
 
     framework::Window::create<WindowFTPUpload>();
-    window().ResizeTheUploadWindow();
+    LaunchFlow::ResizeTheUploadWindow();
     EXPECT_EQ(calls, (std::vector<std::string>{"dialog Select image(s)", "resize 320x96"}));
 }

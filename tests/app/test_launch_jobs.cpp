@@ -21,9 +21,10 @@
 #include "jobs/CCFTPUpload.h"
 #include "jobs/UploadQueueFile.h"
 #include "jobs/WindowFTPUpload.h"
+#include "mainwindow/LaunchForMainWindow.h"
 #include "mainwindow/WindowUpload.h"
-#include "shell/CanvasRadioButton.h"
-#include "shell/OpenWindows.h"
+#include "common/CanvasRadioButton.h"
+#include "common/OpenWindows.h"
 #include "standin/RequestPaths.h"
 #include "standin/StandinServer.h"
 
@@ -610,14 +611,14 @@ TEST_F(Launch, TheInlineCollectionFormTakesOnlyACreatedCollection)
     w.TextFieldCollectionName->setText("Bride & Groom");
     DialogExpectations::answer({framework::DialogAnswer::ok(), framework::DialogAnswer::ok()});
 
-    w.AddCollectionUpload("Error: event not found.");
-    w.AddCollectionUpload("0");
+    w.launchFlow()->AddCollectionUpload("Error: event not found.");
+    w.launchFlow()->AddCollectionUpload("0");
     EXPECT_EQ(DialogExpectations::shownMessages(),
               (std::vector<std::string>{"Error creating New Collection.", "Error creating New Collection."}));
     EXPECT_EQ(w.PopupMenuCollection->ListCount(), rows);
     EXPECT_EQ(w.TextFieldCollectionName->Text(), "Bride & Groom");
 
-    w.AddCollectionUpload("57");
+    w.launchFlow()->AddCollectionUpload("57");
     ASSERT_EQ(w.PopupMenuCollection->ListCount(), rows + 1);
     EXPECT_EQ(w.PopupMenuCollection->List(rows), "Bride && Groom");
     EXPECT_EQ(w.PopupMenuCollection->RowTag(rows).toInt(), 57);
@@ -645,7 +646,7 @@ TEST_F(Launch, TheCollectionTwinMakesOneJobPerFolderAndStartsFiveAtOnce)
     w.buildCollectionName = "Col0";
     const int first = service().model().createCollection(kEventAB, "Col0").id;
 
-    w.AddCollectionUpload(std::to_string(first));
+    w.launchFlow()->AddCollectionUpload(std::to_string(first));
 
     ASSERT_TRUE(waitFor([&] { return jobs().size() == 7 && w.colCounter == 0; }, kUploadDeadline));
     const auto made = service().model().collectionsOf(kEventAB);

@@ -10,7 +10,7 @@
 #include "jobs/CCFTPUpload.h"
 #include "jobs/WindowFTPUpload.h"
 #include "mainwindow/WindowUpload.h"
-#include "shell/OpenWindows.h"
+#include "common/OpenWindows.h"
 #include "standin/StandinServer.h"
 
 #include <QImage>

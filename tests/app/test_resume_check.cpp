@@ -10,11 +10,12 @@
 #include "framework/ProgressWheel.h"
 #include "framework/Text.h"
 #include "framework/Window.h"
+#include "mainwindow/ResumeForMainWindow.h"
 #include "mainwindow/WindowUpload.h"
 #include "resume/QueueLine.h"
 #include "resume/WindowProgress.h"
-#include "shell/MenuBar1.h"
-#include "shell/OpenWindows.h"
+#include "common/MenuBar1.h"
+#include "common/OpenWindows.h"
 #include "standin/FaultPlan.h"
 #include "standin/RequestLog.h"
 #include "standin/StandinServer.h"
@@ -741,7 +742,7 @@ TEST_F(ResumeCheckTest, ALoginDuringTheWalkStartsAfreshAndTheFirstWalkActsOnNoth
     auto window = loggedInWindow();
     holdLookUps(*window);
     DialogExpectations::answer(yes());
-    window->DetectIncompleteUploads();
+    window->resumeCheck()->DetectIncompleteUploads();
     ASSERT_TRUE(window->resumeWalkRunning);
 
     // The queue as the second check finds it: its walk is as long as the first's.
@@ -773,7 +774,7 @@ TEST_F(ResumeCheckTest, ClearQueueDuringTheWalkEndsTheCheck)
     writeQueue(queue);
     auto window = loggedInWindow();
     DialogExpectations::answer(yes());
-    window->DetectIncompleteUploads();
+    window->resumeCheck()->DetectIncompleteUploads();
     ASSERT_TRUE(window->resumeWalkRunning);
 
     DialogExpectations::answer(framework::DialogAnswer::ok());

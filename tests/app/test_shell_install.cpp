@@ -7,7 +7,7 @@
 // window is seen from outside, as a display would show it, with nothing of
 // the test inside the installed program.
 
-#include "drive/ChildProcess.h"
+#include "harness/ChildProcess.h"
 #include "support/LoopbackListener.h"
 #include "support/ShellFixture.h"
 

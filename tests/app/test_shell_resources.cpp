@@ -1,8 +1,8 @@
 #include "framework/FileType.h"
 #include "framework/Picture.h"
 #include "framework/Seams.h"
-#include "shell/ProjectPictures.h"
-#include "shell/UploadFileTypes.h"
+#include "common/ProjectPictures.h"
+#include "common/UploadFileTypes.h"
 #include "support/ShellFixture.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "framework/FolderItem.h"
 #include "framework/Timer.h"
-#include "shell/Utilities.h"
+#include "common/Utilities.h"
 #include "support/Pump.h"
 #include "support/ShellFixture.h"
 

@@ -7,7 +7,7 @@
 #include "framework/Seams.h"
 #include "framework/Settings.h"
 #include "jobs/CCFTPUpload.h"
-#include "shell/OpenWindows.h"
+#include "common/OpenWindows.h"
 #include "support/JobsCaptureServer.h"
 #include "support/JobsFixture.h"
 #include "support/Pump.h"

@@ -100,9 +100,12 @@ TEST_F(Reliability, UnderFaultsEveryImageIsStoredAndRegisteredOnceAndTheQueueEnd
 
 // The working folder is a small file system of its own, which the test mounts
 // (it runs as root): full in the middle, read-only in the middle, full from
-// the start. Meanwhile nothing more is registered, at most one registered
-// image per channel stays listed, and the program says that the upload waits;
-// once mended, the upload goes on by itself, and the resume doubles nothing.
+// the start. While a queue write fails nothing more is registered, at most
+// one registered image per channel stays listed, and the program says that
+// the upload waits; once mended, the upload goes on by itself, and the resume
+// doubles nothing. A disk full in the middle fails no removal (each is made
+// in place, in room the file has), so that upload goes on to its end
+// meanwhile, with its queue exact.
 TEST_F(Reliability, AWorkingFolderThatTurnsFullOrReadOnlyHoldsTheUploadAndTheResumeDoublesNothing)
 {
     FaultSuite::DiskRun run;
@@ -114,7 +117,7 @@ TEST_F(Reliability, AWorkingFolderThatTurnsFullOrReadOnlyHoldsTheUploadAndTheRes
     EXPECT_EQ(figures.linesLost, 0) << failures(figures);
     EXPECT_EQ(figures.staleLines, 0) << failures(figures);
     EXPECT_EQ(figures.leftBehind, 0) << failures(figures);
-    EXPECT_GE(figures.waitMessages, 3) << failures(figures);
+    EXPECT_GE(figures.waitMessages, 2) << failures(figures);
     EXPECT_EQ(figures.passed, figures.trials) << failures(figures);
 }
 

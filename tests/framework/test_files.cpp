@@ -9,7 +9,7 @@
 #include "framework/private/BackgroundClose.h"
 #include "framework/private/Posix.h"
 #include "framework/private/RenameOrder.h"
-#include "drive/SmallDisk.h"
+#include "harness/SmallDisk.h"
 #include "support/WriterHold.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +30,7 @@
 #include <optional>
 #include <condition_variable>
 #include <thread>
+#include <sys/syscall.h>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -722,12 +723,79 @@ TEST_F(Files, ARewriteCanAnswerOnTheWritersThreadWithoutTheEventLoop)
             answeredOn = std::this_thread::get_id();
             answered.notify_all();
         },
-        IfMissing::Fail, FolderSync::Later, RewriteQueue::Answer::OnWriterThread);
+        IfMissing::Fail, FolderSync::Later, Delivery::Writer);
     std::unique_lock lock(mutex);
     ASSERT_TRUE(answered.wait_for(lock, std::chrono::seconds(10), [&] { return ok.has_value(); }));
     EXPECT_TRUE(*ok);
     EXPECT_NE(answeredOn, std::this_thread::get_id());
     EXPECT_EQ(read("work/queue.txt"), "B\n");
+}
+
+namespace {
+
+// How many of a file's pages in the page cache are not on the disk yet
+// (dirty or being written back); nothing when the kernel cannot tell.
+std::optional<std::uint64_t> pagesNotOnDisk(const std::string& file)
+{
+    struct Range {
+        std::uint64_t offset = 0;
+        std::uint64_t length = 0;  // to the end of the file
+    } range;
+    struct Stat {
+        std::uint64_t cached, dirty, writeback, evicted, recentlyEvicted;
+    } stat {};
+    constexpr long kCachestat = 451;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    const long done = ::syscall(kCachestat, fd, &range, &stat, 0);
+    ::close(fd);
+    if (done != 0)
+        return std::nullopt;
+    return stat.dirty + stat.writeback;
+}
+
+void flushToDisk(const std::string& file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::fsync(fd), 0);
+    ::close(fd);
+}
+
+} // namespace
+
+// A removal in place is heard of before it is on the disk; waiting for the
+// writer waits until it is, as it waits for the renames whose folders are
+// synced later. A power cut after that brings none of the lines back.
+TEST_F(Files, ARemovalInPlaceIsOnTheDiskOnceTheWriterIsWaitedFor)
+{
+    write("work/queue.txt", "keep\nA\nB\nkeep too\n", 0600);
+    const std::string queue = path("work/queue.txt");
+    flushToDisk(queue);
+    // Older kernels cannot tell which pages are on the disk.
+    const bool told = pagesNotOnDisk(queue).has_value();
+    if (told) {
+        ASSERT_EQ(*pagesNotOnDisk(queue), 0u);
+    }
+    const auto lines = std::make_shared<const ErasableLines>(ErasableLines{
+        [](std::string_view line) { return std::optional<LineErasure>(LineErasure{0, std::string(line.size(), '#')}); },
+        [](std::string_view line) { return line.starts_with("#"); }});
+    std::vector<std::string> reported;
+    for (const char* line : {"A", "B"})
+        RewriteQueue::submitRemoval(queue, path("work/queue_temp.txt"), 0600, line, lines,
+                                    [&reported, line](const RewriteResult& result) {
+                                        reported.push_back(line + std::string(result.ok() ? "" : " failed"));
+                                    });
+    RewriteQueue::waitUntilWritten();
+    EXPECT_EQ(read("work/queue.txt"), "keep\n#\n#\nkeep too\n");
+    if (told) {
+        EXPECT_EQ(pagesNotOnDisk(queue), 0u) << "the change in place is still only in memory";
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (reported.size() < 2 && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(reported, (std::vector<std::string>{"A", "B"}));
 }
 
 // Changes of one file that wait behind each other share a rewrite, and each

@@ -4,7 +4,8 @@
 #include "framework/Window.h"
 #include "jobs/CCFTPUpload.h"
 #include "jobs/WindowFTPUpload.h"
-#include "shell/OpenWindows.h"
+#include "mainwindow/WindowUpload.h"
+#include "common/OpenWindows.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -68,6 +69,7 @@ std::shared_ptr<CCFTPUpload> listIdleStartedJob()
         window->TimerCheckInternetConnection->setMode(framework::Timer::ModeOff);
     }
     auto job = std::make_shared<CCFTPUpload>();
+    job->mainWindow = WindowUpload::forJobs();
     window->groupCCFTPUpload.push_back(job);
     window->appendCCFTPUploadToWindow();
     job->isInitialized = true;

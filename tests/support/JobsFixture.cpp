@@ -8,7 +8,8 @@
 #include "jobs/CCFTPUpload.h"
 #include "jobs/UploadQueueFile.h"
 #include "jobs/WindowFTPUpload.h"
-#include "shell/OpenWindows.h"
+#include "mainwindow/WindowUpload.h"
+#include "common/OpenWindows.h"
 #include "support/Pump.h"
 
 #include <fstream>
@@ -95,6 +96,8 @@ std::shared_ptr<CCFTPUpload> JobsFixture::listJob(const std::vector<std::shared_
     job->accountNo = kAccount;
     job->eventId = kEvent;
     job->eventName = kEventName;
+    // As the main window's launch and resume hand it over.
+    job->mainWindow = WindowUpload::forJobs();
     job->favSelected = target.favourites;
     job->collectionId = target.collectionId;
     job->catId = target.catId;

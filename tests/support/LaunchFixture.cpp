@@ -11,10 +11,11 @@
 #include "framework/Seams.h"
 #include "framework/Timer.h"
 #include "jobs/CCFTPUpload.h"
+#include "jobs/UploadQueueFile.h"
 #include "jobs/WindowFTPUpload.h"
 #include "mainwindow/WindowUpload.h"
-#include "shell/OpenWindows.h"
-#include "shell/UploadFileTypes.h"
+#include "common/OpenWindows.h"
+#include "common/UploadFileTypes.h"
 #include "standin/RequestPaths.h"
 #include "standin/StandinServer.h"
 
@@ -66,8 +67,9 @@ std::vector<std::string> LaunchFixture::queueLines() const
 {
     std::vector<std::string> lines;
     std::ifstream in(queueFile());
+    // As the program reads the file: a line a removal in place left names no image.
     for (std::string line; std::getline(in, line);)
-        if (!line.empty())
+        if (!line.empty() && !UploadQueueFile::isRemovedInPlace(line))
             lines.push_back(line);
     return lines;
 }

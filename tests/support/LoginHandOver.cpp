@@ -5,8 +5,8 @@
 #include "framework/TextField.h"
 #include "framework/Window.h"
 #include "mainwindow/WindowUpload.h"
-#include "shell/OpenWindows.h"
-#include "shell/WindowLogin.h"
+#include "common/OpenWindows.h"
+#include "app/WindowLogin.h"
 
 namespace testsupport {
 

@@ -5,13 +5,14 @@
 #include "framework/Text.h"
 #include "framework/Timer.h"
 #include "framework/Window.h"
-#include "shell/ServicePaths.h"
+#include "common/ServicePaths.h"
 #include "jobs/WindowFTPUpload.h"
+#include "mainwindow/ResumeForMainWindow.h"
 #include "mainwindow/WindowUpload.h"
 #include "resume/WindowProgress.h"
-#include "shell/OpenWindows.h"
-#include "shell/QueueFiles.h"
-#include "shell/UploadFileTypes.h"
+#include "common/OpenWindows.h"
+#include "common/QueueFiles.h"
+#include "common/UploadFileTypes.h"
 #include "standin/StandinServer.h"
 #include "support/Pump.h"
 
@@ -141,7 +142,7 @@ std::shared_ptr<WindowUpload> ResumeFixture::logIn()
 
 void ResumeFixture::detect(WindowUpload& window)
 {
-    window.DetectIncompleteUploads();
+    window.resumeCheck()->DetectIncompleteUploads();
     // Thousands of lines, a look at the disk each, can take a loaded machine a minute.
     ASSERT_TRUE(pumpUntil([&window] { return !window.resumeWalkRunning; }, std::chrono::seconds(120)))
         << "the walk over the queue did not end";

@@ -7,11 +7,11 @@
 #include "framework/Seams.h"
 #include "framework/Settings.h"
 #include "framework/Window.h"
-#include "shell/MenuBar1.h"
-#include "shell/OpenWindows.h"
-#include "shell/PluginFunctions.h"
-#include "shell/ProgramMain.h"
-#include "shell/UploadFileTypes.h"
+#include "common/MenuBar1.h"
+#include "common/OpenWindows.h"
+#include "common/PluginFunctions.h"
+#include "app/ProgramMain.h"
+#include "common/UploadFileTypes.h"
 #include "standin/StandinServer.h"
 
 #include <cstdlib>

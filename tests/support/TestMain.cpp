@@ -4,6 +4,7 @@
 
 #include "framework/Control.h"
 #include "framework/CredentialStore.h"
+#include "app/MainWindowMaker.h"
 
 #include <QApplication>
 
@@ -20,5 +21,7 @@ int main(int argc, char** argv)
     framework::CredentialStore::useInMemoryStore(true);
     // A design setting no control knows (a mistyped key in a property table) fails the test that met it.
     framework::Control::setUnknownSettingHandler([](const std::string& message) { ADD_FAILURE() << message; });
+    // Main windows are made with their parts, as the program's start has them made.
+    installMainWindowMaker();
     return RUN_ALL_TESTS();
 }

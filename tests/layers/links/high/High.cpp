@@ -1,0 +1,3 @@
+#include "low/Low.h"
+
+int climb() { return lowest() + 1; }
