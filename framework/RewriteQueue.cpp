@@ -200,7 +200,7 @@ private:
                 : FolderSync::Later;
         for (auto& task : batch)
             task.folderSync = folderSync;
-        const RewriteResult result = rewriteFile(
+        RewriteResult result = rewriteFile(
             batch.front().target, batch.front().twin,
             [&batch](const std::string& current) {
                 std::string content = current;
@@ -223,7 +223,7 @@ private:
         const ErasableLines& lines = *task.lines;
         const std::optional<LineErasure> erasure = lines.erasure ? lines.erasure(task.line) : std::nullopt;
         if (!erasure) {
-            const RewriteResult result = rewriteFile(
+            RewriteResult result = rewriteFile(
                 task.target, task.twin,
                 [&task, &lines](const std::string& current) { return withoutErased(current, lines, &task.line); },
                 task.mode, IfMissing::Fail, FolderSync::Later);

@@ -747,7 +747,9 @@ TEST_F(HttpSocketTest, PostBodiesGoOutByteExact)
 
 TEST_F(HttpSocketTest, SynchronousPostGivesUpAfterItsIdleTimeOutWithoutRunningEvents)
 {
-    framework::Seams::instance().timeScale = 0.2;
+    // The whole second: a shorter time-out can run out under ThreadSanitizer
+    // before the request has even reached the server.
+    framework::Seams::instance().timeScale = 1.0;
     HTTPSocket other;
     Recorder otherEvents;
     otherEvents.attach(other);
@@ -764,7 +766,7 @@ TEST_F(HttpSocketTest, SynchronousPostGivesUpAfterItsIdleTimeOutWithoutRunningEv
     EXPECT_FALSE(queuedEventRan);
     EXPECT_EQ(otherEvents.outcomes(), 0u);
     EXPECT_EQ(server->gate.arrived(), 1);
-    EXPECT_GE(waited, 180ms);
+    EXPECT_GE(waited, 900ms);
     EXPECT_LT(waited, 10s);
     ASSERT_TRUE(pumpUntil([&] { return queuedEventRan && otherEvents.outcomes() == 1; }));
 }
