@@ -4,9 +4,11 @@
 #include "framework/MenuBar.h"
 #include "framework/Seams.h"
 #include "framework/Window.h"
+#include "framework/private/QueuedCall.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QMetaObject>
 #include <QThread>
 #include <QTimer>
 
@@ -123,6 +125,12 @@ void Application::RunEventsFor(int milliseconds)
 void Application::CallLater(std::function<void()> work)
 {
     QTimer::singleShot(0, QCoreApplication::instance(), std::move(work));
+}
+
+void Application::CallOnInterfaceThread(std::function<void()> work)
+{
+    if (QCoreApplication* const app = QCoreApplication::instance())
+        detail::postQueuedCall(app, std::move(work));
 }
 
 void Application::YieldToNextThread()

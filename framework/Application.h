@@ -52,6 +52,10 @@ public:
     // Runs `work` from the event loop, after the events already waiting:
     // long work goes on in slices while the windows keep answering.
     static void CallLater(std::function<void()> work);
+    // From any thread: runs `work` on the interface thread, from its event
+    // loop, after the events already waiting there. The caller never waits
+    // for it; without an event loop nothing runs.
+    static void CallOnInterfaceThread(std::function<void()> work);
     // Asks every open window whether it may close (CancelClose); when one
     // keeps itself open, nothing closes and the program runs on. Otherwise
     // closes every window and ends the event loop.

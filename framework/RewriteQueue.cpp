@@ -1,7 +1,6 @@
 #include "framework/RewriteQueue.h"
 
 #include "framework/Text.h"
-#include "framework/private/EventLookout.h"
 #include "framework/private/LineIndex.h"
 #include "framework/private/QueuedCall.h"
 
@@ -303,7 +302,6 @@ private:
         if (!task.receiver)
             return;
         detail::postQueuedCall(task.receiver.data(), [done = std::move(task.done), result] { done(result); });
-        detail::EventLookout::posted();
     }
 
     std::mutex mutex_;

@@ -11,8 +11,6 @@
 #include "framework/Label.h"
 #include "framework/ProgressBar.h"
 #include "framework/Timer.h"
-#include "framework/BinaryStream.h"
-#include "transfer/TransferRequests.h"
 #include "common/ServicePaths.h"
 
 #include <string>
@@ -30,6 +28,10 @@ constexpr int kTimeoutPeriod = 120000;
 constexpr int kBackOffPeriod = 60000;
 // How often a job that cannot write its queue file tries again.
 constexpr int kQueueRetryPeriod = 5000;
+// The least time between two of the channels' reports: the row shows their
+// counts a few times a second, and its paints and the interface thread's
+// turns stay off the images' way.
+constexpr int kReportPause = 100;
 
 PropertyTable label(int left, int top, int width, const char* text, int tabIndex)
 {
@@ -108,12 +110,15 @@ const ChannelDesign kChannelDesigns[CCFTPUpload::kChannels] = {
 } // namespace
 
 CCFTPUpload::CCFTPUpload()
+    : channels_(std::make_shared<UploadChannels>())
 {
-    for (int k = 0; k < kChannels; ++k)
-        channels_[static_cast<std::size_t>(k)].position = k;
 }
 
-CCFTPUpload::~CCFTPUpload() = default;
+CCFTPUpload::~CCFTPUpload()
+{
+    // The channels' threads hold the channels, never the job: they end now.
+    channels_->stopThreads();
+}
 
 std::shared_ptr<CCFTPUpload> CCFTPUpload::self()
 {
@@ -146,7 +151,7 @@ void CCFTPUpload::CreateControls()
 void CCFTPUpload::CreateControls0()
 {
     const auto me = self();
-    auto& ch = channels_;
+    auto& ch = rowChannels_;
 
     uploadProgressBar_ = addControl<framework::ProgressBar>("uploadProgressBar", {
         {"Left", 20}, {"Top", 63}, {"Width", 264}, {"Height", 8}, {"Value", 0}, {"Maximum", 100},
@@ -188,13 +193,32 @@ void CCFTPUpload::CreateControls0()
     queueRetry_->setMode(framework::Timer::ModeOff);
     queueRetry_->setPeriod(kQueueRetryPeriod);
     queueRetry_->Action.connect(bindWeak(me, &CCFTPUpload::retryQueueWrites));
+    listenToChannels();
+}
+
+void CCFTPUpload::listenToChannels()
+{
+    if (reportPause_)
+        return;
+    const std::weak_ptr<CCFTPUpload> weak = self();
+    reportPause_ = std::make_shared<framework::Timer>();
+    reportPause_->setMode(framework::Timer::ModeOff);
+    reportPause_->setPeriod(kReportPause);
+    reportPause_->Action.connect([weak] {
+        if (const auto job = weak.lock())
+            job->channels_->reportsMayCome();
+    });
+    channels_->setReportHandler([weak] {
+        if (const auto job = weak.lock())
+            job->applyReport();
+    });
 }
 
 void CCFTPUpload::connectChannel(int index)
 {
     const auto me = self();
     const ChannelDesign& design = kChannelDesigns[index];
-    UploadChannel& channel = channels_[static_cast<std::size_t>(index)];
+    RowChannel& channel = rowChannels_[static_cast<std::size_t>(index)];
 
     channel.uploadImage->Error.connect(bindWeak(me, design.storageError));
     channel.uploadImage->PageReceived.connect(bindWeak(me, design.storageReceived));
@@ -225,234 +249,44 @@ void CCFTPUpload::connectChannel(int index)
     });
 }
 
-// ---- The channels' shared machinery ------------------------------------------
+// ---- What the job does with its channels -------------------------------------------
 
-std::shared_ptr<framework::FolderItem> CCFTPUpload::imageAt(std::int32_t index) const
+CCFTPUpload::ChannelView CCFTPUpload::channel(int index) const
 {
-    if (index < 0 || index > lastIndex())
-        return nullptr;
-    return filesToUpload[static_cast<std::size_t>(index)];
-}
-
-void CCFTPUpload::abandonRequests(UploadChannel& channel)
-{
-    // Every reply still on its way becomes meaningless.
-    ++channel.attempt;
-    for (const auto* client : {&channel.getFileName, &channel.uploadImage, &channel.afterUploadImage})
-        if (*client)
-            (*client)->Disconnect();
-    if (channel.backOff)
-        channel.backOff->setMode(framework::Timer::ModeOff);
-    channel.waitingRegistration = nullptr;
-    channel.postHeld = false;
-}
-
-bool CCFTPUpload::openImage(UploadChannel& channel)
-{
-    if (channel.image && channel.imagePosition == channel.position)
-        return true;
-    channel.image = nullptr;
-    channel.imagePosition = -1;
-    channel.imageLength = 0;
-    const auto item = imageAt(channel.position);
-    if (!item)
-        return false;
-    // Opened once, without following a link put in the image's place since
-    // the scan; whatever the path turns into later, this is what is sent.
-    auto stream = item->OpenRegularFileNoFollow();
-    if (!stream || stream->Length() > transfer::kMaxImageBytes)
-        return false;
-    channel.imageLength = stream->Length();
-    channel.image = std::move(stream);
-    channel.imagePosition = channel.position;
-    return true;
-}
-
-void CCFTPUpload::takeImage(int index)
-{
-    UploadChannel& channel = channels_[static_cast<std::size_t>(index)];
-    // While the queue file cannot be written, or the program is finishing,
-    // the channel takes nothing new: the image waits where it is.
-    if (hasStopped() || !started_ || finishing_ || waitsForQueue() || !channel.getFileName
-        || !imageAt(channel.position))
-        return;
-    if (!openImage(channel)) {
-        applyStep(index, UploadChannel::next({channel.stage, UploadChannel::Event::ImageUnreadable, 0, {}, 0, false}), {});
-        return;
-    }
-    askName(index);
-}
-
-void CCFTPUpload::askName(int index)
-{
-    UploadChannel& channel = channels_[static_cast<std::size_t>(index)];
-    abandonRequests(channel);
-    channel.named = false;
-    channel.nameRefusals = 0;
-    channel.stage = UploadChannel::Stage::AwaitingName;
-    channel.requestAttempt = channel.attempt;
-    channelProgressed(index);
-    // No body and no content type: the request is the path alone.
-    channel.getFileName->Post(ServicePaths::webUrl(ServicePaths::getUniqueFileName));
+    ChannelView view;
+    static_cast<UploadChannel&>(view) = channels_->channel(index);
+    const RowChannel& row = rowChannels_.at(static_cast<std::size_t>(index));
+    view.getFileName = row.getFileName;
+    view.uploadImage = row.uploadImage;
+    view.afterUploadImage = row.afterUploadImage;
+    view.timeoutCheck = row.timeoutCheck;
+    view.backOff = row.backOff;
+    view.busy = channels_->busy(index);
+    return view;
 }
 
 void CCFTPUpload::channelOutcome(int index, UploadChannel::Stage from, UploadChannel::Event event, int status,
                                  const std::string& body)
 {
-    // The one guard against replies nobody waits for: a stopped job, a
-    // channel that moved on, a request an earlier attempt sent.
-    UploadChannel& channel = channels_[static_cast<std::size_t>(index)];
-    if (hasStopped() || channel.stage != from || channel.requestAttempt != channel.attempt)
-        return;
-    // An answer is progress; a request that got none is not, so that a lost
-    // reply is asked again one time-out after the channel last moved, not
-    // one time-out after the request gave up.
-    if (event != UploadChannel::Event::TransportError)
-        channelProgressed(index);
-    applyStep(index,
-              UploadChannel::next({from, event, status, body, channel.storageRefusals, channel.named, channel.renewed,
-                                   channel.nameRefusals}),
-              body);
-}
-
-void CCFTPUpload::restartChannel(int index, UploadChannel::Event event)
-{
-    UploadChannel& channel = channels_[static_cast<std::size_t>(index)];
-    if (hasStopped() || !started_ || !imageAt(channel.position))
-        return;
-    if (channel.imagePosition != channel.position) {
-        takeImage(index);
-        return;
-    }
-    applyStep(index, UploadChannel::next({channel.stage, event, 0, {}, 0, channel.named}), {});
-}
-
-void CCFTPUpload::applyStep(int index, UploadChannel::Step step, const std::string& body)
-{
-    using Stage = UploadChannel::Stage;
-    using Step = UploadChannel::Step;
-    UploadChannel& channel = channels_[static_cast<std::size_t>(index)];
-    // Where a channel that waits for its time-out stands: a stored image
-    // keeps its name, anything earlier asks for a new one.
-    const Stage waiting =
-        channel.stage == Stage::Registering || channel.stage == Stage::Stored ? Stage::Stored : Stage::Idle;
-    switch (step) {
-    case Step::KeepGoing:
-        return;
-    case Step::StoreImage:
-        if (postsHeld()) {
-            holdPost(index, body);
-            return;
-        }
-        storeImage(index, body);
-        return;
-    case Step::RegisterImage:
-        channel.storageRefusals = 0;
-        channel.renewed = false;
-        channel.stage = Stage::Stored;
-        registerImage(index);
-        return;
-    case Step::Registered:
-        imageRegistered(index);
-        return;
-    case Step::WaitForTimeOut:
-        channel.stage = waiting;
-        return;
-    case Step::StartOverLater:
-        channel.named = false;
-        channel.stage = Stage::Idle;
-        return;
-    case Step::CountNameRefusal:
-        ++channel.nameRefusals;
-        channel.stage = waiting;
-        return;
-    case Step::RenewPermit:
-        renewPermit(index);
-        return;
-    case Step::CountRefusal:
-        ++channel.storageRefusals;
-        renewPermit(index);
-        return;
-    case Step::StopJob:
-        ++channel.storageRefusals;
-        channel.stage = Stage::Idle;
-        storageRefusedTooOften();
-        return;
-    case Step::BackOff:
-        // The minute before the image goes again runs on a timer, so the
-        // rest of the program carries on meanwhile.
-        channel.stage = Stage::BackingOff;
-        channel.backOff->setMode(framework::Timer::ModeSingle);
-        return;
-    case Step::RegisterAgain:
-        abandonRequests(channel);
-        channel.stage = Stage::Stored;
-        registerImage(index);
-        return;
-    case Step::AskNameAgain:
-        askName(index);
-        return;
-    case Step::PostAgain:
-        abandonRequests(channel);
-        if (postsHeld()) {
-            holdPost(index, std::string(channel.uniqueName));
-            return;
-        }
-        storeImage(index, std::string(channel.uniqueName));
-        return;
-    case Step::SkipImage:
-        skipImage(index);
-        return;
-    }
-}
-
-void CCFTPUpload::holdPost(int index, const std::string& name)
-{
-    UploadChannel& channel = channels_[static_cast<std::size_t>(index)];
-    channel.uniqueName = name;
-    channel.named = true;
-    channel.stage = UploadChannel::Stage::Idle;
-    channel.postHeld = true;
-}
-
-void CCFTPUpload::nextImage(int index)
-{
-    UploadChannel& channel = channels_[static_cast<std::size_t>(index)];
-    channel.image = nullptr;
-    channel.imagePosition = -1;
-    channel.named = false;
-    channel.renewed = false;
-    channel.stage = UploadChannel::Stage::Idle;
-    channel.position += 3;
-    if (pauseUpload || finishing_)
-        return;
-    if (!imagesLeft()) {
-        completeJob();
-        return;
-    }
-    if (imageAt(channel.position))
-        takeImage(index);
-}
-
-void CCFTPUpload::skipImage(int index)
-{
-    // The image's line stays in the queue for a later resume; the row says
-    // how many were left out.
-    abandonRequests(channels_[static_cast<std::size_t>(index)]);
-    ++unreadable_;
-    showProgress();
-    nextImage(index);
+    channels_->outcome(index, from, event, status, body);
 }
 
 void CCFTPUpload::channelProgressed(int index)
 {
-    if (const auto& timer = channels_[static_cast<std::size_t>(index)].timeoutCheck)
+    if (const auto& timer = rowChannels_[static_cast<std::size_t>(index)].timeoutCheck)
         timer->Reset();
+    channels_->progressed(index);
+}
+
+void CCFTPUpload::backOffEnded(int index)
+{
+    refreshAddresses();
+    channels_->backOffEnded(index, rowChannels_[static_cast<std::size_t>(index)].backOffAttempt);
 }
 
 void CCFTPUpload::setTimeoutTimersRunning(bool running)
 {
-    for (auto& channel : channels_) {
+    for (auto& channel : rowChannels_) {
         if (!channel.timeoutCheck)
             continue;
         if (running)
@@ -465,12 +299,12 @@ void CCFTPUpload::setTimeoutTimersRunning(bool running)
 void CCFTPUpload::cancelJob()
 {
     cancelled_ = true;
+    channels_->stop(true);
     if (queueRetry_)
         queueRetry_->setMode(framework::Timer::ModeOff);
-    for (auto& channel : channels_) {
-        abandonRequests(channel);
-        channel.stage = UploadChannel::Stage::Idle;
-    }
+    for (auto& channel : rowChannels_)
+        if (channel.backOff)
+            channel.backOff->setMode(framework::Timer::ModeOff);
     setTimeoutTimersRunning(false);
     if (HTTPSocketSignature_)
         HTTPSocketSignature_->Disconnect();
@@ -478,15 +312,16 @@ void CCFTPUpload::cancelJob()
 
 void CCFTPUpload::closeControl()
 {
-    for (auto& channel : channels_) {
-        ++channel.attempt;
-        channel.waitingRegistration = nullptr;
-        channel.stage = UploadChannel::Stage::Idle;
+    channels_->stop(false);
+    for (auto& channel : rowChannels_)
         if (channel.backOff)
             channel.backOff->closeControl();
-    }
     if (queueRetry_)
         queueRetry_->closeControl();
+    if (reportPause_)
+        reportPause_->closeControl();
+    // A pause cut short by the close would hold the reports back for good.
+    channels_->reportsMayCome();
     ContainerControl::closeControl();
 }
 
@@ -602,15 +437,15 @@ void CCFTPUpload::TimeoutCheck2_Action()
 
 void CCFTPUpload::imageDataS3(const std::shared_ptr<framework::FolderItem>&, const std::string&, bool, std::int32_t)
 {
-    takeImage(0);
+    channels_->takeImage(0);
 }
 
 void CCFTPUpload::imageDataS31(const std::shared_ptr<framework::FolderItem>&, const std::string&, bool, std::int32_t)
 {
-    takeImage(1);
+    channels_->takeImage(1);
 }
 
 void CCFTPUpload::imageDataS32(const std::shared_ptr<framework::FolderItem>&, const std::string&, bool, std::int32_t)
 {
-    takeImage(2);
+    channels_->takeImage(2);
 }

@@ -3,11 +3,13 @@
 #include "framework/ContainerControl.h"
 #include "jobs/MainWindowForJobs.h"
 #include "jobs/UploadChannel.h"
+#include "jobs/UploadChannels.h"
 #include "jobs/UploadQueueFile.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,11 @@ struct Rect;
 // row's controls report isGone() and every step that needs them stops.
 // Creators hold the job through std::shared_ptr (see the creation steps in
 // WindowFTPUpload.h); the controls reach the job through weak references.
+//
+// The channels run off the interface thread (UploadChannels.h): the row's
+// clients are the settings their requests go out with, its timers send them
+// their time-outs and back-offs' ends, and the row shows what their reports
+// tell, a few times a second at most.
 //
 // The members of the image transfer live in transfer/, the rest in jobs/.
 class CCFTPUpload final : public framework::ContainerControl {
@@ -62,10 +69,25 @@ public:
     std::int32_t collectionId = 0;
     std::string collectionName;
     std::vector<std::string> colNameArray;
-    // The channels' positions: the index of each one's current image.
-    std::int32_t& counter() { return channels_[0].position; }
-    std::int32_t& counter1() { return channels_[1].position; }
-    std::int32_t& counter2() { return channels_[2].position; }
+    // A channel's position, the index of its current image, read and set
+    // through the channels, which move it on as they register.
+    class Position final {
+    public:
+        Position(UploadChannels& channels, int index) : channels_(channels), index_(index) {}
+        operator std::int32_t() const { return channels_.position(index_); }
+        Position& operator=(std::int32_t value)
+        {
+            channels_.setPosition(index_, value);
+            return *this;
+        }
+
+    private:
+        UploadChannels& channels_;
+        int index_;
+    };
+    Position counter() { return {*channels_, 0}; }
+    Position counter1() { return {*channels_, 1}; }
+    Position counter2() { return {*channels_, 2}; }
     // Images the service has registered since the job last started.
     std::int32_t counter3 = 0;
     bool doingFileChanges = false;
@@ -82,9 +104,9 @@ public:
     bool linesAlreadyQueued = false;
     bool jobFinished = false;
     // The unique names of the channels' current images.
-    std::string& newName1() { return channels_[0].uniqueName; }
-    std::string& newName2() { return channels_[1].uniqueName; }
-    std::string& newName3() { return channels_[2].uniqueName; }
+    std::string newName1() const { return channels_->channel(0).uniqueName; }
+    std::string newName2() const { return channels_->channel(1).uniqueName; }
+    std::string newName3() const { return channels_->channel(2).uniqueName; }
     bool pauseUpload = false;
     std::string policy;
     std::string signature;
@@ -93,23 +115,23 @@ public:
     // ---- The row's controls, in creation order ------------------------------
 
     const std::shared_ptr<framework::ProgressBar>& uploadProgressBar() const { return uploadProgressBar_; }
-    const std::shared_ptr<framework::HTTPSocket>& HTTPSocketUploadImage() const { return channels_[0].uploadImage; }
+    const std::shared_ptr<framework::HTTPSocket>& HTTPSocketUploadImage() const { return rowChannels_[0].uploadImage; }
     const std::shared_ptr<framework::Label>& LabelEventName() const { return LabelEventName_; }
     const std::shared_ptr<framework::Label>& LabelColName() const { return LabelColName_; }
     const std::shared_ptr<framework::Label>& LabelStatus() const { return LabelStatus_; }
-    const std::shared_ptr<framework::HTTPSocket>& HTTPSocketUploadImage1() const { return channels_[1].uploadImage; }
-    const std::shared_ptr<framework::HTTPSocket>& HTTPSocketUploadImage2() const { return channels_[2].uploadImage; }
+    const std::shared_ptr<framework::HTTPSocket>& HTTPSocketUploadImage1() const { return rowChannels_[1].uploadImage; }
+    const std::shared_ptr<framework::HTTPSocket>& HTTPSocketUploadImage2() const { return rowChannels_[2].uploadImage; }
     const std::shared_ptr<framework::HTTPSecureSocket>& HTTPSocketSignature() const { return HTTPSocketSignature_; }
     const std::shared_ptr<framework::HTTPSocket>& HTTPSocketDebugSignature() const { return HTTPSocketDebugSignature_; }
-    const std::shared_ptr<framework::HTTPSocket>& HTTPSocketAfterUploadImage() const { return channels_[0].afterUploadImage; }
-    const std::shared_ptr<framework::HTTPSocket>& HTTPSocketAfterUploadImage1() const { return channels_[1].afterUploadImage; }
-    const std::shared_ptr<framework::HTTPSocket>& HTTPSocketAfterUploadImage2() const { return channels_[2].afterUploadImage; }
-    const std::shared_ptr<framework::HTTPSocket>& HTTPSocketGetFileName() const { return channels_[0].getFileName; }
-    const std::shared_ptr<framework::HTTPSocket>& HTTPSocketGetFileName1() const { return channels_[1].getFileName; }
-    const std::shared_ptr<framework::HTTPSocket>& HTTPSocketGetFileName2() const { return channels_[2].getFileName; }
-    const std::shared_ptr<framework::Timer>& TimeoutCheck() const { return channels_[0].timeoutCheck; }
-    const std::shared_ptr<framework::Timer>& TimeoutCheck1() const { return channels_[1].timeoutCheck; }
-    const std::shared_ptr<framework::Timer>& TimeoutCheck2() const { return channels_[2].timeoutCheck; }
+    const std::shared_ptr<framework::HTTPSocket>& HTTPSocketAfterUploadImage() const { return rowChannels_[0].afterUploadImage; }
+    const std::shared_ptr<framework::HTTPSocket>& HTTPSocketAfterUploadImage1() const { return rowChannels_[1].afterUploadImage; }
+    const std::shared_ptr<framework::HTTPSocket>& HTTPSocketAfterUploadImage2() const { return rowChannels_[2].afterUploadImage; }
+    const std::shared_ptr<framework::HTTPSocket>& HTTPSocketGetFileName() const { return rowChannels_[0].getFileName; }
+    const std::shared_ptr<framework::HTTPSocket>& HTTPSocketGetFileName1() const { return rowChannels_[1].getFileName; }
+    const std::shared_ptr<framework::HTTPSocket>& HTTPSocketGetFileName2() const { return rowChannels_[2].getFileName; }
+    const std::shared_ptr<framework::Timer>& TimeoutCheck() const { return rowChannels_[0].timeoutCheck; }
+    const std::shared_ptr<framework::Timer>& TimeoutCheck1() const { return rowChannels_[1].timeoutCheck; }
+    const std::shared_ptr<framework::Timer>& TimeoutCheck2() const { return rowChannels_[2].timeoutCheck; }
     const std::shared_ptr<framework::Canvas>& CanvasCancel() const { return CanvasCancel_; }
 
     // ---- Handlers of the controls' events -----------------------------------
@@ -188,6 +210,9 @@ public:
                       std::int32_t index);
     // Starts the job: row labels, queue lines, then the channels.
     void initialize();
+    // The first channels' unique names, asked for before the job has its
+    // images or its row (see UploadChannels::askNamesAhead).
+    void askNamesAhead(int count);
     // Restarts the uploads window's connectivity countdown (the number is not read).
     void ResetInternetConnectionCheckTimer(std::int32_t channelNumber);
     // Sends channel 1, 2 or 3's current image again; always False.
@@ -216,14 +241,25 @@ public:
     bool hasStopped() const { return cancelled_ || failed_; }
     // A write of the queue file failed: the job takes no new image until a
     // retried write succeeds, which it tries again and again by itself.
-    bool waitsForQueue() const { return mergeOwed_ || !unremoved_.empty(); }
+    bool waitsForQueue() const { return channels_->waitsForQueue(); }
     // Finishing for a quit: what the service is answering now is heard and
     // its lines removed; nothing else is sent. Done when nothing is left to
     // hear.
     void finishUp();
     bool finishedUp() const;
-    // The channel's state, for the uploads window and tests.
-    const UploadChannel& channel(int index) const { return channels_.at(static_cast<std::size_t>(index)); }
+    // A channel as the interface thread sees it: its state at the moment of
+    // asking, and its timers on the row.
+    struct ChannelView final : UploadChannel {
+        // The row's clients of the channel, whose settings its requests take.
+        std::shared_ptr<framework::HTTPSocket> getFileName;
+        std::shared_ptr<framework::HTTPSocket> uploadImage;
+        std::shared_ptr<framework::HTTPSocket> afterUploadImage;
+        std::shared_ptr<framework::Timer> timeoutCheck;
+        std::shared_ptr<framework::Timer> backOff;
+        // A request of it (or its image's opening) is under way or about to start.
+        bool busy = false;
+    };
+    ChannelView channel(int index) const;
     // The queue line of one of the job's images, by its middle-field rules.
     std::string queueLineFor(const std::string& imagePath) const;
 
@@ -247,43 +283,30 @@ private:
     void CreateControls0();
     void LinkCC();
     void connectChannel(int index);
+    void listenToChannels();
 
-    // The one implementation behind each channel's set of handlers: every
-    // outcome goes through channelOutcome, which drops what no request of
-    // the channel waits for and lets UploadChannel::next choose the step.
+    // The replies to the row's own clients go to the channels like those of
+    // their own requests.
     void channelOutcome(int index, UploadChannel::Stage from, UploadChannel::Event event, int status = 0,
                         const std::string& body = {});
-    void restartChannel(int index, UploadChannel::Event event);
-    void applyStep(int index, UploadChannel::Step step, const std::string& body);
-    void takeImage(int index);
-    bool openImage(UploadChannel& channel);
-    void askName(int index);
-    void storeImage(int index, const std::string& name);
-    void registerImage(int index);
-    void imageRegistered(int index);
-    void skipImage(int index);
-    void holdPost(int index, const std::string& name);
-    void nextImage(int index);
-    void backOffEnded(int index);
     void channelProgressed(int index);
     void channelTimedOut(int index);
-    void abandonRequests(UploadChannel& channel);
-    void queueLineRemoved(int channelIndex, const std::string& line, const UploadQueueFile::Result& result);
-    void queueLinesWritten(bool heldPosts, const UploadQueueFile::Result& result);
+    void backOffEnded(int index);
+    // What the channels' reports tell, shown on the row and acted on here.
+    void applyReport();
+    void registrationsReported(const UploadChannels::Report& report);
     void queueWriteFailed(const UploadQueueFile::Result& result);
+    void queueWritable();
     void retryQueueWrites();
-    // Sends what waited for the queue file, and takes images again once
-    // nothing waits any more.
-    void continueAfterQueue();
-    // No image goes to storage before the job's lines are in the queue file.
-    bool postsHeld() const { return mergesUnderWay_ > 0 || mergeOwed_; }
-    // A channel's registration waits while its previous image's line is
-    // still in the queue file, or while the job's own lines are not yet.
-    bool registrationHeld(const UploadChannel& channel) const { return channel.removalPending || postsHeld(); }
-    void sendWaitingRegistration(UploadChannel& channel);
     void storageRefusedTooOften();
-    // A refused channel waits for a fresh policy and signature of the job's own.
-    void renewPermit(int index);
+    void askForPermit();
+    // What the channels need of the job when it starts.
+    UploadChannels::Setup channelSetup() const;
+    // The channels send to the addresses the settings hold now.
+    void refreshAddresses();
+    // The main window's policy and signature while one is open.
+    std::optional<UploadChannels::Permit> mainWindowPermit() const;
+    UploadChannels::Client clientOf(const std::shared_ptr<framework::HTTPSocket>& socket) const;
     // Images neither registered nor left out as unreadable.
     bool imagesLeft() const { return counter3 + unreadable_ <= lastIndex(); }
     // What went wrong so far, for the row; empty when nothing did.
@@ -299,9 +322,21 @@ private:
     void setTimeoutTimersRunning(bool running);
     bool parseSignatureReply(const std::string& content);
     std::int32_t lastIndex() const { return static_cast<std::int32_t>(filesToUpload.size()) - 1; }
-    std::shared_ptr<framework::FolderItem> imageAt(std::int32_t index) const;
 
-    std::array<UploadChannel, kChannels> channels_;
+    // The row's members of one channel.
+    struct RowChannel final {
+        std::shared_ptr<framework::HTTPSocket> getFileName;       // HTTPSocketGetFileName...
+        std::shared_ptr<framework::HTTPSocket> uploadImage;       // HTTPSocketUploadImage...
+        std::shared_ptr<framework::HTTPSocket> afterUploadImage;  // HTTPSocketAfterUploadImage...
+        std::shared_ptr<framework::Timer> timeoutCheck;           // TimeoutCheck...
+        // The wait after a failed storage connection; not a control of the row.
+        std::shared_ptr<framework::Timer> backOff;
+        // The channel's attempt the running back-off belongs to.
+        std::uint64_t backOffAttempt = 0;
+    };
+
+    const std::shared_ptr<UploadChannels> channels_;
+    std::array<RowChannel, kChannels> rowChannels_;
     std::shared_ptr<framework::ProgressBar> uploadProgressBar_;
     std::shared_ptr<framework::Label> LabelEventName_;
     std::shared_ptr<framework::Label> LabelColName_;
@@ -309,38 +344,23 @@ private:
     std::shared_ptr<framework::HTTPSecureSocket> HTTPSocketSignature_;
     std::shared_ptr<framework::HTTPSocket> HTTPSocketDebugSignature_;
     std::shared_ptr<framework::Canvas> CanvasCancel_;
+    // Between two reports of the channels: a few a second are enough for the row.
+    std::shared_ptr<framework::Timer> reportPause_;
 
     bool cancelled_ = false;
     bool failed_ = false;
-    // A refused channel asked for a policy, and one has come since: the job
-    // posts with its own from then on, a main window open or not.
+    // A refused channel asked for a policy, and none has come since.
     bool permitAsked_ = false;
-    bool permitRenewed_ = false;
     // The start's check passed and the channels were started.
     bool started_ = false;
     std::int32_t unreadable_ = 0;
     std::string queueProblem_;
     // Why the job waits for the queue file, for its row; empty when it does not.
     std::string queueWaiting_;
-    // The start's lines, until they are in the file.
-    std::vector<std::string> lines_;
-    // The start's lines could not be written: nothing is posted until they are.
-    bool mergeOwed_ = false;
-    // Registered images whose lines could not be taken out: their channels
-    // register nothing more until they are.
-    struct Unremoved final {
-        int channel = -1;
-        std::string line;
-    };
-    std::vector<Unremoved> unremoved_;
-    int retriesUnderWay_ = 0;
     std::shared_ptr<framework::Timer> queueRetry_;
     bool queueMessageShown_ = false;
     bool finishing_ = false;
     bool completing_ = false;
     // The completion's wait is over; the job ends when its last removal is written.
     bool completionDue_ = false;
-    int removalsUnderWay_ = 0;
-    // Merges of the job's lines that its posts wait for.
-    int mergesUnderWay_ = 0;
 };

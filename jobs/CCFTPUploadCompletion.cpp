@@ -52,7 +52,7 @@ void CCFTPUpload::completeJob()
         return;
     // The last line is still on its way out of the file: the job is
     // complete once it is out.
-    if (removalsUnderWay_ > 0) {
+    if (channels_->removalsUnderWay() > 0) {
         completionDue_ = true;
         return;
     }
@@ -70,11 +70,13 @@ void CCFTPUpload::endJob()
     LabelStatus_->Refresh();
     LabelColName_->Refresh();
     LabelEventName_->Refresh();
+    // A finished job sends nothing more, listed in the window or not: its
+    // channels' threads end.
+    channels_->stop(false);
     counter2() = 0;
     counter1() = 0;
     counter() = 0;
     counter3 = 0;
-    // A finished job sends nothing more, listed in the window or not.
     setTimeoutTimersRunning(false);
     showClearButton();
 
@@ -89,30 +91,9 @@ void CCFTPUpload::finishUp()
         return;
     finishing_ = true;
     setTimeoutTimersRunning(false);
-    for (int k = 0; k < kChannels; ++k) {
-        UploadChannel& channel = channels_[static_cast<std::size_t>(k)];
-        switch (channel.stage) {
-        case UploadChannel::Stage::Registering:
-            // Its answer is on its way: it is heard, and a success takes
-            // the image's line out.
-            break;
-        case UploadChannel::Stage::Stored:
-            // Stored, and perhaps registered by a request whose answer was
-            // lost: asked once more under its name, the service's answer
-            // settles it. One held behind its channel's last removal goes
-            // when that is written.
-            if (!channel.waitingRegistration) {
-                abandonRequests(channel);
-                registerImage(k);
-            }
-            break;
-        default:
-            // Nothing of it is registered: it stays queued for the next resume.
-            abandonRequests(channel);
-            channel.stage = UploadChannel::Stage::Idle;
-            break;
-        }
-    }
+    // What the service is answering is heard, a stored image registered once
+    // more; nothing else goes.
+    channels_->finishUp();
     if (!finishedUp() && LabelStatus_ && !LabelStatus_->isGone()) {
         LabelStatus_->setText("Finishing: waiting for the service's last answers...");
         LabelStatus_->Refresh();
@@ -121,18 +102,7 @@ void CCFTPUpload::finishUp()
 
 bool CCFTPUpload::finishedUp() const
 {
-    if (hasStopped() || jobFinished)
-        return true;
-    if (removalsUnderWay_ > 0)
-        return false;
-    for (const auto& channel : channels_) {
-        if (channel.stage == UploadChannel::Stage::Registering)
-            return false;
-        // A registration held behind a removal that failed goes nowhere now.
-        if (channel.waitingRegistration && !waitsForQueue())
-            return false;
-    }
-    return true;
+    return hasStopped() || jobFinished || channels_->finishedUp();
 }
 
 bool CCFTPUpload::ResumeUpload()
@@ -145,8 +115,9 @@ bool CCFTPUpload::ResumeUpload()
     }
     // Each channel goes on from where it stands: a stored image is
     // registered again under its name, a post still under way runs on.
+    refreshAddresses();
     for (int k = 0; k < kChannels; ++k)
-        restartChannel(k, UploadChannel::Event::Restart);
+        channels_->restart(k);
     return false;
 }
 

@@ -96,21 +96,16 @@ bool CCFTPUpload::parseSignatureReply(const std::string& content)
         return false;
     signature = reply->signature;
     policy = reply->policy;
+    channels_->setOwnPermit({policy, signature});
     return true;
 }
 
-void CCFTPUpload::renewPermit(int index)
+void CCFTPUpload::askForPermit()
 {
-    UploadChannel& channel = channels_[static_cast<std::size_t>(index)];
-    abandonRequests(channel);
-    // The refused post stored nothing: the image goes under a new name.
-    channel.named = false;
-    channel.stage = UploadChannel::Stage::AwaitingPermit;
-    channel.requestAttempt = channel.attempt;
-    permitAsked_ = true;
     // Asked after every refusal: a request still out may have been answered
     // before it. It gives way to the new one, and every channel refused so
     // far goes on with the answer.
+    permitAsked_ = true;
     if (HTTPSocketSignature_)
         HTTPSocketSignature_->Post(ServicePaths::webUrl(ServicePaths::getSignature));
 }
@@ -120,14 +115,7 @@ void CCFTPUpload::HTTPSocketSignature_PageReceived(const std::string&, int, cons
 {
     if (!parseSignatureReply(content) || !std::exchange(permitAsked_, false))
         return;
-    permitRenewed_ = true;
-    for (int k = 0; k < kChannels; ++k) {
-        UploadChannel& channel = channels_[static_cast<std::size_t>(k)];
-        if (channel.stage != UploadChannel::Stage::AwaitingPermit)
-            continue;
-        channel.renewed = true;
-        channelOutcome(k, UploadChannel::Stage::AwaitingPermit, UploadChannel::Event::PermitRenewed);
-    }
+    channels_->permitRenewed({policy, signature});
 }
 
 void CCFTPUpload::HTTPSocketDebugSignature_PageReceived(const std::string&, int, const framework::InternetHeaders&,

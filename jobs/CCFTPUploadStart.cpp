@@ -7,10 +7,14 @@
 #include "framework/FolderItem.h"
 #include "framework/Label.h"
 #include "framework/MessageBox.h"
+#include "framework/HTTPSocket.h"
 #include "framework/ProgressBar.h"
+#include "framework/Seams.h"
+#include "framework/Settings.h"
 #include "framework/StandardFolder.h"
 #include "framework/Text.h"
 #include "framework/Timer.h"
+#include "jobs/MainWindowForJobs.h"
 #include "jobs/UploadQueueFile.h"
 #include "common/QueueFiles.h"
 #include "common/ServicePaths.h"
@@ -24,15 +28,6 @@ constexpr const char* kLineBreakRefused = "An image whose path holds a line brea
 bool usable(const std::shared_ptr<framework::Label>& label)
 {
     return label && !label->isGone();
-}
-
-// Whether the start's lines are in the file: a merge that wrote nothing
-// because a folder stands in the file's place, or because the working folder
-// cannot be made, leaves the images unlisted.
-bool merged(const UploadQueueFile::Result& result, bool anyLines)
-{
-    using Status = UploadQueueFile::Result::Status;
-    return result.status == Status::Written || (result.status == Status::Unchanged && !anyLines);
 }
 
 // Why the queue file cannot be written, in words for the user.
@@ -141,76 +136,9 @@ void CCFTPUpload::recordImagesInQueue()
     // meanwhile, but a new job posts no image until its lines are in the
     // file, so that a crash never leaves an image stored or registered
     // without its line. A resumed job's lines are there already.
-    const bool holdsPosts = !linesAlreadyQueued;
-    if (holdsPosts) {
-        ++mergesUnderWay_;
+    if (!linesAlreadyQueued)
         doingFileChanges = true;
-        lines_ = lines;
-    }
-    const std::weak_ptr<CCFTPUpload> weak = self();
-    UploadQueueFile::mergeLater(std::move(lines), [weak, holdsPosts](const UploadQueueFile::Result& result) {
-        if (const auto job = weak.lock())
-            job->queueLinesWritten(holdsPosts, result);
-    });
-}
-
-void CCFTPUpload::queueLinesWritten(bool heldPosts, const UploadQueueFile::Result& result)
-{
-    // A resumed job's lines were read from the file, so a failed merge
-    // loses none of them; a removal that fails the same way makes it wait.
-    if (!heldPosts)
-        return;
-    doingFileChanges = --mergesUnderWay_ > 0;
-    if (merged(result, !lines_.empty())) {
-        lines_.clear();
-    } else {
-        mergeOwed_ = true;
-        queueWriteFailed(result);
-    }
-    continueAfterQueue();
-}
-
-void CCFTPUpload::sendWaitingRegistration(UploadChannel& channel)
-{
-    if (hasStopped() || registrationHeld(channel))
-        return;
-    if (const auto waiting = std::exchange(channel.waitingRegistration, nullptr))
-        waiting();
-}
-
-void CCFTPUpload::continueAfterQueue()
-{
-    if (hasStopped())
-        return;
-    // The flags are read afresh for every channel: what one sends may
-    // change them.
-    for (int k = 0; k < kChannels; ++k) {
-        UploadChannel& channel = channels_[static_cast<std::size_t>(k)];
-        if (channel.postHeld && !postsHeld()) {
-            channel.postHeld = false;
-            storeImage(k, std::string(channel.uniqueName));
-        }
-        sendWaitingRegistration(channel);
-    }
-    if (waitsForQueue())
-        return;
-    if (queueRetry_)
-        queueRetry_->setMode(framework::Timer::ModeOff);
-    if (!queueWaiting_.empty()) {
-        queueWaiting_.clear();
-        queueMessageShown_ = false;
-        showProgress();
-    }
-    if (!started_ || finishing_)
-        return;
-    for (int k = 0; k < kChannels; ++k) {
-        const UploadChannel& channel = channels_[static_cast<std::size_t>(k)];
-        if (channel.stage == UploadChannel::Stage::Idle && channel.imagePosition != channel.position
-            && imageAt(channel.position))
-            takeImage(k);
-    }
-    if (!imagesLeft())
-        completeJob();
+    channels_->mergeLines(std::move(lines), !linesAlreadyQueued);
 }
 
 void CCFTPUpload::queueWriteFailed(const UploadQueueFile::Result& result)
@@ -228,8 +156,8 @@ void CCFTPUpload::queueWriteFailed(const UploadQueueFile::Result& result)
     queueMessageShown_ = true;
     const std::string details = result.message;
     const std::weak_ptr<CCFTPUpload> weak = self();
-    // Not from inside the writer's answer: the message runs other events
-    // while it is up, among them more of the writer's answers.
+    // Not from inside the report: the message runs other events while it is
+    // up, among them more of the channels' reports.
     framework::Application::CallLater([weak, why = whyNotWritten(result), details] {
         const auto job = weak.lock();
         if (!job || job->hasStopped() || !job->waitsForQueue() || queueMessageUp())
@@ -242,45 +170,21 @@ void CCFTPUpload::queueWriteFailed(const UploadQueueFile::Result& result)
     });
 }
 
+void CCFTPUpload::queueWritable()
+{
+    if (queueRetry_)
+        queueRetry_->setMode(framework::Timer::ModeOff);
+    if (!queueWaiting_.empty()) {
+        queueWaiting_.clear();
+        queueMessageShown_ = false;
+        showProgress();
+    }
+}
+
 void CCFTPUpload::retryQueueWrites()
 {
-    if (hasStopped() || !waitsForQueue() || retriesUnderWay_ > 0)
-        return;
-    const std::weak_ptr<CCFTPUpload> weak = self();
-    if (mergeOwed_) {
-        ++retriesUnderWay_;
-        UploadQueueFile::mergeLater(lines_, [weak](const UploadQueueFile::Result& result) {
-            const auto job = weak.lock();
-            if (!job)
-                return;
-            --job->retriesUnderWay_;
-            if (merged(result, !job->lines_.empty())) {
-                job->mergeOwed_ = false;
-                job->lines_.clear();
-            }
-            job->continueAfterQueue();
-        });
-    }
-    for (const Unremoved& entry : unremoved_) {
-        ++retriesUnderWay_;
-        UploadQueueFile::removeLater(entry.line, [weak, entry](const UploadQueueFile::Result& result) {
-            const auto job = weak.lock();
-            if (!job)
-                return;
-            --job->retriesUnderWay_;
-            if (result.status == UploadQueueFile::Result::Status::Failed)
-                return;
-            auto& list = job->unremoved_;
-            const auto it = std::find_if(list.begin(), list.end(), [&entry](const Unremoved& u) {
-                return u.channel == entry.channel && u.line == entry.line;
-            });
-            if (it != list.end())
-                list.erase(it);
-            if (entry.channel >= 0 && entry.channel < kChannels)
-                job->channels_[static_cast<std::size_t>(entry.channel)].removalPending = false;
-            job->continueAfterQueue();
-        });
-    }
+    if (!hasStopped())
+        channels_->retryQueueWrites();
 }
 
 std::string CCFTPUpload::problems() const
@@ -325,6 +229,66 @@ void CCFTPUpload::initialize()
         setTimeoutTimersRunning(true);
 }
 
+UploadChannels::Client CCFTPUpload::clientOf(const std::shared_ptr<framework::HTTPSocket>& socket) const
+{
+    UploadChannels::Client client;
+    if (!socket)
+        return client;
+    client.address = socket->Address();
+    client.port = socket->Port();
+    client.proxyAddress = socket->httpProxyAddress();
+    client.proxyPort = socket->httpProxyPort();
+    client.secure = socket->Secure();
+    client.timeoutMilliseconds = framework::Seams::scaledMilliseconds(socket->TimeoutSeconds() * 1000.0);
+    client.resendOnStaleConnection = socket->ResendOnStaleConnection();
+    return client;
+}
+
+UploadChannels::Setup CCFTPUpload::channelSetup() const
+{
+    UploadChannels::Setup setup;
+    setup.images.reserve(filesToUpload.size());
+    for (const auto& image : filesToUpload) {
+        UploadChannels::Setup::Image entry;
+        if (image) {
+            // The channels' own copy: their threads alone use it.
+            entry.item = std::make_shared<framework::FolderItem>(*image);
+            entry.line = queueLineFor(image->AbsolutePath());
+        }
+        setup.images.push_back(std::move(entry));
+    }
+    setup.uniqueNameUrl = ServicePaths::webUrl(ServicePaths::getUniqueFileName);
+    setup.registrationUrl = ServicePaths::webUrl(ServicePaths::newUpload);
+    setup.storageUrl = ServicePaths::storageUrl();
+    setup.accessKeyId = framework::Settings::current().accessKeyId;
+    setup.accountNo = framework::Uppercase(accountNo);
+    setup.eventId = eventId;
+    setup.collectionId = collectionId;
+    setup.catId = catId;
+    setup.favourites = favSelected;
+    setup.catsFromFolders = buildCatsFromFolders;
+    setup.pauseUpload = pauseUpload;
+    // Without its row a job's clients are as the row makes them.
+    setup.nameClient = clientOf(rowChannels_[0].getFileName);
+    setup.storageClient = clientOf(rowChannels_[0].uploadImage);
+    setup.registrationClient = clientOf(rowChannels_[0].afterUploadImage);
+    return setup;
+}
+
+void CCFTPUpload::askNamesAhead(int count)
+{
+    // As a new row's client goes: no preset host, port or proxy.
+    UploadChannels::Client client;
+    client.timeoutMilliseconds = framework::Seams::scaledMilliseconds(60 * 1000.0);
+    channels_->askNamesAhead(count, ServicePaths::webUrl(ServicePaths::getUniqueFileName), client);
+}
+
+void CCFTPUpload::refreshAddresses()
+{
+    channels_->setAddresses(ServicePaths::webUrl(ServicePaths::getUniqueFileName),
+                            ServicePaths::webUrl(ServicePaths::newUpload), ServicePaths::storageUrl());
+}
+
 void CCFTPUpload::UploadImages()
 {
     const bool folderMode = buildCollectionFromFolders || buildCatsFromFolders;
@@ -355,52 +319,21 @@ void CCFTPUpload::UploadImages()
     counter1() = 1;
     counter2() = 2;
 
+    listenToChannels();
+    channels_->setOwnPermit({policy, signature});
+    channels_->setMainPermit(mainWindowPermit());
+    channels_->start(channelSetup());
     const std::string script = ServicePaths::webUrl(ServicePaths::uploadScript);
-    imageDataS3(imageAt(counter()), script, false, 0);
+    imageDataS3(filesToUpload.front(), script, false, 0);
     if (filesToUpload.size() >= 2)
-        imageDataS31(imageAt(counter1()), script, false, 0);
+        imageDataS31(filesToUpload[1], script, false, 0);
     if (filesToUpload.size() >= 3)
-        imageDataS32(imageAt(counter2()), script, false, 0);
+        imageDataS32(filesToUpload[2], script, false, 0);
 }
 
 void CCFTPUpload::UpdateFile(const std::string& path, std::int32_t)
 {
-    // The rewrite goes to the background writer, so that the interface never
-    // waits for the disk; the channel that holds the image sends no further
-    // registration until the line is out.
-    UploadChannel* holder = nullptr;
-    for (auto& channel : channels_)
-        if (const auto image = imageAt(channel.position); image && image->AbsolutePath() == path)
-            holder = &channel;
-    if (holder)
-        holder->removalPending = true;
-    ++removalsUnderWay_;
-    updatingFile = true;
-    const std::weak_ptr<CCFTPUpload> weak = self();
-    const int channelIndex = holder ? static_cast<int>(holder - channels_.data()) : -1;
-    std::string line = queueLineFor(path);
-    UploadQueueFile::removeLater(line, [weak, channelIndex, line](const UploadQueueFile::Result& result) {
-        if (const auto job = weak.lock())
-            job->queueLineRemoved(channelIndex, line, result);
-    });
-}
-
-void CCFTPUpload::queueLineRemoved(int channelIndex, const std::string& line, const UploadQueueFile::Result& result)
-{
-    updatingFile = --removalsUnderWay_ > 0;
-    if (result.status == UploadQueueFile::Result::Status::Failed) {
-        // The image stays listed, and its channel's next registration waits
-        // until a retry takes the line out.
-        unremoved_.push_back({channelIndex, line});
-        queueWriteFailed(result);
-        return;
-    }
-    if (channelIndex >= 0 && channelIndex < kChannels) {
-        UploadChannel& channel = channels_[static_cast<std::size_t>(channelIndex)];
-        channel.removalPending = false;
-        sendWaitingRegistration(channel);
-    }
-    if (completionDue_ && removalsUnderWay_ == 0 && !waitsForQueue() && !hasStopped() && !finishing_
-        && usable(LabelStatus_))
-        endJob();
+    // The channels take their registered images' lines out themselves; this
+    // takes one out for whoever asks, on the background writer.
+    UploadQueueFile::removeLater(queueLineFor(path), nullptr);
 }

@@ -3,6 +3,7 @@
 
 #include "jobs/CCFTPUpload.h"
 
+#include "framework/Seams.h"
 #include "framework/Timer.h"
 #include "jobs/WindowFTPUpload.h"
 #include "common/OpenWindows.h"
@@ -22,8 +23,13 @@ bool CCFTPUpload::ResetTheSocket(std::int32_t channelNumber)
     if (!activeFTPUploadWindow || channelNumber < 1 || channelNumber > kChannels || jobFinished)
         return false;
     const int index = channelNumber - 1;
-    if (imagesLeft())
-        restartChannel(index, UploadChannel::Event::TimeOut);
+    // The channel itself knows its last progress, some of which the row may
+    // not have heard of yet.
+    const auto& timer = rowChannels_[static_cast<std::size_t>(index)].timeoutCheck;
+    if (!imagesLeft())
+        return false;
+    refreshAddresses();
+    channels_->timeOut(index, framework::Seams::scaledMilliseconds(timer ? timer->Period() : 120000));
     return false;
 }
 

@@ -1,20 +1,15 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 
-namespace framework {
-class BinaryStream;
-class HTTPSocket;
-class Timer;
-} // namespace framework
-
 // One of a job's three channels: an image at a time goes through its
 // unique-name request, its storage post and its registration. A job holds
-// three of these, told apart only by their index.
+// three of these, told apart only by their index. next() is pure: each
+// channel's thread calls it where a reply arrives, and each message to the
+// channel (a time-out, a restart, a fresh policy) where it is sent, under the
+// job's lock (UploadChannels.h).
 //
 // How the stage moves (every arrow is a Step of next() below):
 //
@@ -65,7 +60,7 @@ class Timer;
 // A post the storage refused stored nothing, so the image goes again under a
 // new name, with a policy and signature the job asks for afresh; only a
 // refusal of such a post counts towards ending the job.
-struct UploadChannel final {
+struct UploadChannel {
     // Where the channel's current image stands.
     enum class Stage {
         Idle,          // nothing under way: done, or waiting to ask for a name again
@@ -137,18 +132,11 @@ struct UploadChannel final {
     // refuses it or the channel takes its next image.
     std::string uniqueName;
     bool named = false;
-    // The current image, opened once when the channel took it: the storage
-    // form's bytes and the registration's size come from this descriptor.
-    std::shared_ptr<framework::BinaryStream> image;
+    // The current image is opened once when the channel takes it: the
+    // storage form's bytes and the registration's size come from that
+    // descriptor (UploadChannels.h holds it).
     std::int32_t imagePosition = -1;
     std::uint64_t imageLength = 0;
-
-    std::shared_ptr<framework::HTTPSocket> getFileName;       // HTTPSocketGetFileName...
-    std::shared_ptr<framework::HTTPSocket> uploadImage;       // HTTPSocketUploadImage...
-    std::shared_ptr<framework::HTTPSocket> afterUploadImage;  // HTTPSocketAfterUploadImage...
-    std::shared_ptr<framework::Timer> timeoutCheck;           // TimeoutCheck...
-    // The wait after a failed storage connection; not a control of the row.
-    std::shared_ptr<framework::Timer> backOff;
 
     Stage stage = Stage::Idle;
     // Counts the requests of the channel. A request remembers the attempt it
@@ -166,7 +154,8 @@ struct UploadChannel final {
     // written out of the queue file; its next registration waits for that,
     // so that a crash leaves at most one registered image per channel listed.
     bool removalPending = false;
-    std::function<void()> waitingRegistration;
+    // The stored image's registration waits for that, or for the job's lines.
+    bool waitingRegistration = false;
     // The image has its name, but its post waits until the job's lines are
     // in the queue file: nothing goes to storage that a crash could leave
     // unlisted.

@@ -297,15 +297,20 @@ UploadQueueFile::Result UploadQueueFile::merge(const std::vector<std::string>& n
         QueueFiles::fileMode, framework::IfMissing::Create));
 }
 
-void UploadQueueFile::mergeLater(std::vector<std::string> newLines, std::function<void(const Result&)> done)
+namespace {
+
+void mergeAndTell(std::vector<std::string> newLines, std::function<void(const Result&)> done,
+                  framework::Delivery delivery)
 {
     Place place = mergePlace(newLines);
     if (place.notThere) {
-        framework::RewriteQueue::submit({}, {}, 0, nullptr,
-                                        [done = std::move(done), result = *place.notThere](const framework::RewriteResult&) {
-                                            if (done)
-                                                done(result);
-                                        });
+        framework::RewriteQueue::submit(
+            {}, {}, 0, nullptr,
+            [done = std::move(done), result = *place.notThere](const framework::RewriteResult&) {
+                if (done)
+                    done(result);
+            },
+            framework::IfMissing::Fail, framework::FolderSync::Now, delivery);
         return;
     }
     framework::RewriteQueue::submit(
@@ -315,7 +320,19 @@ void UploadQueueFile::mergeLater(std::vector<std::string> newLines, std::functio
             if (done)
                 done(resultOf(rewrite));
         },
-        framework::IfMissing::Create);
+        framework::IfMissing::Create, framework::FolderSync::Now, delivery);
+}
+
+} // namespace
+
+void UploadQueueFile::mergeLater(std::vector<std::string> newLines, std::function<void(const Result&)> done)
+{
+    mergeAndTell(std::move(newLines), std::move(done), framework::Delivery::EventLoop);
+}
+
+void UploadQueueFile::mergeLaterOnWriter(std::vector<std::string> newLines, std::function<void(const Result&)> done)
+{
+    mergeAndTell(std::move(newLines), std::move(done), framework::Delivery::Writer);
 }
 
 UploadQueueFile::Result UploadQueueFile::remove(const std::string& gone)

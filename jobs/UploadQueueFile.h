@@ -92,6 +92,9 @@ public:
     // a crash leaves them out, so the caller registers none of their images
     // before.
     static void mergeLater(std::vector<std::string> lines, std::function<void(const Result&)> done);
+    // The same merge, with `done` run on the background writer's own thread
+    // (as removeLaterOnWriter's).
+    static void mergeLaterOnWriter(std::vector<std::string> lines, std::function<void(const Result&)> done);
     // A registered image: removes the last line equal to `line`; never makes
     // the folder or the file.
     static Result remove(const std::string& line);

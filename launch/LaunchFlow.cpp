@@ -24,6 +24,7 @@
 #include "common/PluginFunctions.h"
 #include "common/ServicePaths.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace {
@@ -50,7 +51,8 @@ constexpr JobLaunch launchOf(JobKind kind)
     return {false, false};
 }
 
-void launchWith(WindowUpload& window, JobKind kind, std::vector<std::shared_ptr<framework::FolderItem>> files)
+void launchWith(WindowUpload& window, JobKind kind, std::vector<std::shared_ptr<framework::FolderItem>> files,
+                const std::shared_ptr<CCFTPUpload>& early)
 {
     if (window.PopupMenuEvents->ListIndex() == -1 || window.PopupMenuCollection->ListIndex() == -1)
         return;
@@ -61,7 +63,7 @@ void launchWith(WindowUpload& window, JobKind kind, std::vector<std::shared_ptr<
     const JobLaunch how = launchOf(kind);
 
     launch::openUploadsWindow(window);
-    const auto job = launch::newJob(window);
+    const auto job = launch::newJob(window, early);
     if (how.favourites)
         job->favSelected = window.favColSelected;
     job->catId = window.finalCatId;
@@ -97,6 +99,10 @@ void launchJob(WindowUpload& window, JobKind kind)
 {
     if (window.PopupMenuEvents->ListIndex() == -1 || window.PopupMenuCollection->ListIndex() == -1)
         return;
+    // The first unique names go out now, while the images are checked and
+    // the uploads window is made: none of that stands on their way.
+    const auto early = launch::newJob(window);
+    early->askNamesAhead(static_cast<int>(std::min<std::size_t>(CCFTPUpload::kChannels, window.imagesToImport.size())));
     auto paths = std::make_shared<std::vector<std::string>>(window.imagesToImport);
     auto files = std::make_shared<std::vector<std::shared_ptr<framework::FolderItem>>>();
     files->reserve(paths->size());
@@ -116,9 +122,9 @@ void launchJob(WindowUpload& window, JobKind kind)
             }
             framework::Application::YieldToNextThread();
         },
-        [weak, kind, files] {
+        [weak, kind, files, early] {
             if (const auto owner = weak.lock())
-                launchWith(*owner, kind, std::move(*files));
+                launchWith(*owner, kind, std::move(*files), early);
         },
         launch::pressStillWanted(window));
 }
@@ -137,9 +143,9 @@ std::shared_ptr<WindowFTPUpload> openUploadsWindow(const WindowUpload& window)
     return activeFTPUploadWindow;
 }
 
-std::shared_ptr<CCFTPUpload> newJob(const WindowUpload& window)
+std::shared_ptr<CCFTPUpload> newJob(const WindowUpload& window, std::shared_ptr<CCFTPUpload> early)
 {
-    auto job = std::make_shared<CCFTPUpload>();
+    auto job = early ? std::move(early) : std::make_shared<CCFTPUpload>();
     job->signature = window.signature;
     job->policy = window.policy;
     job->accountNo = window.accountNo;

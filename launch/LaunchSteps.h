@@ -29,8 +29,9 @@ void requestSpace(WindowUpload& window, double totalMB);
 std::shared_ptr<WindowFTPUpload> openUploadsWindow(const WindowUpload& window);
 
 // A job for the upload chosen when Upload was pressed: the login's policy,
-// signature and account, and the event.
-std::shared_ptr<CCFTPUpload> newJob(const WindowUpload& window);
+// signature and account, and the event. A job made earlier (to ask for its
+// first names at once) is filled in instead of a new one.
+std::shared_ptr<CCFTPUpload> newJob(const WindowUpload& window, std::shared_ptr<CCFTPUpload> early = nullptr);
 
 // Lists the job as the last row of the open uploads window; false (and the
 // job dropped) when none is open.

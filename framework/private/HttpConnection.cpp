@@ -19,6 +19,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace framework::detail {
@@ -351,9 +352,11 @@ public:
     }
 
     // Runs body on a thread of its own, `tracked` being the connection it
-    // serves, if any; false when no thread could start. What body holds is
-    // let go before the thread counts as ended.
-    bool spawn(const std::weak_ptr<HttpConnection>& tracked, std::function<void()> body)
+    // serves, if any, and `stop` what makes body return soon at the end of
+    // the program; false when no thread could start. What body holds is let
+    // go before the thread counts as ended.
+    bool spawn(const std::weak_ptr<HttpConnection>& tracked, std::function<void()> body,
+               std::function<void()> stop = {})
     {
         std::lock_guard lock(mutex_);
         // At exit no thread starts any more: nothing would join it.
@@ -367,30 +370,49 @@ public:
                 body = nullptr;
                 *ended = true;
             });
-            running_.push_back(Running{std::move(thread), std::move(ended), tracked});
+            running_.push_back(Running{std::move(thread), std::move(ended), tracked, std::move(stop)});
             return true;
         } catch (const std::system_error&) {
             return false;
         }
     }
 
+    // A connection whose requests run on a thread that is not its own (a
+    // worker's): it is cut at the end with the others, so that the worker
+    // waits for no reply then.
+    void lend(const std::weak_ptr<HttpConnection>& connection)
+    {
+        std::lock_guard lock(mutex_);
+        std::erase_if(lent_, [](const std::weak_ptr<HttpConnection>& c) { return c.expired(); });
+        lent_.push_back(connection);
+    }
+
     void closeAll()
     {
         for (;;) {
             std::list<Running> running;
+            std::vector<std::shared_ptr<HttpConnection>> lent;
             {
                 std::lock_guard lock(mutex_);
                 running.swap(running_);
+                for (const auto& weak : std::exchange(lent_, {}))
+                    if (auto connection = weak.lock())
+                        lent.push_back(std::move(connection));
             }
-            if (running.empty())
+            if (running.empty() && lent.empty())
                 return;
             for (auto& r : running)
                 if (const auto connection = r.connection.lock())
                     connection->retire();
+            for (auto& r : running)
+                if (r.stop)
+                    r.stop();
             // Cuts what is under way; waits while a connection is still being made.
             for (auto& r : running)
                 if (const auto connection = r.connection.lock())
                     connection->stop();
+            for (const auto& connection : lent)
+                connection->stop();
             for (auto& r : running)
                 if (r.thread.joinable())
                     r.thread.join();
@@ -424,6 +446,7 @@ private:
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> ended;
         std::weak_ptr<HttpConnection> connection;
+        std::function<void()> stop;
     };
 
     ConnectionThreads() = default;
@@ -442,6 +465,7 @@ private:
 
     std::mutex mutex_;
     std::list<Running> running_;
+    std::vector<std::weak_ptr<HttpConnection>> lent_;
     bool closed_ = false;
 };
 
@@ -482,7 +506,6 @@ bool HttpConnection::execute(std::function<void()> task)
         threadStarted_ = true;
     }
     tasks_.push_back(std::move(task));
-    taskOrRetire_.store(true, std::memory_order_release);
     tasksChanged_.notify_all();
     return true;
 }
@@ -491,19 +514,7 @@ void HttpConnection::serve()
 {
     std::unique_lock lock(tasksMutex_);
     for (;;) {
-        if (tasks_.empty() && !retired_) {
-            // A busy channel's next request usually comes within a few
-            // hundred microseconds of its last reply; looking out for it a
-            // little while spares waking this thread, and the interface
-            // thread the call that wakes it.
-            lock.unlock();
-            const auto until = std::chrono::steady_clock::now() + kLookOutForNextTask;
-            while (!taskOrRetire_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
-                std::this_thread::yield();
-            lock.lock();
-        }
         tasksChanged_.wait(lock, [this] { return retired_ || !tasks_.empty(); });
-        taskOrRetire_.store(retired_, std::memory_order_release);
         if (tasks_.empty())
             return;
         auto task = std::move(tasks_.front());
@@ -519,7 +530,6 @@ void HttpConnection::retire()
 {
     std::lock_guard lock(tasksMutex_);
     retired_ = true;
-    taskOrRetire_.store(true, std::memory_order_release);
     tasksChanged_.notify_all();
 }
 
@@ -625,6 +635,16 @@ bool HttpConnection::closeNotifyRead()
 void HttpConnection::closeAll()
 {
     ConnectionThreads::instance().closeAll();
+}
+
+bool HttpConnection::spawnWorker(std::function<void()> body, std::function<void()> stop)
+{
+    return ConnectionThreads::instance().spawn({}, std::move(body), std::move(stop));
+}
+
+void HttpConnection::lendToCallers()
+{
+    ConnectionThreads::instance().lend(weak_from_this());
 }
 
 void HttpConnection::stop()

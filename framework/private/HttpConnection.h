@@ -84,8 +84,17 @@ public:
     static void noteReplyBodyRead();
 
     // Retires and cuts off every connection and joins every thread they run
-    // on; blocks while a connection is still being made.
+    // on, the workers' too (each told to stop first); blocks while a
+    // connection is still being made.
     static void closeAll();
+
+    // Runs body on a worker thread of the program's own, joined at the latest
+    // by closeAll, which first calls `stop` (it must make body return soon);
+    // false when no thread could start.
+    static bool spawnWorker(std::function<void()> body, std::function<void()> stop);
+    // The connection's requests run on the threads of those who send them
+    // (never through execute): closeAll cuts it all the same.
+    void lendToCallers();
 
 private:
     struct FileStamp final {
@@ -112,10 +121,6 @@ private:
     std::mutex tasksMutex_;
     std::condition_variable tasksChanged_;
     std::deque<std::function<void()>> tasks_;
-    // Set with a task given or the retirement, cleared once the thread took
-    // the task: what the thread looks out for before it sleeps.
-    std::atomic<bool> taskOrRetire_{false};
-    static constexpr std::chrono::microseconds kLookOutForNextTask{300};
     bool threadStarted_ = false;
     bool retired_ = false;
 };

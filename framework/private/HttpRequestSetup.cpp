@@ -27,6 +27,12 @@ QUrl resolveUrl(const HttpClientSettings& settings, const std::string& text)
 HttpRequestBuild buildHttpRequest(const HttpClientSettings& settings, bool isPost, const std::string& url,
                                   const PostBody& body, const std::string& contentType)
 {
+    return buildHttpRequest(settings, isPost, url, body, contentType, Settings::current().caFile);
+}
+
+HttpRequestBuild buildHttpRequest(const HttpClientSettings& settings, bool isPost, const std::string& url,
+                                  const PostBody& body, const std::string& contentType, const std::string& caFile)
+{
     HttpRequestBuild build;
     build.spec.url = resolveUrl(settings, url);
     const QString scheme = build.spec.url.scheme();
@@ -45,7 +51,7 @@ HttpRequestBuild buildHttpRequest(const HttpClientSettings& settings, bool isPos
         build.spec.proxyHost = settings.proxyAddress;
         build.spec.proxyPort = settings.proxyPort > 0 && settings.proxyPort < 65536 ? settings.proxyPort : 80;
     }
-    build.spec.caFile = Settings::current().caFile;
+    build.spec.caFile = caFile;
     return build;
 }
 

@@ -39,6 +39,10 @@ struct HttpRequestBuild final {
 
 HttpRequestBuild buildHttpRequest(const HttpClientSettings& settings, bool isPost, const std::string& url,
                                   const PostBody& body, const std::string& contentType);
+// The same with the extra CA file given, for a thread that must not read the
+// settings.
+HttpRequestBuild buildHttpRequest(const HttpClientSettings& settings, bool isPost, const std::string& url,
+                                  const PostBody& body, const std::string& contentType, const std::string& caFile);
 
 // The Content-Type a post goes with; empty for none.
 QByteArray postContentType(const HttpRequestSpec& spec, std::uint64_t bodyLength);

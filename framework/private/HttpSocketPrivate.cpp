@@ -5,66 +5,12 @@
 #include "framework/HTTPSocket.h"
 #include "framework/private/HttpConnection.h"
 #include "framework/private/HttpConnectionPool.h"
+#include "framework/private/HttpExchange.h"
 #include "framework/private/HttpTransfer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <utility>
 
 namespace framework {
-
-namespace {
-
-// Never writes through a symbolic link planted at the download's path.
-int createDownloadFile(const std::string& path)
-{
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-}
-
-detail::HttpTarget targetOf(const HttpRequestSpec& spec)
-{
-    detail::HttpTarget target;
-    target.tls = spec.url.scheme() == QStringLiteral("https");
-    target.host = spec.url.host(QUrl::FullyEncoded).toStdString();
-    target.port = spec.url.port(target.tls ? 443 : 80);
-    target.proxyHost = spec.proxyHost;
-    target.proxyPort = spec.proxyPort;
-    if (target.tls)
-        target.caFile = spec.caFile;
-    return target;
-}
-
-// The request line's target: path and query, as encoded in the URL.
-std::string requestTarget(const QUrl& url)
-{
-    const QByteArray encoded = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
-    if (encoded.isEmpty())
-        return "/";
-    return encoded.startsWith('/') ? encoded.toStdString() : "/" + encoded.toStdString();
-}
-
-// Opens what the request sends and where its reply goes; not 0 when it cannot be sent.
-int prepareJob(const HttpRequestBuild& build, const std::optional<std::string>& downloadPath,
-               detail::HttpTransferJob& job)
-{
-    if (build.errorCode != 0)
-        return build.errorCode;
-    job.isPost = build.spec.isPost;
-    job.target = requestTarget(build.spec.url);
-    if (build.spec.isPost) {
-        if (!job.body.open(build.spec.body))
-            return HTTPSocket::ErrorLocalFile;
-        job.contentType = postContentType(build.spec, job.body.size()).toStdString();
-    }
-    if (downloadPath) {
-        job.downloadFd = createDownloadFile(*downloadPath);
-        if (job.downloadFd < 0)
-            return HTTPSocket::ErrorLocalFile;
-    }
-    return 0;
-}
-
-} // namespace
 
 HttpSocketPrivate::HttpSocketPrivate(HTTPSocket& owner)
     : owner_(owner)
@@ -81,14 +27,14 @@ std::string HttpSocketPrivate::postAndWait(const HttpRequestBuild& build, std::c
                                            int& errorCode)
 {
     detail::HttpTransferJob job;
-    if (const int code = prepareJob(build, std::nullopt, job); code != 0) {
+    if (const int code = detail::prepareHttpJob(build, std::nullopt, job); code != 0) {
         errorCode = code;
         return {};
     }
     // Never giving up is waiting a week.
     job.timeout = idle.count() > 0 ? idle : std::chrono::milliseconds(std::chrono::hours(24 * 7));
     job.resendOnStaleConnection = resendOnStaleConnection;
-    auto connection = detail::HttpConnectionPool::take(targetOf(build.spec));
+    auto connection = detail::HttpConnectionPool::take(detail::httpTargetOf(build.spec));
     const auto transfer = detail::HttpTransfer::start(nullptr, connection, std::move(job), {});
     const auto deadline = overall.count() > 0 ? std::chrono::steady_clock::now() + overall
                                               : std::chrono::steady_clock::time_point::max();
@@ -119,7 +65,7 @@ void HttpSocketPrivate::start(const HttpRequestBuild& build, std::string url, st
     busy_ = true;
     url_ = std::move(url);
     detail::HttpTransferJob job;
-    if (const int code = prepareJob(build, downloadPath, job); code != 0) {
+    if (const int code = detail::prepareHttpJob(build, downloadPath, job); code != 0) {
         failLater(code);
         return;
     }
@@ -131,7 +77,7 @@ void HttpSocketPrivate::start(const HttpRequestBuild& build, std::string url, st
         downloadPath_ = *downloadPath;
     }
 
-    connection_ = detail::HttpConnectionPool::take(targetOf(build.spec));
+    connection_ = detail::HttpConnectionPool::take(detail::httpTargetOf(build.spec));
 
     // Each event checks that its request is still the socket's own: a
     // handler may have abandoned it, or started the next, meanwhile.

@@ -91,7 +91,6 @@ private:
     void noteSent(std::int64_t sent);
     void noteReceived(const char* data, std::size_t length);
     void deliverReceived();
-    bool writeDownload(const char* data, std::size_t length);
 
     std::shared_ptr<HttpConnection> connection_;
     HttpTransferJob job_;
@@ -101,9 +100,6 @@ private:
     bool cancelledHere_ = false;
     // Set there, seen by the request's thread.
     std::atomic<bool> cancelled_{false};
-    // Counted among the requests under way until its last event is posted.
-    std::atomic<bool> underWay_{false};
-    void endUnderWay();
 
     std::mutex mutex_;
     QObject* receiver_ = nullptr;  // null once cancelled
@@ -116,9 +112,6 @@ private:
     std::string receivedPending_;
     std::int64_t receivedSoFar_ = 0;
     std::int64_t receivedTotal_ = 0;
-    // The request's thread only.
-    std::int64_t receivedOnThread_ = 0;
-    std::chrono::steady_clock::time_point lastProgress_{};
     std::chrono::steady_clock::time_point headRead_{};
 
     // For waitUntil.

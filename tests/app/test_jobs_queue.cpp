@@ -185,6 +185,14 @@ public:
     static constexpr const char* kOldLine = "event_id=9<sp>cat_id=3<sp>imagePath=/old/a.jpg\n";
     static constexpr const char* kOldLineText = "event_id=9<sp>cat_id=3<sp>imagePath=/old/a.jpg";
 
+    // The channels run by themselves once a job's lines are written: a test
+    // that reads the lines as the start left them keeps the service from
+    // registering anything meanwhile.
+    void holdRegistrations(int count)
+    {
+        server().injectFault(std::string(standin::paths::kNewUpload), standin::Fault::noAnswer(), count);
+    }
+
     // A queue of one line whose every rewrite fails: a folder stands where
     // the temporary file must go.
     void queueThatCannotBeRewritten()
@@ -198,6 +206,7 @@ public:
 TEST_F(JobsQueue, FirstJobMakesAPrivateFolderAndFileWithItsLinesInOrder)
 {
     const auto files = images(3);
+    holdRegistrations(static_cast<int>(files.size()));
     const auto job = startJob(files, {.collectionId = kCollection});
     ASSERT_TRUE(job);
     EXPECT_TRUE(job->isInitialized);
@@ -235,6 +244,7 @@ TEST_F(JobsQueue, MergesAfterTheOldLinesWithoutDuplicatesWhateverTheirLineEnds)
     // A temporary file left behind by an interrupted rewrite goes first.
     writeFile(documents() / "VNMPlinthwayUploads" / "incompleteUploads_temp.txt", "junk\n");
 
+    holdRegistrations(static_cast<int>(files.size()));
     const auto job = startJob(files, {.catId = kCategory});
     ASSERT_TRUE(job);
     const std::vector<std::string> expected = {
@@ -256,6 +266,7 @@ TEST_F(JobsQueue, LinesCompareByteForByte)
 {
     const auto upper = image("PHOTO.jpg", 100);
     const auto lower = image("photo.jpg", 100);
+    holdRegistrations(2);
     ASSERT_TRUE(startJob({upper, lower}));
     EXPECT_EQ(queueLines().size(), 2u);
     ASSERT_TRUE(UploadQueueFile::remove("event_id=512<sp>collection_id=-2<sp>imagePath=" + lower->AbsolutePath()).ok());
@@ -943,8 +954,11 @@ TEST_F(JobsQueue, WithoutADocumentsFolderTheJobDoesNotStart)
     job->initialize();
     EXPECT_TRUE(job->isInitialized);
     ASSERT_TRUE(testsupport::pumpUntil([&] { return job->waitsForQueue(); }));
-    EXPECT_EQ(job->LabelStatus()->Text(),
-              "Waiting: the upload queue file cannot be written (the folder VNMPlinthwayUploads cannot be made).");
+    // The row hears of it with the channels' next report.
+    EXPECT_TRUE(testsupport::pumpUntil([&] {
+        return job->LabelStatus()->Text()
+               == "Waiting: the upload queue file cannot be written (the folder VNMPlinthwayUploads cannot be made).";
+    })) << job->LabelStatus()->Text();
     testsupport::pumpFor(std::chrono::milliseconds(300));
     EXPECT_EQ(requests(kStorage), 0u);
     std::filesystem::remove(workingFolder());
@@ -956,6 +970,7 @@ TEST_F(JobsQueue, APathWithALineBreakIsNotWrittenAsALine)
 {
     const auto plain = image("a.jpg", 100);
     const auto broken = image("b\nevent_id=1<sp>cat_id=1<sp>imagePath=.jpg", 100);
+    holdRegistrations(2);
     const auto job = startJob({plain, broken});
     ASSERT_TRUE(job);
     EXPECT_EQ(queueLines(),

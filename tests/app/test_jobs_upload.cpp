@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <utility>
@@ -52,9 +53,10 @@ TEST_F(JobsUpload, SevenImagesGoUpThreeAtATimeWithTheQueueInStepThroughout)
         image("IMG_3.jpg", 100, 4),         image("big_4.TIFF", 25 << 20, 5),  image("IMG_5.jpg", 5000, 6),
         image("IMG_6.jpg", 1, 7),
     };
-    // Every reply takes a little while, so that each channel's image is seen
-    // on its way between two turns of the event loop.
-    server().setReplyDelay(std::chrono::milliseconds(15));
+    // Every reply takes a while, so that each channel's image is seen on its
+    // way between two turns of the event loop: the channels go on by
+    // themselves meanwhile, however late the loop turns on a loaded machine.
+    server().setReplyDelay(std::chrono::milliseconds(50));
     const auto job = startJob(files, {.collectionId = kCollection});
     ASSERT_TRUE(job);
 
@@ -87,9 +89,12 @@ TEST_F(JobsUpload, SevenImagesGoUpThreeAtATimeWithTheQueueInStepThroughout)
                                                      });
             if (!holdsRequired || allowed != queued)
                 mismatches.push_back(framework::Str(job->counter3));
-            for (int k = 0; k < 3; ++k)
-                if (job->channel(k).stage != UploadChannel::Stage::Idle)
-                    seen[k].insert(job->channel(k).position);
+            for (int k = 0; k < 3; ++k) {
+                // One look at the channel: it moves on by itself meanwhile.
+                const auto channel = job->channel(k);
+                if (channel.stage != UploadChannel::Stage::Idle)
+                    seen[k].insert(channel.position);
+            }
             return false;
         },
         std::chrono::seconds(120));
@@ -183,40 +188,34 @@ TEST_F(JobsUpload, TheRowCountsEachRegistrationUpToTheLastThenReadsUploadComplet
     const auto job = listJob(images(5));
     ASSERT_TRUE(job);
 
-    // The row's text as each registration's reply leaves it: read as soon as
-    // the job has handled the reply, and for the last one while the job waits
-    // before it shows its end (the reply's handling runs that wait).
+    // The row's text as it changes: the channels tell the row a few times a
+    // second, so registrations close together may show as one count, but the
+    // count only grows, and the last one stands on the row during the wait
+    // before the job shows its end.
     std::vector<std::string> seen;
-    framework::Timer duringTheFinalWait;
-    duringTheFinalWait.setPeriod(1);
-    duringTheFinalWait.Action.connect([&] { seen.push_back(job->LabelStatus()->Text()); });
-    using Handler = void (CCFTPUpload::*)(const std::string&, int, const framework::InternetHeaders&, const std::string&);
-    const std::pair<std::shared_ptr<framework::HTTPSocket>, Handler> registrations[] = {
-        {job->HTTPSocketAfterUploadImage(), &CCFTPUpload::HTTPSocketAfterUploadImage_PageReceived},
-        {job->HTTPSocketAfterUploadImage1(), &CCFTPUpload::HTTPSocketAfterUploadImage1_PageReceived},
-        {job->HTTPSocketAfterUploadImage2(), &CCFTPUpload::HTTPSocketAfterUploadImage2_PageReceived},
-    };
-    const std::weak_ptr<CCFTPUpload> weak = job;
-    for (const auto& [client, handler] : registrations) {
-        client->PageReceived.connect([&, weak, handler = handler](const std::string& url, int status,
-                                                                  const framework::InternetHeaders& headers,
-                                                                  const std::string& content) {
-            const auto handling = weak.lock();
-            if (!handling)
-                return;
-            const std::int32_t before = handling->counter3;
-            if (before == 4)
-                duringTheFinalWait.setMode(framework::Timer::ModeSingle);
-            ((*handling).*handler)(url, status, headers, content);
-            if (before < 4 && handling->counter3 != before)
-                seen.push_back(handling->LabelStatus()->Text());
-        });
-    }
+    framework::Timer watch;
+    watch.setPeriod(1);
+    watch.Action.connect([&] {
+        const std::string text = job->LabelStatus()->Text();
+        if (seen.empty() || seen.back() != text)
+            seen.push_back(text);
+    });
+    watch.setMode(framework::Timer::ModeMultiple);
     job->initialize();
     ASSERT_TRUE(testsupport::pumpUntil([&] { return completed(*job); }));
-    EXPECT_EQ(seen, (std::vector<std::string>{"Uploaded 1 image(s) of 5", "Uploaded 2 image(s) of 5",
-                                              "Uploaded 3 image(s) of 5", "Uploaded 4 image(s) of 5",
-                                              "Uploaded 5 image(s) of 5"}));
+    watch.Action();
+    watch.setMode(framework::Timer::ModeOff);
+    std::erase(seen, std::string());
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen.back(), "Upload Completed");
+    EXPECT_EQ(seen[seen.size() - 2], "Uploaded 5 image(s) of 5");
+    int last = 0;
+    for (std::size_t i = 0; i + 1 < seen.size(); ++i) {
+        int count = 0;
+        ASSERT_EQ(std::sscanf(seen[i].c_str(), "Uploaded %d image(s) of 5", &count), 1) << seen[i];
+        EXPECT_GT(count, last) << seen[i];
+        last = count;
+    }
     EXPECT_EQ(job->uploadProgressBar()->Value(), 5);
     EXPECT_EQ(server().model().registrations().size(), 5u);
 }

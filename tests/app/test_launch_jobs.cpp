@@ -51,19 +51,16 @@ class Launch : public testsupport::LaunchFixture {
 protected:
     bool registered(std::size_t count) { return service().model().registrations().size() >= count; }
 
-    // Whether none of the job's requests is under way. A request the job
-    // sends keeps its socket busy until its answer is handled, and the
-    // stand-in logs it before answering, so once this holds the log has
-    // every request the job sent, however slowly the machine ran them.
+    // Whether none of the job's requests is under way. A channel is busy
+    // from the moment it has a request to send until its answer is handled,
+    // and the stand-in logs a request before answering, so once this holds
+    // the log has every request the job sent, however slowly the machine ran
+    // them.
     static bool nothingUnderWay(const CCFTPUpload& job)
     {
-        for (int k = 0; k < CCFTPUpload::kChannels; ++k) {
-            const UploadChannel& channel = job.channel(k);
-            for (const auto* socket : {channel.getFileName.get(), channel.uploadImage.get(),
-                                       channel.afterUploadImage.get()})
-                if (socket && socket->isBusy())
-                    return false;
-        }
+        for (int k = 0; k < CCFTPUpload::kChannels; ++k)
+            if (job.channel(k).busy)
+                return false;
         const auto& signature = job.HTTPSocketSignature();
         const auto& debugSignature = job.HTTPSocketDebugSignature();
         return !(signature && signature->isBusy()) && !(debugSignature && debugSignature->isBusy());

@@ -172,7 +172,7 @@ TEST_F(TransferFaults, AnErrorOrUnsafeUniqueNameSendsNothingToStorage)
         patientRequests(*job);
         timeOutsOff(*job);
         job->initialize();
-        ASSERT_TRUE(pumpUntil([&] { return requests(kUniqueName) == before + 1 && !job->HTTPSocketGetFileName()->isBusy(); }));
+        ASSERT_TRUE(pumpUntil([&] { return requests(kUniqueName) == before + 1 && !job->channel(0).busy; }));
         pumpFor(std::chrono::milliseconds(30));
         EXPECT_EQ(requests(kStorage), 0u);
         EXPECT_EQ(job->newName1(), "");
@@ -320,7 +320,7 @@ TEST_F(TransferFaults, AnUnsuccessfulRegistrationRemovesNoQueueLine)
     patientRequests(*job);
     timeOutsOff(*job);
     job->initialize();
-    ASSERT_TRUE(pumpUntil([&] { return requests(kNewUpload) == 1 && !job->HTTPSocketAfterUploadImage()->isBusy(); }));
+    ASSERT_TRUE(pumpUntil([&] { return requests(kNewUpload) == 1 && !job->channel(0).busy; }));
     EXPECT_EQ(queueLines().size(), 1u);
     EXPECT_EQ(job->counter3, 0);
     EXPECT_EQ(job->counter(), 0);
@@ -490,7 +490,7 @@ TEST_F(TransferFaults, ARegistrationIsJudgedByItsBodyWhateverItsStatus)
         patientRequests(*job);
         timeOutsOff(*job);
         job->initialize();
-        ASSERT_TRUE(pumpUntil([&] { return requests(kNewUpload) >= 1 && !job->HTTPSocketAfterUploadImage()->isBusy(); }));
+        ASSERT_TRUE(pumpUntil([&] { return requests(kNewUpload) >= 1 && !job->channel(0).busy; }));
         job->channel(0).timeoutCheck->setEnabled(true);
         pumpFor(std::chrono::milliseconds(50));
         EXPECT_EQ(job->LabelStatus()->Text().empty(), !c.countsAtOnce) << job->LabelStatus()->Text();

@@ -26,7 +26,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <condition_variable>
+#include <thread>
 #include <sys/syscall.h>
 #include <sstream>
 #include <sys/resource.h>
@@ -701,6 +704,31 @@ TEST_F(Files, QueuedRewritesKeepTheirOrderAndReportFromTheEventLoop)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(reported, (std::vector<std::string>{"A", "missing failed", "marker", "C"}));
     EXPECT_FALSE(fs::exists(path("work/missing.txt")));
+}
+
+// A worker without an event loop hears of its rewrite on the writer's own
+// thread, the moment it is written, while the interface thread runs no event.
+TEST_F(Files, ARewriteCanAnswerOnTheWritersThreadWithoutTheEventLoop)
+{
+    write("work/queue.txt", "A\nB\n");
+    std::mutex mutex;
+    std::condition_variable answered;
+    std::optional<bool> ok;
+    std::thread::id answeredOn;
+    RewriteQueue::submit(
+        path("work/queue.txt"), path("work/queue_temp.txt"), 0600, [](const std::string&) { return std::string("B\n"); },
+        [&](const RewriteResult& result) {
+            std::lock_guard lock(mutex);
+            ok = result.ok();
+            answeredOn = std::this_thread::get_id();
+            answered.notify_all();
+        },
+        IfMissing::Fail, FolderSync::Later, Delivery::Writer);
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(answered.wait_for(lock, std::chrono::seconds(10), [&] { return ok.has_value(); }));
+    EXPECT_TRUE(*ok);
+    EXPECT_NE(answeredOn, std::this_thread::get_id());
+    EXPECT_EQ(read("work/queue.txt"), "B\n");
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "framework/HTTPSecureSocket.h"
 #include "framework/HTTPSocket.h"
+#include "framework/HttpRequestRunner.h"
 #include "framework/Seams.h"
 #include "framework/Settings.h"
 #include "support/LoopbackListener.h"
@@ -1808,6 +1809,151 @@ TEST_F(HttpSocketTest, AClientThatForbidsResendsGetsTheErrorOfAStaleConnection)
     EXPECT_EQ(server->requests(), 1) << "the failed request went out only once";
     unsetenv("PLINTHWAY_CA_FILE");
     framework::Settings::reload();
+}
+
+// A worker's requests (an upload channel's) run on its own thread, blocking
+// it, with the rules every client keeps.
+framework::HttpRequestRunner::Reply runOnWorker(framework::HttpRequestRunner& runner,
+                                                const framework::HttpRequestRunner::Request& request)
+{
+    framework::HttpRequestRunner::Reply reply;
+    std::thread worker([&] { reply = runner.run(request); });
+    worker.join();
+    return reply;
+}
+
+framework::HttpRequestRunner::Request postTo(const std::string& url, int timeoutMilliseconds = 30000)
+{
+    framework::HttpRequestRunner::Request request;
+    request.url = url;
+    request.timeoutMilliseconds = timeoutMilliseconds;
+    return request;
+}
+
+TEST_F(HttpSocketTest, ARunnerOnAWorkerThreadKeepsEveryRuleOfTheClients)
+{
+    const TestCertificates certificates;
+    constexpr std::size_t kCap = 16 * 1024 * 1024;
+    const std::string noLength = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nbody until the close";
+    const std::string ok = "Content-Length: 2\r\n\r\nok";
+    struct Case {
+        const char* name;
+        // Makes the server and gives the request's URL.
+        std::function<std::string()> serve;
+        bool caGiven;
+        int timeoutMilliseconds;
+        int errorCode;
+        int status;
+        std::string content;
+    };
+    std::unique_ptr<OneReplyServer> oneReply;
+    std::unique_ptr<FloodServer> flood;
+    const auto plain = [&] { server = std::make_unique<LocalServer>(std::make_unique<httplib::Server>()); };
+    const auto tls = [&](const char* cert) {
+        server = std::make_unique<LocalServer>(std::make_unique<httplib::SSLServer>(
+            certificates.certFile(cert).c_str(), certificates.keyFile(cert).c_str()));
+    };
+    const Case cases[] = {
+        {"an error status is a reply", [&] { plain(); return server->url("/status/404"); }, false, 30000, 0, 404,
+         "body of 404"},
+        {"a redirect is not followed", [&] { plain(); return server->url("/redirect"); }, false, 30000, 0, 302, "moved"},
+        {"a reply at the cap", [&] { plain(); return server->url("/long/" + std::to_string(kCap) + "/1"); }, false,
+         30000, 0, 200, std::string(kCap, 'z')},
+        {"a reply past the cap", [&] { plain(); return server->url("/long/" + std::to_string(kCap + 1) + "/0"); },
+         false, 30000, HTTPSocket::ErrorNetwork, 0, ""},
+        {"a head past its bound",
+         [&] {
+             flood = std::make_unique<FloodServer>(nullptr, FloodServer::Reply{"HTTP/1.1 200 OK\r\n",
+                                                                              "X-Pad: abcdefghij\r\n", kCap, ok});
+             return flood->url();
+         },
+         false, 30000, HTTPSocket::ErrorNetwork, 0, ""},
+        {"a body a bare close ends",
+         [&] {
+             oneReply = std::make_unique<OneReplyServer>(nullptr, noLength, false);
+             return oneReply->url();
+         },
+         false, 30000, HTTPSocket::ErrorConnection, 0, ""},
+        {"no answer within the time-out", [&] { plain(); return server->url("/hold"); }, false, 300,
+         HTTPSocket::ErrorTimedOut, 0, ""},
+        {"steady progress slower in all than the time-out", [&] { plain(); return server->url("/trickle"); }, false,
+         300, 0, 200, std::string(20, 'x')},
+        {"an untrusted certificate", [&] { tls("good"); return server->url("/status/200", "https"); }, false, 30000,
+         HTTPSocket::ErrorCertificate, 0, ""},
+        {"the CA of the setting", [&] { tls("good"); return server->url("/status/200", "https"); }, true, 30000, 0, 200,
+         "body of 200"},
+        {"a certificate for another host", [&] { tls("elsewhere"); return server->url("/status/200", "https"); }, true,
+         30000, HTTPSocket::ErrorCertificate, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.caGiven)
+            setenv("PLINTHWAY_CA_FILE", certificates.caFile().c_str(), 1);
+        else
+            unsetenv("PLINTHWAY_CA_FILE");
+        framework::Settings::reload();
+        const std::string url = c.serve();
+        framework::HttpRequestRunner runner;
+        const auto reply = runOnWorker(runner, postTo(url, c.timeoutMilliseconds));
+        EXPECT_EQ(reply.errorCode, c.errorCode);
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_TRUE(reply.content == c.content) << reply.content.size() << " bytes";
+        if (c.status == 302) {
+            EXPECT_EQ(server->targetHits(), 0);
+        }
+        server->gate.open();
+    }
+    unsetenv("PLINTHWAY_CA_FILE");
+    framework::Settings::reload();
+}
+
+TEST_F(HttpSocketTest, ARunnerKeepsItsConnectionAndMakesOneTheServerClosedAnew)
+{
+    const TestCertificates certificates;
+    setenv("PLINTHWAY_CA_FILE", certificates.caFile().c_str(), 1);
+    framework::Settings::reload();
+    for (const bool resend : {true, false}) {
+        SCOPED_TRACE(resend ? "resent" : "never twice");
+        auto listener = std::make_unique<httplib::SSLServer>(certificates.certFile("good").c_str(),
+                                                             certificates.keyFile("good").c_str());
+        listener->set_keep_alive_timeout(1);
+        server = std::make_unique<LocalServer>(std::move(listener));
+        framework::HttpRequestRunner runner;
+        auto request = postTo(server->url("/fast", "https"));
+        request.resendOnStaleConnection = resend;
+        EXPECT_EQ(runOnWorker(runner, request).content, "fast");
+        EXPECT_EQ(runOnWorker(runner, request).content, "fast");
+        std::this_thread::sleep_for(1500ms);
+        const auto afterTheClose = runOnWorker(runner, request);
+        EXPECT_EQ(afterTheClose.errorCode, resend ? 0 : HTTPSocket::ErrorConnection);
+        EXPECT_EQ(server->requests(), resend ? 3 : 2);
+    }
+    unsetenv("PLINTHWAY_CA_FILE");
+    framework::Settings::reload();
+}
+
+// Another thread (the interface, cancelling a job) cuts the request under
+// way: the worker gets it back at once as a connection error, not at the
+// request's time-out, and the runner's next request goes over a new
+// connection.
+TEST_F(HttpSocketTest, ACutFromAnotherThreadEndsTheRunnersRequestAtOnce)
+{
+    framework::HttpRequestRunner runner;
+    framework::HttpRequestRunner::Reply held;
+    std::thread worker([&] { held = runner.run(postTo(server->url("/hold"), 20000)); });
+    ASSERT_TRUE(pumpUntil([&] { return server->gate.arrived() == 1; }));
+    runner.cut();
+    worker.join();
+    EXPECT_EQ(held.errorCode, HTTPSocket::ErrorConnection);
+
+    // A cut while nothing runs ends the next request before it goes.
+    runner.cut();
+    EXPECT_EQ(runOnWorker(runner, postTo(server->url("/fast"))).errorCode, HTTPSocket::ErrorConnection);
+    EXPECT_EQ(server->requests(), 1);
+    const auto after = runOnWorker(runner, postTo(server->url("/fast")));
+    EXPECT_EQ(after.errorCode, 0);
+    EXPECT_EQ(after.content, "fast");
+    server->gate.open();
 }
 
 } // namespace

@@ -128,7 +128,7 @@ std::shared_ptr<CCFTPUpload> JobsFixture::startJob(const std::vector<std::shared
 void JobsFixture::patientRequests(CCFTPUpload& job)
 {
     for (int k = 0; k < CCFTPUpload::kChannels; ++k) {
-        auto& channel = job.channel(k);
+        const auto channel = job.channel(k);
         for (const auto& socket : {channel.getFileName, channel.uploadImage, channel.afterUploadImage})
             if (socket)
                 socket->setTimeoutSeconds(3600);
