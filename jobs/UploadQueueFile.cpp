@@ -299,18 +299,25 @@ UploadQueueFile::Result UploadQueueFile::merge(const std::vector<std::string>& n
 
 namespace {
 
+// An outcome known without writing, still answered in its turn behind what
+// the writer has queued, and where the caller asked for it.
+void answerInTurn(std::function<void(const Result&)> done, Result result, framework::Delivery delivery)
+{
+    framework::RewriteQueue::submit(
+        {}, {}, 0, nullptr,
+        [done = std::move(done), result = std::move(result)](const framework::RewriteResult&) {
+            if (done)
+                done(result);
+        },
+        framework::IfMissing::Fail, framework::FolderSync::Now, delivery);
+}
+
 void mergeAndTell(std::vector<std::string> newLines, std::function<void(const Result&)> done,
                   framework::Delivery delivery)
 {
     Place place = mergePlace(newLines);
     if (place.notThere) {
-        framework::RewriteQueue::submit(
-            {}, {}, 0, nullptr,
-            [done = std::move(done), result = *place.notThere](const framework::RewriteResult&) {
-                if (done)
-                    done(result);
-            },
-            framework::IfMissing::Fail, framework::FolderSync::Now, delivery);
+        answerInTurn(std::move(done), *place.notThere, delivery);
         return;
     }
     framework::RewriteQueue::submit(
@@ -346,13 +353,7 @@ void removeAndTell(const std::string& gone, std::function<void(const Result&)> d
 {
     Place place = existingQueue();
     if (place.notThere) {
-        framework::RewriteQueue::submit(
-            {}, {}, 0, nullptr,
-            [done = std::move(done), result = *place.notThere](const framework::RewriteResult&) {
-                if (done)
-                    done(result);
-            },
-            framework::IfMissing::Fail, framework::FolderSync::Now, delivery);
+        answerInTurn(std::move(done), *place.notThere, delivery);
         return;
     }
     // A removal that a power cut undoes lists a registered image again, for
