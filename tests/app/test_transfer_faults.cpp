@@ -245,8 +245,14 @@ TEST_F(TransferFaults, AStorageRefusalGetsAFreshPolicyAndANewNameBeforeTheNextPo
     // sends the refused image again.
     framework::Seams::instance().timeScale = 0.05;
     const Case cases[] = {
-        {"a policy that runs out in the middle of the upload", [] {},
-         [this] { server().storagePolicy().passTime(std::chrono::hours(2)); }},
+        // The channels move on by themselves: each one's first registration
+        // is held, so that the policy runs out while six images still wait.
+        {"a policy that runs out in the middle of the upload",
+         [this] { server().injectFault(kNewUpload, Fault::held(), 3); },
+         [this] {
+             server().storagePolicy().passTime(std::chrono::hours(2));
+             server().releaseHeld();
+         }},
         {"a unique name the storage refuses as a key",
          [this] { server().injectFault(kUniqueName, Fault::withStatus(200, std::string(300, 'n')), 1); }, [] {}},
         {"a wrong signature from the login",
@@ -270,7 +276,9 @@ TEST_F(TransferFaults, AStorageRefusalGetsAFreshPolicyAndANewNameBeforeTheNextPo
         for (int i = 0; i < 9; ++i, ++n)
             files.push_back(image("renewed_" + std::to_string(n) + ".jpg", 700, n));
         const auto job = startJob(files);
-        ASSERT_TRUE(pumpUntil([&] { return job->counter3 >= 2 || job->jobFinished || job->hasFailed(); }));
+        ASSERT_TRUE(pumpUntil([&] {
+            return job->counter3 >= 2 || requests(kNewUpload) >= 3 || job->jobFinished || job->hasFailed();
+        }));
         c.midway();
         ASSERT_TRUE(pumpUntil([&] { return job->jobFinished || job->hasFailed(); }, std::chrono::seconds(40)));
         EXPECT_FALSE(job->hasFailed());
