@@ -1,7 +1,6 @@
 #include "faults/FaultSuite.h"
 
 #include "harness/ImageGenerator.h"
-#include "harness/QueueCheck.h"
 #include "harness/SmallDisk.h"
 #include "standin/RequestPaths.h"
 
@@ -210,6 +209,50 @@ std::string FaultSuite::faultPlan(std::uint64_t seed, const FaultRun& run) const
     return nlohmann::json{{"seed", seed}, {"paths", paths}}.dump();
 }
 
+drive::QueueCheck FaultSuite::judgeTheEnd(const fs::path& dir, const std::vector<Image>& images,
+                                          const ServiceState& state, Figures& figures,
+                                          std::vector<std::string>& problems)
+{
+    std::vector<std::string> paths;
+    std::vector<std::string> doubled, missing;
+    for (const auto& image : images) {
+        paths.push_back(image.path);
+        const int registered = countOf(state.registrationsByFile, image.name);
+        const int stored = countOf(state.objectsBySize, image.bytes);
+        if (registered > 1)
+            ++figures.registeredTwice;
+        if (registered > 1 || stored > 1)
+            doubled.push_back(image.name + " (registered " + std::to_string(registered) + ", stored "
+                              + std::to_string(stored) + ")");
+        if (registered == 0)
+            missing.push_back(image.name);
+    }
+    drive::QueueCheck queue = drive::QueueCheck::of(queueFileOf(dir), paths, state.registrationsByFile);
+    figures.doubled += static_cast<int>(doubled.size());
+    figures.doubledUnexcused += static_cast<int>(doubled.size());
+    figures.leftBehind += static_cast<int>(missing.size());
+    if (!doubled.empty())
+        problems.push_back(std::to_string(doubled.size()) + " doubled: " + firstOf(doubled));
+    if (!missing.empty())
+        problems.push_back(std::to_string(missing.size()) + " never registered: " + firstOf(missing));
+    if (!queue.entries.empty() || !queue.unreadableLines.empty())
+        problems.push_back("the queue holds " + std::to_string(queue.entries.size() + queue.unreadableLines.size())
+                           + " lines at the end");
+    return queue;
+}
+
+void FaultSuite::record(Figures& figures, const std::string& label, const std::vector<std::string>& problems)
+{
+    if (problems.empty()) {
+        ++figures.passed;
+        return;
+    }
+    std::string line = label + ":";
+    for (const auto& p : problems)
+        line += " " + p + ";";
+    figures.failures.push_back(line);
+}
+
 FaultSuite::Figures FaultSuite::uploadsUnderFaults(const FaultRun& run)
 {
     Figures figures;
@@ -235,49 +278,16 @@ FaultSuite::Figures FaultSuite::uploadsUnderFaults(const FaultRun& run)
         std::this_thread::sleep_for(standin_.state().stallsHeldFor + std::chrono::milliseconds(200));
         const ServiceState state = standin_.state();
 
-        std::vector<std::string> paths;
-        std::map<std::string, int> registrations;
-        std::vector<std::string> doubled, missing;
-        for (const auto& image : images) {
-            paths.push_back(image.path);
-            const int registered = countOf(state.registrationsByFile, image.name);
-            const int stored = countOf(state.objectsBySize, image.bytes);
-            registrations[image.name] = registered;
-            if (registered > 1)
-                ++figures.registeredTwice;
-            if (registered > 1 || stored > 1)
-                doubled.push_back(image.name + " (registered " + std::to_string(registered) + ", stored "
-                                  + std::to_string(stored) + ")");
-            if (registered == 0)
-                missing.push_back(image.name);
-        }
-        const drive::QueueCheck queue = drive::QueueCheck::of(queueFileOf(dir), paths, registrations);
         figures.images += run.images;
-        figures.doubled += static_cast<int>(doubled.size());
-        figures.doubledUnexcused += static_cast<int>(doubled.size());
-        figures.leftBehind += static_cast<int>(missing.size());
-        figures.linesLost += static_cast<int>(queue.lost.size());
-        figures.staleLines += static_cast<int>(queue.stale.size());
         if (!state.ok)
             problems.push_back(state.error);
         if (!road.ok || !road.error.empty())
             problems.push_back("the road: " + road.error);
-        if (!doubled.empty())
-            problems.push_back(std::to_string(doubled.size()) + " doubled: " + firstOf(doubled));
-        if (!missing.empty())
-            problems.push_back(std::to_string(missing.size()) + " never registered: " + firstOf(missing));
-        if (!queue.entries.empty() || !queue.unreadableLines.empty())
-            problems.push_back("the queue holds " + std::to_string(queue.entries.size() + queue.unreadableLines.size())
-                               + " lines at the end");
+        const drive::QueueCheck queue = judgeTheEnd(dir, images, state, figures, problems);
+        figures.linesLost += static_cast<int>(queue.lost.size());
+        figures.staleLines += static_cast<int>(queue.stale.size());
         ++figures.trials;
-        if (problems.empty()) {
-            ++figures.passed;
-        } else {
-            std::string line = label + " (plan seed " + std::to_string(planSeed) + "):";
-            for (const auto& p : problems)
-                line += " " + p + ";";
-            figures.failures.push_back(line);
-        }
+        record(figures, label + " (plan seed " + std::to_string(planSeed) + ")", problems);
     }
     figures.seconds = secondsSince(started);
     return figures;
@@ -548,37 +558,8 @@ FaultSuite::Figures FaultSuite::uploadsOnFailingDisk(const DiskRun& run)
             problems.push_back("the resume: " + resumed.error);
         std::this_thread::sleep_for(run.replyDelay * 2 + std::chrono::milliseconds(50));
         const ServiceState atEnd = standin_.state();
-        std::vector<std::string> doubled, missing;
-        for (const auto& image : images) {
-            const int registered = countOf(atEnd.registrationsByFile, image.name);
-            const int stored = countOf(atEnd.objectsBySize, image.bytes);
-            if (registered > 1)
-                ++figures.registeredTwice;
-            if (registered > 1 || stored > 1)
-                doubled.push_back(image.name + " (registered " + std::to_string(registered) + ", stored "
-                                  + std::to_string(stored) + ")");
-            if (registered == 0)
-                missing.push_back(image.name);
-        }
-        const drive::QueueCheck end = drive::QueueCheck::of(queueFileOf(dir), paths, atEnd.registrationsByFile);
-        figures.doubled += static_cast<int>(doubled.size());
-        figures.doubledUnexcused += static_cast<int>(doubled.size());
-        figures.leftBehind += static_cast<int>(missing.size());
-        if (!doubled.empty())
-            problems.push_back(std::to_string(doubled.size()) + " doubled: " + firstOf(doubled));
-        if (!missing.empty())
-            problems.push_back(std::to_string(missing.size()) + " never registered: " + firstOf(missing));
-        if (!end.entries.empty() || !end.unreadableLines.empty())
-            problems.push_back("the queue holds " + std::to_string(end.entries.size() + end.unreadableLines.size())
-                               + " lines at the end");
-        if (problems.empty()) {
-            ++figures.passed;
-        } else {
-            std::string line = label + " (" + plan.what + "):";
-            for (const auto& p : problems)
-                line += " " + p + ";";
-            figures.failures.push_back(line);
-        }
+        judgeTheEnd(dir, images, atEnd, figures, problems);
+        record(figures, label + " (" + plan.what + ")", problems);
     }
     standin_.setReplyDelay(std::chrono::milliseconds(0));
     figures.seconds = secondsSince(started);
@@ -606,9 +587,6 @@ FaultSuite::Figures FaultSuite::uploadsThroughOutage(const OutageRun& run)
             problems.push_back("the upload without an outage: " + base.error);
 
         const std::vector<Image> images = makeImages(dir / "images", label, run.images);
-        std::vector<std::string> paths;
-        for (const auto& image : images)
-            paths.push_back(image.path);
         std::error_code ec;
         fs::create_directories(dir / "home" / "Documents", ec);
         fs::create_directories(dir / "home" / "Desktop", ec);
@@ -655,37 +633,8 @@ FaultSuite::Figures FaultSuite::uploadsThroughOutage(const OutageRun& run)
         }
 
         const ServiceState atEnd = standin_.state();
-        std::vector<std::string> doubled, missing;
-        for (const auto& image : images) {
-            const int registered = countOf(atEnd.registrationsByFile, image.name);
-            const int stored = countOf(atEnd.objectsBySize, image.bytes);
-            if (registered > 1)
-                ++figures.registeredTwice;
-            if (registered > 1 || stored > 1)
-                doubled.push_back(image.name + " (registered " + std::to_string(registered) + ", stored "
-                                  + std::to_string(stored) + ")");
-            if (registered == 0)
-                missing.push_back(image.name);
-        }
-        const drive::QueueCheck end = drive::QueueCheck::of(queueFileOf(dir), paths, atEnd.registrationsByFile);
-        figures.doubled += static_cast<int>(doubled.size());
-        figures.doubledUnexcused += static_cast<int>(doubled.size());
-        figures.leftBehind += static_cast<int>(missing.size());
-        if (!doubled.empty())
-            problems.push_back(std::to_string(doubled.size()) + " doubled: " + firstOf(doubled));
-        if (!missing.empty())
-            problems.push_back(std::to_string(missing.size()) + " never registered: " + firstOf(missing));
-        if (!end.entries.empty() || !end.unreadableLines.empty())
-            problems.push_back("the queue holds " + std::to_string(end.entries.size() + end.unreadableLines.size())
-                               + " lines at the end");
-        if (problems.empty()) {
-            ++figures.passed;
-        } else {
-            std::string line = label + ":";
-            for (const auto& p : problems)
-                line += " " + p + ";";
-            figures.failures.push_back(line);
-        }
+        judgeTheEnd(dir, images, atEnd, figures, problems);
+        record(figures, label, problems);
     }
     figures.seconds = secondsSince(started);
     return figures;

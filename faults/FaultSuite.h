@@ -1,6 +1,7 @@
 #pragma once
 
 #include "faults/StandinProcess.h"
+#include "harness/QueueCheck.h"
 
 #include <chrono>
 #include <cstdint>
@@ -154,6 +155,14 @@ private:
     Road runRoad(const std::filesystem::path& dir, const std::string& mode, const std::vector<Image>& images);
     static Road readReport(const drive::ChildProcess& child);
     std::string faultPlan(std::uint64_t seed, const FaultRun& run) const;
+    // The end of a trial as the service and the queue file hold it: every
+    // image registered and stored once, none left behind, no line left.
+    // Counts into figures, says what fails in problems, and gives the queue.
+    static drive::QueueCheck judgeTheEnd(const std::filesystem::path& dir, const std::vector<Image>& images,
+                                         const ServiceState& state, Figures& figures,
+                                         std::vector<std::string>& problems);
+    // A trial passed, or the line that says why not.
+    static void record(Figures& figures, const std::string& label, const std::vector<std::string>& problems);
 
     Setup setup_;
     StandinProcess standin_;
