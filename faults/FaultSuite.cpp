@@ -168,6 +168,20 @@ std::map<std::string, int> FaultSuite::registeredOf(const std::vector<Image>& im
     return counts;
 }
 
+FaultSuite::Road FaultSuite::awaitRoad(drive::ChildProcess& child, Clock::time_point deadline,
+                                       std::vector<std::string>& problems)
+{
+    if (!child.waitUntil(deadline)) {
+        child.kill(SIGKILL);
+        problems.push_back("the upload did not end: " + drive::ChildProcess::tail(child.log(), 600));
+        return {};
+    }
+    Road road = readReport(child);
+    if (!road.ok || !road.error.empty())
+        problems.push_back("the road: " + road.error);
+    return road;
+}
+
 FaultSuite::Road FaultSuite::runRoad(const fs::path& dir, const std::string& mode, const std::vector<Image>& images)
 {
     std::error_code ec;
@@ -534,14 +548,7 @@ FaultSuite::Figures FaultSuite::uploadsOnFailingDisk(const DiskRun& run)
             }
             if (const std::string error = mend(); !error.empty())
                 problems.push_back(error);
-            if (!child.waitUntil(deadline + std::chrono::seconds(30))) {
-                child.kill(SIGKILL);
-                problems.push_back("the upload did not end: " + drive::ChildProcess::tail(child.log(), 600));
-            } else {
-                road = readReport(child);
-                if (!road.ok || !road.error.empty())
-                    problems.push_back("the road: " + road.error);
-            }
+            road = awaitRoad(child, deadline + std::chrono::seconds(30), problems);
             figures.waitMessages += static_cast<int>(road.queueMessages.size());
             if (road.queueMessages.empty()) {
                 if (plan.kind != Kind::FullMidway)
@@ -610,14 +617,7 @@ FaultSuite::Figures FaultSuite::uploadsThroughOutage(const OutageRun& run)
             if (const std::string error = standin_.setServiceUp(true); !error.empty())
                 problems.push_back(error);
             outage = secondsSince(down);
-            if (!child.waitUntil(deadline + std::chrono::seconds(30))) {
-                child.kill(SIGKILL);
-                problems.push_back("the upload did not end: " + drive::ChildProcess::tail(child.log(), 600));
-            } else {
-                road = readReport(child);
-                if (!road.ok || !road.error.empty())
-                    problems.push_back("the road: " + road.error);
-            }
+            road = awaitRoad(child, deadline + std::chrono::seconds(30), problems);
         }
         figures.outageSeconds = std::max(figures.outageSeconds, outage);
         if (road.ok && base.ok) {

@@ -154,6 +154,10 @@ private:
     std::vector<std::pair<std::string, std::string>> roadEnvironment(const std::filesystem::path& dir) const;
     Road runRoad(const std::filesystem::path& dir, const std::string& mode, const std::vector<Image>& images);
     static Road readReport(const drive::ChildProcess& child);
+    // The road's report once its process ends by the deadline; else the
+    // process is killed. What fails goes into problems.
+    static Road awaitRoad(drive::ChildProcess& child, std::chrono::steady_clock::time_point deadline,
+                          std::vector<std::string>& problems);
     std::string faultPlan(std::uint64_t seed, const FaultRun& run) const;
     // The end of a trial as the service and the queue file hold it: every
     // image registered and stored once, none left behind, no line left.
