@@ -10,9 +10,13 @@ namespace drive {
 // A heartbeat on the user-interface thread: a short repeating timer whose
 // beats come late exactly when the event loop is held up. The longest gap
 // between two beats is the longest time the interface could not respond.
+// Every 10 ms by default: fine enough against the 50 ms a hold-up may last,
+// and each beat wakes the loop, which the benchmark counts as the program's
+// processor time (at 5 ms the beats alone cost a tenth of a second in a
+// quarter of a minute).
 class LoopMonitor final {
 public:
-    explicit LoopMonitor(int periodMs = 5);
+    explicit LoopMonitor(int periodMs = 10);
     LoopMonitor(const LoopMonitor&) = delete;
     LoopMonitor& operator=(const LoopMonitor&) = delete;
 

@@ -26,6 +26,7 @@
 #include "app/ProgramMain.h"
 #include "app/WindowLogin.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -38,6 +39,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <tuple>
 #include <utility>
@@ -115,6 +117,61 @@ std::vector<std::string> statusTexts()
     return texts;
 }
 
+void collectStatusLabels(const framework::ControlHost& host, std::vector<std::weak_ptr<framework::Label>>& labels)
+{
+    for (const auto& control : host.controls()) {
+        if (const auto label = std::dynamic_pointer_cast<framework::Label>(control); label && label->Name() == "LabelStatus")
+            labels.push_back(label);
+        if (const auto* inner = dynamic_cast<const framework::ControlHost*>(control.get()))
+            collectStatusLabels(*inner, labels);
+    }
+}
+
+// The rows' status labels, found once the expected rows are there, so that
+// the heartbeat's look at them costs the process next to nothing: the
+// benchmark counts the road's processor time as the program's.
+class StatusRows final {
+public:
+    explicit StatusRows(std::size_t rows) : rows_(rows) {}
+
+    // Whether the texts changed since the last call; they are in texts().
+    bool refresh()
+    {
+        if (!labelsUsable()) {
+            labels_.clear();
+            if (const auto window = activeFTPUploadWindow)
+                collectStatusLabels(*window, labels_);
+            if (labels_.size() < rows_)
+                labels_.clear();
+        }
+        bool changed = texts_.size() != labels_.size();
+        texts_.resize(labels_.size());
+        for (std::size_t i = 0; i < labels_.size(); ++i) {
+            const auto label = labels_[i].lock();
+            std::string text = label ? label->Text() : std::string();
+            if (text != texts_[i]) {
+                texts_[i] = std::move(text);
+                changed = true;
+            }
+        }
+        return changed;
+    }
+    const std::vector<std::string>& texts() const { return texts_; }
+
+private:
+    bool labelsUsable() const
+    {
+        return !labels_.empty() && std::all_of(labels_.begin(), labels_.end(), [](const auto& weak) {
+            const auto label = weak.lock();
+            return label && !label->isGone();
+        });
+    }
+
+    std::size_t rows_;
+    std::vector<std::weak_ptr<framework::Label>> labels_;
+    std::vector<std::string> texts_;
+};
+
 // "Uploaded 7 image(s) of 7": the row's last image is registered.
 bool showsAllRegistered(const std::string& text)
 {
@@ -161,7 +218,9 @@ bool ProgramRoad::waitFor(const std::function<bool()>& done, Outcome& outcome, c
             outcome.error = what + ": not within the time limit";
             return false;
         }
-        if (plan_.idleLimit.count() > 0) {
+        // A look at the rows now and then is enough to see that none moves.
+        if (plan_.idleLimit.count() > 0 && Clock::now() - lastIdleCheck_ >= std::chrono::milliseconds(100)) {
+            lastIdleCheck_ = Clock::now();
             auto texts = statusTexts();
             if (texts != lastRowTexts_) {
                 lastRowTexts_ = std::move(texts);
@@ -245,10 +304,11 @@ bool ProgramRoad::watchJobs(Outcome& outcome, std::size_t jobs, const std::strin
     LoopMonitor& monitor = *monitor_;
     bool allRegistered = false;
     bool completed = false;
-    monitor.setOnBeat([&] {
-        if (!begun_)
+    StatusRows statusRows(jobs);
+    const auto lookAtRows = [&] {
+        if (!begun_ || completed || !statusRows.refresh())
             return;
-        const std::vector<std::string> rows = statusTexts();
+        const std::vector<std::string>& rows = statusRows.texts();
         if (rows.size() < jobs)
             return;
         const auto count = [&rows](bool (*shows)(const std::string&)) {
@@ -275,9 +335,17 @@ bool ProgramRoad::watchJobs(Outcome& outcome, std::size_t jobs, const std::strin
                 outcome.writtenBytes = written - writtenBytesAtBegin_;
             monitor.stopMeasuring();
         }
-    });
+    };
+    // The rows are looked at whenever the event loop, nested ones included,
+    // is about to wait, so that the moment a row shows its last registration
+    // is seen then, not at the next beat; the beats look too, for a loop that
+    // never waits.
+    monitor.setOnBeat(lookAtRows);
+    const QMetaObject::Connection onTurn = QObject::connect(
+        QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, lookAtRows);
     lastRowChange_ = Clock::now();
     const bool ok = waitFor([&] { return completed; }, outcome, what);
+    QObject::disconnect(onTurn);
     monitor.setOnBeat({});
     outcome.begunAtNs = begunAtNs_;
     outcome.longestStallMs = monitor.longestGapMs();

@@ -111,6 +111,7 @@ private:
     std::vector<std::string> queueMessages_;
     std::vector<std::string> lastRowTexts_;
     std::chrono::steady_clock::time_point lastRowChange_;
+    std::chrono::steady_clock::time_point lastIdleCheck_;
     LoopMonitor* monitor_ = nullptr;
     bool begun_ = false;
     std::chrono::steady_clock::time_point begunAt_;
