@@ -30,8 +30,9 @@ constexpr int kBackOffPeriod = 60000;
 constexpr int kQueueRetryPeriod = 5000;
 // The least time between two of the channels' reports: the row shows their
 // counts a few times a second, and its paints and the interface thread's
-// turns stay off the images' way.
-constexpr int kReportPause = 100;
+// turns stay off the images' way and off the processor. A channel's end is
+// reported at once.
+constexpr int kReportPause = 250;
 
 PropertyTable label(int left, int top, int width, const char* text, int tabIndex)
 {

@@ -69,10 +69,11 @@ void UploadChannels::setReportHandler(std::function<void()> handler)
         requestReport();
 }
 
-void UploadChannels::requestReport()
+void UploadChannels::requestReport(bool urgent)
 {
     reportDirty_ = true;
-    if (reportPosted_ || reportHeld_ || !reportHandler_)
+    reportUrgent_ = reportUrgent_ || urgent;
+    if (reportPosted_ || (reportHeld_ && !reportUrgent_) || !reportHandler_)
         return;
     reportPosted_ = true;
     framework::Application::CallOnInterfaceThread([weak = weak_from_this()] {
@@ -87,7 +88,7 @@ void UploadChannels::deliverReport()
     {
         std::lock_guard lock(mutex_);
         reportPosted_ = false;
-        if (!reportDirty_ || reportHeld_)
+        if (!reportDirty_ || (reportHeld_ && !reportUrgent_))
             return;
         // The job takes this one and says when it wants the next.
         reportHeld_ = true;
@@ -102,6 +103,7 @@ UploadChannels::Report UploadChannels::takeReport()
     std::lock_guard lock(mutex_);
     Report out = std::exchange(report_, Report());
     reportDirty_ = false;
+    reportUrgent_ = false;
     // The policy the job asks for on this report is asked after these refusals.
     if (out.permitWanted)
         for (auto& slot : slots_)
@@ -753,6 +755,8 @@ void UploadChannels::nextImage(int index)
     // count says every image is done.
     if (hasImage(slot.state.position))
         takeImageLocked(index);
+    else
+        requestReport(true);
 }
 
 void UploadChannels::skipImage(int index)

@@ -256,7 +256,10 @@ private:
     void queueLinesWritten(const UploadQueueFile::Result& result);
     void queueWriteFailed(const UploadQueueFile::Result& result);
     void continueAfterQueue();
-    void requestReport();
+    // An urgent report does not wait for the job's pause between reports:
+    // one that ends a channel's images, so that the row shows the job's last
+    // registration when it comes, not a pause later.
+    void requestReport(bool urgent = false);
     void deliverReport();
 
     // The channel's thread.
@@ -291,5 +294,6 @@ private:
     bool reportDirty_ = false;
     bool reportPosted_ = false;
     bool reportHeld_ = false;
+    bool reportUrgent_ = false;
     std::function<void()> reportHandler_;
 };

@@ -6,18 +6,22 @@
 #include "framework/InternetHeaders.h"
 #include "framework/Label.h"
 #include "framework/ProgressBar.h"
+#include "framework/Seams.h"
 #include "framework/Text.h"
 #include "framework/Timer.h"
 #include "jobs/CCFTPUpload.h"
 #include "jobs/UploadQueueFile.h"
 #include "jobs/WindowFTPUpload.h"
 #include "common/OpenWindows.h"
+#include "standin/FaultPlan.h"
+#include "standin/RequestPaths.h"
 #include "support/JobsFixture.h"
 #include "support/Pump.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -218,4 +222,28 @@ TEST_F(JobsUpload, TheRowCountsEachRegistrationUpToTheLastThenReadsUploadComplet
     }
     EXPECT_EQ(job->uploadProgressBar()->Value(), 5);
     EXPECT_EQ(server().model().registrations().size(), 5u);
+}
+
+TEST_F(JobsUpload, TheJobsLastRegistrationReachesTheRowWithoutWaitingOutTheReportPause)
+{
+    // The pause between two of the channels' reports lasts far longer than
+    // the waits here, and the last registration is answered only once the
+    // pause that runs then has long begun: only a report that does not wait
+    // it out can bring the last count to the row.
+    const std::string registration(standin::paths::kNewUpload);
+    server().injectFault(registration, standin::Fault::delayed(std::chrono::milliseconds(0)), 4);
+    server().injectFault(registration, standin::Fault::held());
+    framework::Seams::instance().timeScale = 400;
+    const auto job = listJob(images(5));
+    ASSERT_TRUE(job);
+    job->initialize();
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return server().requestLog().count(registration) == 5; }));
+    // The job's wait before its end, which follows the last count, goes at
+    // the tests' own pace; the row may show the end already.
+    framework::Seams::instance().timeScale = 0.05;
+    server().releaseHeld();
+    EXPECT_TRUE(testsupport::pumpUntil([&] {
+        const std::string text = job->LabelStatus()->Text();
+        return text == "Uploaded 5 image(s) of 5" || text == "Upload Completed";
+    })) << job->LabelStatus()->Text();
 }
