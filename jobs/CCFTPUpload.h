@@ -102,6 +102,10 @@ public:
     // Every image's line is in the queue file already (a resumed job's): its
     // registrations need not wait for the start's merge of its lines.
     bool linesAlreadyQueued = false;
+    // The job's lines go to the queue file now, before its row is made: the
+    // first posts wait for them, not for the row as well. Once the job
+    // starts, it goes on with this merge instead of making its own.
+    void queueImagesAhead();
     bool jobFinished = false;
     // The unique names of the channels' current images.
     std::string newName1() const { return channels_->channel(0).uniqueName; }
@@ -318,6 +322,8 @@ private:
     void completeJob();
     void endJob();
     void recordImagesInQueue();
+    std::vector<std::string> queueLines(bool& refused) const;
+    bool linesMergedAhead_ = false;
     void applyRowLabels();
     void setTimeoutTimersRunning(bool running);
     bool parseSignatureReply(const std::string& content);

@@ -108,10 +108,11 @@ void CCFTPUpload::applyRowLabels()
     LabelColName_->Refresh();
 }
 
-void CCFTPUpload::recordImagesInQueue()
+std::vector<std::string> CCFTPUpload::queueLines(bool& refused) const
 {
     std::vector<std::string> lines;
-    bool refused = false;
+    refused = false;
+    lines.reserve(filesToUpload.size());
     for (const auto& image : filesToUpload) {
         if (!image)
             continue;
@@ -121,6 +122,28 @@ void CCFTPUpload::recordImagesInQueue()
         }
         lines.push_back(queueLineFor(image->AbsolutePath()));
     }
+    return lines;
+}
+
+void CCFTPUpload::queueImagesAhead()
+{
+    if (linesAlreadyQueued || linesMergedAhead_ || filesToUpload.empty() || !framework::StandardFolder::Documents())
+        return;
+    bool refused = false;
+    std::vector<std::string> lines = queueLines(refused);
+    linesMergedAhead_ = true;
+    doingFileChanges = true;
+    channels_->mergeLines(std::move(lines), true);
+}
+
+void CCFTPUpload::recordImagesInQueue()
+{
+    bool refused = false;
+    std::vector<std::string> lines = linesMergedAhead_ ? std::vector<std::string>() : queueLines(refused);
+    if (linesMergedAhead_)
+        refused = std::any_of(filesToUpload.begin(), filesToUpload.end(), [](const auto& image) {
+            return image && !UploadQueueFile::fitsOnOneLine(image->AbsolutePath());
+        });
     // Without a Documents folder no queue can keep the images: the job does
     // not start.
     if (!framework::StandardFolder::Documents())
@@ -129,6 +152,11 @@ void CCFTPUpload::recordImagesInQueue()
     if (refused) {
         queueProblem_ = kLineBreakRefused;
         showProgress();
+    }
+    // Merged before the row was made: the job's posts wait for that merge.
+    if (linesMergedAhead_) {
+        doingFileChanges = channels_->mergesUnderWay() > 0;
+        return;
     }
 
     // The lines go out on the background writer first, before anything of

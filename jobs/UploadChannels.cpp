@@ -411,6 +411,12 @@ int UploadChannels::removalsUnderWay() const
     return removalsUnderWay_;
 }
 
+int UploadChannels::mergesUnderWay() const
+{
+    std::lock_guard lock(mutex_);
+    return mergesUnderWay_;
+}
+
 UploadChannel UploadChannels::channel(int index) const
 {
     std::lock_guard lock(mutex_);

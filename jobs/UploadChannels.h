@@ -178,6 +178,7 @@ public:
     bool hasStopped() const;
     bool waitsForQueue() const;
     int removalsUnderWay() const;
+    int mergesUnderWay() const;
     UploadChannel channel(int index) const;
     // Whether the channel's thread is at a request (or an image's opening) now.
     bool busy(int index) const;

@@ -136,7 +136,7 @@ void WindowFTPUpload::CreateControls0()
 
 // ---- Rows ----------------------------------------------------------------------
 
-void WindowFTPUpload::appendCCFTPUploadToWindow()
+void WindowFTPUpload::appendCCFTPUploadToWindow(const std::function<void()>& whenEmbedded)
 {
     // The pending events below may close this window.
     const auto keepAlive = self();
@@ -156,6 +156,11 @@ void WindowFTPUpload::appendCCFTPUploadToWindow()
     UploadProgressCanvas->Invalidate(true);
     ScrollBarUploads->setMaximum(kRowHeight * (shown - 1));
 
+    if (whenEmbedded) {
+        whenEmbedded();
+        if (!isOpen() || job->isGone())
+            return;
+    }
     framework::Application::DoEvents(10);
     if (!isOpen() || job->isGone())
         return;

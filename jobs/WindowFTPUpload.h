@@ -3,6 +3,7 @@
 #include "framework/Window.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,7 +73,9 @@ public:
     void Event_Resized() override;
 
     // Lays the newest job of groupCCFTPUpload out as the last row.
-    void appendCCFTPUploadToWindow();
+    // `whenEmbedded` runs once the row stands in the window, before the
+    // events that lay it out and paint it (a job may start there).
+    void appendCCFTPUploadToWindow(const std::function<void()>& whenEmbedded = {});
     // Starts a job just handed over, unless it has started already: laying
     // its row out runs other events, and a job that completes meanwhile
     // starts the first waiting job of the window, which may be this one.

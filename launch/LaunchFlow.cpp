@@ -34,21 +34,12 @@ constexpr int kPathColumn = 2;
 enum class JobKind { Favourites, CollectionAndCategory, Plain };
 
 struct JobLaunch {
-    bool favourites;        // the job uploads into the event's "Favourites"
-    bool startBeforeResize;
+    bool favourites;  // the job uploads into the event's "Favourites"
 };
 
 constexpr JobLaunch launchOf(JobKind kind)
 {
-    switch (kind) {
-    case JobKind::Favourites:
-        return {true, true};
-    case JobKind::CollectionAndCategory:
-        return {false, true};
-    case JobKind::Plain:
-        break;
-    }
-    return {false, false};
+    return {kind == JobKind::Favourites};
 }
 
 void launchWith(WindowUpload& window, JobKind kind, std::vector<std::shared_ptr<framework::FolderItem>> files,
@@ -62,7 +53,6 @@ void launchWith(WindowUpload& window, JobKind kind, std::vector<std::shared_ptr<
     }
     const JobLaunch how = launchOf(kind);
 
-    launch::openUploadsWindow(window);
     const auto job = launch::newJob(window, early);
     if (how.favourites)
         job->favSelected = window.favColSelected;
@@ -75,18 +65,16 @@ void launchWith(WindowUpload& window, JobKind kind, std::vector<std::shared_ptr<
     if (window.finalCatId > 0)
         job->categoryName = framework::PopupMenu::shownText(window.PopupMenuGroup->Text());
     job->filesToUpload = std::move(files);
-    if (!launch::handOver(job))
+    // The queue file takes the job's lines while the window and the row are
+    // made: the first posts wait for the lines, not for the window too.
+    job->queueImagesAhead();
+    launch::openUploadsWindow(window);
+    // The job starts as soon as its row stands in the window: the row's
+    // layout and paint and the window's resize run beside its first
+    // requests, not before them.
+    if (!launch::handOver(job, true))
         return;
-
-    // The layout and the resize run other events: a job that completes then
-    // may already have started this one.
-    if (how.startBeforeResize) {
-        WindowFTPUpload::startHandedOver(*job);
-        LaunchFlow::ResizeTheUploadWindow();
-    } else {
-        LaunchFlow::ResizeTheUploadWindow();
-        WindowFTPUpload::startHandedOver(*job);
-    }
+    LaunchFlow::ResizeTheUploadWindow();
     if (activeFTPUploadWindow)
         activeFTPUploadWindow->Show();
     window.PopupMenuEvents->setListIndex(0);
@@ -154,13 +142,16 @@ std::shared_ptr<CCFTPUpload> newJob(const WindowUpload& window, std::shared_ptr<
     return job;
 }
 
-bool handOver(const std::shared_ptr<CCFTPUpload>& job)
+bool handOver(const std::shared_ptr<CCFTPUpload>& job, bool startAtOnce)
 {
     const auto uploads = activeFTPUploadWindow;
     if (!uploads)
         return false;
     uploads->groupCCFTPUpload.push_back(job);
-    uploads->appendCCFTPUploadToWindow();
+    if (startAtOnce)
+        uploads->appendCCFTPUploadToWindow([job] { WindowFTPUpload::startHandedOver(*job); });
+    else
+        uploads->appendCCFTPUploadToWindow();
     return true;
 }
 

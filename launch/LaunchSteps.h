@@ -34,8 +34,9 @@ std::shared_ptr<WindowFTPUpload> openUploadsWindow(const WindowUpload& window);
 std::shared_ptr<CCFTPUpload> newJob(const WindowUpload& window, std::shared_ptr<CCFTPUpload> early = nullptr);
 
 // Lists the job as the last row of the open uploads window; false (and the
-// job dropped) when none is open.
-bool handOver(const std::shared_ptr<CCFTPUpload>& job);
+// job dropped) when none is open. With `startAtOnce` the job starts as soon
+// as its row stands there, before the window lays the row out and paints it.
+bool handOver(const std::shared_ptr<CCFTPUpload>& job, bool startAtOnce = false);
 
 // The space reply in the folder-name image-category mode: asks for the first
 // folder's image category.
