@@ -29,7 +29,10 @@ thread_local bool onWriterThread = false;
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kLongestOwed = std::chrono::seconds(1);
-constexpr auto kIdleBeforeSync = std::chrono::milliseconds(20);
+// A writer that pauses between removals, as it does while each image takes
+// a while, syncs once it has been idle this long rather than after each of
+// them: every sync costs the processor and writes the page out again.
+constexpr auto kIdleBeforeSync = std::chrono::milliseconds(250);
 
 struct Task final {
     std::string target;
