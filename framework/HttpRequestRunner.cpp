@@ -8,10 +8,39 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <utility>
 
 namespace framework {
+
+// What a request's URL comes to with its client's settings: the URL parsed
+// and checked, and the place it goes to. A worker sends to the same few URLs
+// again and again (a channel's names and posts), and parsing them anew was
+// much of a small request's own cost, so the runner keeps the last few.
+struct HttpRequestRunner::Resolved final {
+    bool post = true;
+    std::string url;
+    HttpClientSettings settings;
+    // Without the body and its type, which are the request's own.
+    HttpRequestBuild build;
+    detail::HttpTarget target;
+
+    bool matches(const Request& request) const
+    {
+        return request.post == post && request.url == url && request.address == settings.address
+               && request.port == settings.port && request.proxyAddress == settings.proxyAddress
+               && request.proxyPort == settings.proxyPort && request.secure == settings.secure;
+    }
+};
+
+namespace {
+
+// Enough for the kinds of request a worker alternates between.
+constexpr std::size_t kResolvedKept = 4;
+
+} // namespace
 
 HttpRequestRunner::HttpRequestRunner()
     : caFile_(Settings::current().caFile)
@@ -48,13 +77,36 @@ std::shared_ptr<detail::HttpConnection> HttpRequestRunner::connectionFor(const d
     return connection;
 }
 
+const HttpRequestRunner::Resolved& HttpRequestRunner::resolve(const Request& request)
+{
+    const auto known = std::find_if(resolved_.begin(), resolved_.end(),
+                                     [&request](const auto& resolved) { return resolved->matches(request); });
+    if (known != resolved_.end()) {
+        std::rotate(resolved_.begin(), known, std::next(known));
+        return *resolved_.front();
+    }
+    auto resolved = std::make_unique<Resolved>();
+    resolved->post = request.post;
+    resolved->url = request.url;
+    resolved->settings = {request.address, request.port, request.proxyAddress, request.proxyPort, request.secure};
+    resolved->build = buildHttpRequest(resolved->settings, request.post, request.url, PostBody(), {}, caFile_);
+    if (resolved->build.errorCode == 0)
+        resolved->target = detail::httpTargetOf(resolved->build.spec);
+    if (resolved_.size() >= kResolvedKept)
+        resolved_.pop_back();
+    resolved_.insert(resolved_.begin(), std::move(resolved));
+    return *resolved_.front();
+}
+
 HttpRequestRunner::Reply HttpRequestRunner::run(const Request& request, const Progress& progress)
 {
     Reply reply;
-    const HttpClientSettings settings{request.address, request.port, request.proxyAddress, request.proxyPort,
-                                      request.secure};
-    const HttpRequestBuild build =
-        buildHttpRequest(settings, request.post, request.url, request.body, request.contentType, caFile_);
+    const Resolved& resolved = resolve(request);
+    HttpRequestBuild build = resolved.build;
+    if (build.errorCode == 0 && request.post) {
+        build.spec.body = request.body;
+        build.spec.contentType = QByteArray::fromStdString(request.contentType);
+    }
     detail::HttpTransferJob job;
     if (const int code = detail::prepareHttpJob(build, std::nullopt, job); code != 0) {
         reply.errorCode = code;
@@ -70,7 +122,7 @@ HttpRequestRunner::Reply HttpRequestRunner::run(const Request& request, const Pr
             reply.errorCode = HTTPSocket::ErrorConnection;
             return reply;
         }
-        connection = connectionFor(detail::httpTargetOf(build.spec));
+        connection = connectionFor(resolved.target);
         inUse_ = connection;
         cancelled_ = false;
     }

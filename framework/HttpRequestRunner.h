@@ -88,7 +88,9 @@ public:
     void clearCut();
 
 private:
+    struct Resolved;
     std::shared_ptr<detail::HttpConnection> connectionFor(const detail::HttpTarget& target);
+    const Resolved& resolve(const Request& request);
 
     const std::string caFile_;
     std::mutex mutex_;
@@ -96,6 +98,9 @@ private:
     std::shared_ptr<detail::HttpConnection> inUse_;
     bool cut_ = false;
     std::atomic<bool> cancelled_{false};
+    // The URLs last sent to, as resolve() made them; only the thread that
+    // runs the requests touches them.
+    std::vector<std::unique_ptr<Resolved>> resolved_;
 };
 
 } // namespace framework

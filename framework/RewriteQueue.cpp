@@ -40,8 +40,10 @@ struct Task final {
     int mode = 0600;
     FolderSync folderSync = FolderSync::Now;
     RewriteQueue::Change change;
-    // A removal in place: the line, and what the file's lines are.
+    // A removal in place: the line, and what the file's lines are; its
+    // file, where it is still to be looked up, on the writer's thread.
     std::string line;
+    RewriteQueue::FindPlace findPlace;
     std::shared_ptr<const ErasableLines> lines;
     RewriteQueue::Done done;
     Delivery delivery = Delivery::EventLoop;
@@ -161,7 +163,12 @@ private:
             lock.unlock();
 
             Owed owes;
-            const RewriteResult result = batch.front().lines ? removeLine(batch.front(), owes) : rewrite(batch, owes);
+            // A removal whose look-up finds no file writes nothing: what
+            // it found is its caller's to tell.
+            const bool placed = placeRemoval(batch.front());
+            const RewriteResult result = !placed                 ? RewriteResult{}
+                                         : batch.front().lines ? removeLine(batch.front(), owes)
+                                                               : rewrite(batch, owes);
             // Delivery moves the tasks away: what is needed of them after it
             // is taken first.
             const std::string target = batch.front().target;
@@ -187,6 +194,20 @@ private:
             writing_ = false;
             changed_.notify_all();
         }
+    }
+
+    // Where a removal's file is, for one that was submitted without it;
+    // false when there is nothing to remove from.
+    static bool placeRemoval(Task& task)
+    {
+        if (!task.findPlace)
+            return true;
+        std::optional<RewriteQueue::Place> place = std::exchange(task.findPlace, nullptr)();
+        if (!place)
+            return false;
+        task.target = std::move(place->targetPath);
+        task.twin = std::move(place->twinPath);
+        return true;
     }
 
     // The batch's rewrite, on the writer's thread.
@@ -346,6 +367,21 @@ void RewriteQueue::submitRemoval(std::string targetPath, std::string twinPath, i
     Task task;
     task.target = std::move(targetPath);
     task.twin = std::move(twinPath);
+    task.mode = mode;
+    task.folderSync = FolderSync::Later;
+    task.line = std::move(line);
+    task.lines = lines ? std::move(lines) : std::make_shared<const ErasableLines>();
+    task.done = std::move(done);
+    task.delivery = delivery;
+    task.receiver = QCoreApplication::instance();
+    Writer::instance().submit(std::move(task));
+}
+
+void RewriteQueue::submitRemoval(FindPlace findPlace, int mode, std::string line,
+                                 std::shared_ptr<const ErasableLines> lines, Done done, Delivery delivery)
+{
+    Task task;
+    task.findPlace = std::move(findPlace);
     task.mode = mode;
     task.folderSync = FolderSync::Later;
     task.line = std::move(line);

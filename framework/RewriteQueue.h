@@ -75,6 +75,21 @@ public:
                               std::shared_ptr<const ErasableLines> lines, Done done,
                               Delivery delivery = Delivery::EventLoop);
 
+    // Where a removal is made: the file and the twin it is rewritten through.
+    struct Place final {
+        std::string targetPath;
+        std::string twinPath;
+    };
+    using FindPlace = std::function<std::optional<Place>()>;
+    // The same removal, its file looked up by `findPlace` on the writer's
+    // thread when the removal's turn comes, so that the caller spends
+    // nothing on the look-up and it finds the files as the changes queued
+    // before it left them. When it finds nothing to remove from, nothing is
+    // written and `done` gets a success.
+    static void submitRemoval(FindPlace findPlace, int mode, std::string line,
+                              std::shared_ptr<const ErasableLines> lines, Done done,
+                              Delivery delivery = Delivery::EventLoop);
+
     // Blocks until every change queued so far is written (or has failed),
     // and made durable. Callbacks delivered on the event loop still come
     // later, from the event loop.

@@ -682,12 +682,15 @@ void UploadChannels::registerImage(int index)
     if (!hasImage(slot.state.position) || setup_.pauseUpload)
         return;
     framework::FolderItem& image = *setup_.images[static_cast<std::size_t>(slot.state.position)].item;
-    // The size is the one the storage form announced, from the open image.
+    // The size is the one the storage form announced, from the open image,
+    // and so are its date and name, as read when it was opened.
+    const bool opened = slot.image && slot.state.imagePosition == slot.state.position;
     const auto url = transfer::registrationUrl(
         setup_.registrationUrl, setup_.favourites, setup_.catsFromFolders, setup_.accountNo,
-        framework::Str(setup_.eventId), plugins::EncodeURLComponent(transfer::creationDateText(image)),
+        framework::Str(setup_.eventId),
+        opened ? slot.registrationDate : plugins::EncodeURLComponent(transfer::creationDateText(image)),
         setup_.collectionId, setup_.catId, framework::Str(slot.state.imageLength),
-        plugins::EncodeURLComponent(image.Name()), slot.state.uniqueName);
+        opened ? slot.registrationName : plugins::EncodeURLComponent(image.Name()), slot.state.uniqueName);
     if (!url)
         return;
     sendRegistrationLocked(index, *url);
@@ -893,22 +896,32 @@ framework::HttpRequestRunner::Request UploadChannels::nameRequest() const
     return requestFor(setup_.nameClient, setup_.uniqueNameUrl);
 }
 
-framework::HttpRequestRunner::Request UploadChannels::storageRequest(int index, const std::string& name) const
+UploadChannels::StoragePost UploadChannels::storagePost(int index, const std::string& name) const
 {
     const Slot& slot = slots_[static_cast<std::size_t>(index)];
     const framework::FolderItem& image = *setup_.images[static_cast<std::size_t>(slot.state.position)].item;
     // With a main window open its policy is the one in force, empty or not,
     // until the storage refused one and the job got a fresh one of its own.
     const Permit& permit = mainPermit_ && !permitRenewed_ ? *mainPermit_ : ownPermit_;
-    StorageForm::Fields fields;
-    fields.fileName = image.Name();
-    fields.key = setup_.accountNo + "/event_" + framework::Str(setup_.eventId) + "/" + name + "."
-                 + transfer::fileExtension(image.Name());
-    fields.signature = permit.signature;
-    fields.policy = permit.policy;
-    fields.accessKeyId = setup_.accessKeyId;
-    auto request = requestFor(setup_.storageClient, setup_.storageUrl);
-    request.body = StorageForm::body(fields, slot.image, slot.state.imageLength);
+    StoragePost post;
+    post.fields.fileName = image.Name();
+    post.fields.signature = permit.signature;
+    post.fields.policy = permit.policy;
+    post.fields.accessKeyId = setup_.accessKeyId;
+    post.keyFolder = setup_.accountNo + "/event_" + framework::Str(setup_.eventId) + "/";
+    post.name = name;
+    post.image = slot.image;
+    post.length = slot.state.imageLength;
+    post.client = setup_.storageClient;
+    post.url = setup_.storageUrl;
+    return post;
+}
+
+framework::HttpRequestRunner::Request UploadChannels::storageRequest(StoragePost post)
+{
+    post.fields.key = post.keyFolder + post.name + "." + transfer::fileExtension(post.fields.fileName);
+    auto request = requestFor(post.client, std::move(post.url));
+    request.body = StorageForm::body(post.fields, std::move(post.image), post.length);
     request.contentType = StorageForm::kContentType;
     return request;
 }
@@ -938,6 +951,14 @@ void UploadChannels::serve(int index)
             std::shared_ptr<framework::BinaryStream> stream = item ? item->OpenRegularFileNoFollow() : nullptr;
             if (stream && stream->Length() > transfer::kMaxImageBytes)
                 stream = nullptr;
+            // Encoded under the lock below: the plugin functions are read
+            // there, as everywhere on the channels' threads.
+            std::string date;
+            std::string name;
+            if (stream) {
+                date = transfer::creationDateText(*item);
+                name = item->Name();
+            }
             lock.lock();
             slot.executing = false;
             if (stopping_)
@@ -951,11 +972,15 @@ void UploadChannels::serve(int index)
             slot.state.imageLength = stream->Length();
             slot.image = std::move(stream);
             slot.state.imagePosition = position;
+            slot.registrationDate = plugins::EncodeURLComponent(date);
+            slot.registrationName = plugins::EncodeURLComponent(name);
             askName(index);
             continue;
         }
 
         Request request;
+        // The storage form is made once the lock is let go.
+        std::optional<StoragePost> post;
         Stage from = Stage::Idle;
         switch (work) {
         case Work::AskName:
@@ -963,7 +988,7 @@ void UploadChannels::serve(int index)
             from = Stage::AwaitingName;
             break;
         case Work::Post:
-            request = storageRequest(index, slot.state.uniqueName);
+            post = storagePost(index, slot.state.uniqueName);
             from = Stage::Storing;
             if (!report_.posted) {
                 report_.posted = true;
@@ -981,6 +1006,8 @@ void UploadChannels::serve(int index)
         slot.executing = true;
         slot.executingRequest = true;
         lock.unlock();
+        if (post)
+            request = storageRequest(std::move(*post));
         // Bytes going out count as progress, so that a large image on a slow
         // line is not timed out; the lock is taken only to ask for a report.
         framework::HttpRequestRunner::Progress progress;

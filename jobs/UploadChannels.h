@@ -3,6 +3,7 @@
 #include "framework/HttpRequestRunner.h"
 #include "jobs/UploadChannel.h"
 #include "jobs/UploadQueueFile.h"
+#include "transfer/StorageForm.h"
 
 #include <array>
 #include <atomic>
@@ -220,6 +221,23 @@ private:
             std::string body;
         };
         std::optional<EarlyAnswer> earlyAnswer;
+        // What the registration says of the open image, encoded: its date
+        // and its name, read on the channel's thread when it was opened (the
+        // file's date off the job's lock).
+        std::string registrationDate;
+        std::string registrationName;
+    };
+
+    // What a storage post is made of, taken under the lock; the form is
+    // made from it after.
+    struct StoragePost final {
+        StorageForm::Fields fields;
+        std::string keyFolder;
+        std::string name;
+        std::shared_ptr<framework::BinaryStream> image;
+        std::uint64_t length = 0;
+        Client client;
+        std::string url;
     };
 
     struct Unremoved final {
@@ -266,7 +284,8 @@ private:
     // The channel's thread.
     void serve(int index);
     framework::HttpRequestRunner::Request nameRequest() const;
-    framework::HttpRequestRunner::Request storageRequest(int index, const std::string& name) const;
+    StoragePost storagePost(int index, const std::string& name) const;
+    static framework::HttpRequestRunner::Request storageRequest(StoragePost post);
     framework::HttpRequestRunner::Request registrationRequest(const std::string& url) const;
 
     mutable std::mutex mutex_;

@@ -351,22 +351,31 @@ namespace {
 
 void removeAndTell(const std::string& gone, std::function<void(const Result&)> done, framework::Delivery delivery)
 {
-    Place place = existingQueue();
-    if (place.notThere) {
-        answerInTurn(std::move(done), *place.notThere, delivery);
-        return;
-    }
+    // The file is looked up on the writer, in the removal's turn: a running
+    // upload asks for a removal after every registration, and its channel
+    // (holding the job's lock) spends nothing on the look-up's paths and
+    // status calls. What the look-up found there, when it found no file, is
+    // the outcome; only the writer's thread touches it.
+    auto notThere = std::make_shared<std::optional<Result>>();
     // A removal that a power cut undoes lists a registered image again, for
     // a resume to send once more; it never loses a line. The program's own
     // death undoes nothing. So the removal is made durable once the writer
     // is idle, or a second later at most.
-    framework::RewriteQueue::submitRemoval(std::move(place.queuePath), std::move(place.twinPath), QueueFiles::fileMode,
-                                           gone, erasableQueueLines(),
-                                           [done = std::move(done)](const framework::RewriteResult& removal) {
-                                               if (done)
-                                                   done(resultOf(removal));
-                                           },
-                                           delivery);
+    framework::RewriteQueue::submitRemoval(
+        [notThere]() -> std::optional<framework::RewriteQueue::Place> {
+            Place place = existingQueue();
+            if (place.notThere) {
+                *notThere = std::move(place.notThere);
+                return std::nullopt;
+            }
+            return framework::RewriteQueue::Place{std::move(place.queuePath), std::move(place.twinPath)};
+        },
+        QueueFiles::fileMode, gone, erasableQueueLines(),
+        [done = std::move(done), notThere](const framework::RewriteResult& removal) {
+            if (done)
+                done(*notThere ? **notThere : resultOf(removal));
+        },
+        delivery);
 }
 
 } // namespace

@@ -105,8 +105,10 @@ public:
     // length; once such lines are half the file, a rewrite drops them. A
     // line that cannot be blanked so goes by a rewrite. `done` gets the
     // outcome later, from the event loop, once the line no longer names its
-    // image in the file; the checks that need no writing answer at once,
-    // still through `done`.
+    // image in the file. Where the file is (and whether there is one) is
+    // looked up on the writer in the removal's turn, so the file is the one
+    // the writes asked for before it left; an outcome known without writing
+    // comes through `done` too.
     static void removeLater(const std::string& line, std::function<void(const Result&)> done);
     // The same removal, with `done` run on the background writer's own
     // thread as soon as the line is unusable in the file (or why it is

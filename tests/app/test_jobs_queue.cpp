@@ -416,6 +416,48 @@ struct Expected final {
 
 } // namespace
 
+// Where a removal goes is looked up when its turn on the writer comes: the
+// queue file that a merge asked for before it makes is the file it takes
+// its line out of, whichever thread hears of it.
+TEST_F(JobsQueue, ARemovalTakesItsLineOutOfTheFileThatAMergeBeforeItMade)
+{
+    const auto folder = documents() / "VNMPlinthwayUploads";
+    std::filesystem::create_directories(folder);
+    const std::string first = queueLineOf("IMG_1.jpg");
+    const std::string second = queueLineOf("IMG_2.jpg");
+    for (const bool onWriter : {false, true}) {
+        SCOPED_TRACE(onWriter ? "heard on the writer" : "heard on the event loop");
+        std::filesystem::remove(queuePath());
+        std::mutex mutex;
+        std::vector<std::string> heard;
+        const auto hear = [&mutex, &heard](const std::string& what) {
+            return [&mutex, &heard, what](const UploadQueueFile::Result& result) {
+                EXPECT_EQ(result.status, UploadQueueFile::Result::Status::Written) << what << ": " << result.message;
+                std::lock_guard lock(mutex);
+                heard.push_back(what);
+            };
+        };
+        {
+            // Held, so that the removal is asked for before the merge makes the file.
+            testsupport::WriterHold hold(folder);
+            if (onWriter) {
+                UploadQueueFile::mergeLaterOnWriter({first, second}, hear("merge"));
+                UploadQueueFile::removeLaterOnWriter(first, hear("removal"));
+            } else {
+                UploadQueueFile::mergeLater({first, second}, hear("merge"));
+                UploadQueueFile::removeLater(first, hear("removal"));
+            }
+            EXPECT_FALSE(std::filesystem::exists(queuePath()));
+        }
+        ASSERT_TRUE(testsupport::pumpUntil([&] {
+            std::lock_guard lock(mutex);
+            return heard.size() == 2;
+        }));
+        EXPECT_EQ(heard, (std::vector<std::string>{"merge", "removal"}));
+        EXPECT_EQ(queueLines(), (std::vector<std::string>{second}));
+    }
+}
+
 // A registration's removal overwrites its line's first separator in place,
 // in the last equal line not removed yet, however the file came to be as it
 // is: the other writers' rewrites, another program's, lines a merge added.
