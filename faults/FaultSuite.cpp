@@ -579,6 +579,7 @@ FaultSuite::Figures FaultSuite::uploadsThroughOutage(const OutageRun& run)
     figures.name = "(d) outage";
     figures.timeScale = setup_.timeScale;
     const auto started = Clock::now();
+    standin_.setReplyDelay(run.replyDelay);
     for (int t = 0; t < run.trials; ++t) {
         const std::string label = "d" + std::to_string(t + 1);
         const fs::path dir = setup_.workDir / label;
@@ -636,6 +637,7 @@ FaultSuite::Figures FaultSuite::uploadsThroughOutage(const OutageRun& run)
         judgeTheEnd(dir, images, atEnd, figures, problems);
         record(figures, label, problems);
     }
+    standin_.setReplyDelay(std::chrono::milliseconds(0));
     figures.seconds = secondsSince(started);
     return figures;
 }

@@ -81,6 +81,11 @@ public:
         int images = 150;
         // How long connections are refused, in real time.
         std::chrono::milliseconds outage{4000};
+        // How late the stand-in answers each request, in both uploads: the
+        // suite takes the service down at the quarter mark, which a quick
+        // upload of a few images on loopback would pass in a few
+        // milliseconds, between two of the suite's looks.
+        std::chrono::milliseconds replyDelay{5};
         // The most the upload may take beyond the same upload without the
         // outage and the outage itself, on the program's clock (at the time
         // scale, real seconds times 1 / timeScale).
