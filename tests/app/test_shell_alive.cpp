@@ -244,16 +244,29 @@ TEST_F(ShellAlive, PausesLongerThanTheServersKeepAliveNeverKillTheProgram)
 // inside the event loop, with windows, jobs and connections all alive.
 TEST_F(ShellAlive, AnExitFromInsideTheEventLoopEndsCleanlyWithTheQueueWritten)
 {
+    // With its control listener, to tell what it registered.
+    restartStandin(R"({"seed": 1, "paths": {}})");
+    ASSERT_FALSE(HasFatalFailure());
     const Run run = runHelper("exit", 0);
     ASSERT_TRUE(run.status) << "the program did not end\n" << run.output;
     EXPECT_TRUE(WIFEXITED(*run.status) && WEXITSTATUS(*run.status) == 1) << describe(*run.status) << "\n" << run.output;
     EXPECT_NE(run.output.find("exiting"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("ERROR: AddressSanitizer"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("runtime error"), std::string::npos) << run.output;
-    // The job's images were queued before the exit: the file lists them.
+    // The job's lines were written before its first post: the file lists
+    // every image the service has not registered, and, as after a kill, at
+    // most one registered image per channel whose line was still on its way out.
     const std::string queue = readFile(queueFile());
-    for (const auto& image : images_)
-        EXPECT_NE(queue.find(image), std::string::npos) << image << " missing from:\n" << queue;
+    const std::vector<std::string> registered = registeredNames();
+    int registeredAndListed = 0;
+    for (const auto& image : images_) {
+        const std::string name = std::filesystem::path(image).filename().string();
+        const bool isRegistered = std::find(registered.begin(), registered.end(), name) != registered.end();
+        const bool listed = queue.find("<sp>imagePath=" + image + "\n") != std::string::npos;
+        EXPECT_TRUE(isRegistered || listed) << name << " is lost\nqueue:\n" << queue;
+        registeredAndListed += isRegistered && listed ? 1 : 0;
+    }
+    EXPECT_LE(registeredAndListed, 3) << "queue:\n" << queue;
 }
 
 // Quick start, upload, quit, over and over, half of them quitting while the
