@@ -361,12 +361,12 @@ void RewriteQueue::submit(std::string targetPath, std::string twinPath, int mode
     Writer::instance().submit(std::move(task));
 }
 
-void RewriteQueue::submitRemoval(std::string targetPath, std::string twinPath, int mode, std::string line,
-                                 std::shared_ptr<const ErasableLines> lines, Done done, Delivery delivery)
+namespace {
+
+Task removalTask(int mode, std::string line, std::shared_ptr<const ErasableLines> lines, RewriteQueue::Done done,
+                 Delivery delivery)
 {
     Task task;
-    task.target = std::move(targetPath);
-    task.twin = std::move(twinPath);
     task.mode = mode;
     task.folderSync = FolderSync::Later;
     task.line = std::move(line);
@@ -374,21 +374,25 @@ void RewriteQueue::submitRemoval(std::string targetPath, std::string twinPath, i
     task.done = std::move(done);
     task.delivery = delivery;
     task.receiver = QCoreApplication::instance();
+    return task;
+}
+
+} // namespace
+
+void RewriteQueue::submitRemoval(std::string targetPath, std::string twinPath, int mode, std::string line,
+                                 std::shared_ptr<const ErasableLines> lines, Done done, Delivery delivery)
+{
+    Task task = removalTask(mode, std::move(line), std::move(lines), std::move(done), delivery);
+    task.target = std::move(targetPath);
+    task.twin = std::move(twinPath);
     Writer::instance().submit(std::move(task));
 }
 
 void RewriteQueue::submitRemoval(FindPlace findPlace, int mode, std::string line,
                                  std::shared_ptr<const ErasableLines> lines, Done done, Delivery delivery)
 {
-    Task task;
+    Task task = removalTask(mode, std::move(line), std::move(lines), std::move(done), delivery);
     task.findPlace = std::move(findPlace);
-    task.mode = mode;
-    task.folderSync = FolderSync::Later;
-    task.line = std::move(line);
-    task.lines = lines ? std::move(lines) : std::make_shared<const ErasableLines>();
-    task.done = std::move(done);
-    task.delivery = delivery;
-    task.receiver = QCoreApplication::instance();
     Writer::instance().submit(std::move(task));
 }
 
