@@ -323,7 +323,11 @@ private:
     void endJob();
     void recordImagesInQueue();
     std::vector<std::string> queueLines(bool& refused) const;
+    // The line of the image at `index` of filesToUpload (empty for none).
+    std::string imageLine(std::size_t index) const;
     bool linesMergedAhead_ = false;
+    // Each image's line, made when the lines went out ahead, until the start.
+    std::vector<std::string> imageLines_;
     void applyRowLabels();
     void setTimeoutTimersRunning(bool running);
     bool parseSignatureReply(const std::string& content);

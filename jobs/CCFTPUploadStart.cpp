@@ -108,19 +108,28 @@ void CCFTPUpload::applyRowLabels()
     LabelColName_->Refresh();
 }
 
+std::string CCFTPUpload::imageLine(std::size_t index) const
+{
+    const auto& image = filesToUpload[index];
+    if (!image)
+        return {};
+    return imageLines_.size() == filesToUpload.size() ? imageLines_[index] : queueLineFor(image->AbsolutePath());
+}
+
 std::vector<std::string> CCFTPUpload::queueLines(bool& refused) const
 {
     std::vector<std::string> lines;
     refused = false;
     lines.reserve(filesToUpload.size());
-    for (const auto& image : filesToUpload) {
+    for (std::size_t i = 0; i < filesToUpload.size(); ++i) {
+        const auto& image = filesToUpload[i];
         if (!image)
             continue;
         if (!UploadQueueFile::fitsOnOneLine(image->AbsolutePath())) {
             refused = true;
             continue;
         }
-        lines.push_back(queueLineFor(image->AbsolutePath()));
+        lines.push_back(imageLine(i));
     }
     return lines;
 }
@@ -129,6 +138,10 @@ void CCFTPUpload::queueImagesAhead()
 {
     if (linesAlreadyQueued || linesMergedAhead_ || filesToUpload.empty() || !framework::StandardFolder::Documents())
         return;
+    // Each image's line is made once: the channels take the same lines.
+    imageLines_.reserve(filesToUpload.size());
+    for (const auto& image : filesToUpload)
+        imageLines_.push_back(image ? queueLineFor(image->AbsolutePath()) : std::string());
     bool refused = false;
     std::vector<std::string> lines = queueLines(refused);
     linesMergedAhead_ = true;
@@ -276,12 +289,12 @@ UploadChannels::Setup CCFTPUpload::channelSetup() const
 {
     UploadChannels::Setup setup;
     setup.images.reserve(filesToUpload.size());
-    for (const auto& image : filesToUpload) {
+    for (std::size_t i = 0; i < filesToUpload.size(); ++i) {
         UploadChannels::Setup::Image entry;
-        if (image) {
+        if (const auto& image = filesToUpload[i]) {
             // The channels' own copy: their threads alone use it.
             entry.item = std::make_shared<framework::FolderItem>(*image);
-            entry.line = queueLineFor(image->AbsolutePath());
+            entry.line = imageLine(i);
         }
         setup.images.push_back(std::move(entry));
     }
@@ -351,6 +364,7 @@ void CCFTPUpload::UploadImages()
     channels_->setOwnPermit({policy, signature});
     channels_->setMainPermit(mainWindowPermit());
     channels_->start(channelSetup());
+    imageLines_ = {};
     const std::string script = ServicePaths::webUrl(ServicePaths::uploadScript);
     imageDataS3(filesToUpload.front(), script, false, 0);
     if (filesToUpload.size() >= 2)
