@@ -287,7 +287,7 @@ bool ProgramRoad::addImages(Outcome& outcome)
     return waitFor([&] { return main->ListBoxPath->ListCount() == expected; }, outcome, "the image list");
 }
 
-void ProgramRoad::begin()
+void ProgramRoad::markUploadStart()
 {
     begun_ = true;
     begunAt_ = Clock::now();
@@ -364,7 +364,7 @@ bool ProgramRoad::upload(Outcome& outcome)
     outcome.rssBeforeUploadKiB = statusKiB("VmHWM");
     // Pressed from the event loop, as a click is, so that the press itself counts as a hold-up.
     QTimer::singleShot(0, [&] {
-        begin();
+        markUploadStart();
         main->BevelButtonUpload->Push();
     });
     const bool ok = watchJobs(outcome, 1, "the upload");
@@ -489,7 +489,7 @@ ProgramRoad::Outcome ProgramRoad::run()
             outcome.answeredYesAtNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                           std::chrono::system_clock::now().time_since_epoch())
                                           .count();
-            begin();
+            markUploadStart();
         });
     }
     responder.activate();

@@ -97,8 +97,8 @@ private:
     void writeQueue() const;
     bool resumeQueued(Outcome& outcome);
     // The moment the upload starts: Upload pressed, or Yes answered.
-    void begin();
-    // Watches the job rows from `begin` until each reads "Upload Completed".
+    void markUploadStart();
+    // Watches the job rows from `markUploadStart` until each reads "Upload Completed".
     bool watchJobs(Outcome& outcome, std::size_t jobs, const std::string& what);
     void finish();
     // Runs events until `done` holds; false (with `outcome.error` set to
