@@ -326,6 +326,8 @@ private:
     // The line of the image at `index` of filesToUpload (empty for none).
     std::string imageLine(std::size_t index) const;
     bool linesMergedAhead_ = false;
+    // Whether an image was left out of those lines (its path breaks a line).
+    bool linesRefusedAhead_ = false;
     // Each image's line, made when the lines went out ahead, until the start.
     std::vector<std::string> imageLines_;
     void applyRowLabels();

@@ -142,8 +142,7 @@ void CCFTPUpload::queueImagesAhead()
     imageLines_.reserve(filesToUpload.size());
     for (const auto& image : filesToUpload)
         imageLines_.push_back(image ? queueLineFor(image->AbsolutePath()) : std::string());
-    bool refused = false;
-    std::vector<std::string> lines = queueLines(refused);
+    std::vector<std::string> lines = queueLines(linesRefusedAhead_);
     linesMergedAhead_ = true;
     doingFileChanges = true;
     channels_->mergeLines(std::move(lines), true);
@@ -151,12 +150,8 @@ void CCFTPUpload::queueImagesAhead()
 
 void CCFTPUpload::recordImagesInQueue()
 {
-    bool refused = false;
+    bool refused = linesRefusedAhead_;
     std::vector<std::string> lines = linesMergedAhead_ ? std::vector<std::string>() : queueLines(refused);
-    if (linesMergedAhead_)
-        refused = std::any_of(filesToUpload.begin(), filesToUpload.end(), [](const auto& image) {
-            return image && !UploadQueueFile::fitsOnOneLine(image->AbsolutePath());
-        });
     // Without a Documents folder no queue can keep the images: the job does
     // not start.
     if (!framework::StandardFolder::Documents())

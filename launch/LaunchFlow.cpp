@@ -33,15 +33,6 @@ constexpr int kPathColumn = 2;
 
 enum class JobKind { Favourites, CollectionAndCategory, Plain };
 
-struct JobLaunch {
-    bool favourites;  // the job uploads into the event's "Favourites"
-};
-
-constexpr JobLaunch launchOf(JobKind kind)
-{
-    return {kind == JobKind::Favourites};
-}
-
 void launchWith(WindowUpload& window, JobKind kind, std::vector<std::shared_ptr<framework::FolderItem>> files,
                 const std::shared_ptr<CCFTPUpload>& early)
 {
@@ -51,10 +42,9 @@ void launchWith(WindowUpload& window, JobKind kind, std::vector<std::shared_ptr<
         framework::MessageBox::Show(launch::kNoValidFiles);
         return;
     }
-    const JobLaunch how = launchOf(kind);
-
     const auto job = launch::newJob(window, early);
-    if (how.favourites)
+    // A Favourites job uploads into the event's "Favourites".
+    if (kind == JobKind::Favourites)
         job->favSelected = window.favColSelected;
     job->catId = window.finalCatId;
     job->collectionId = window.finalColId;
