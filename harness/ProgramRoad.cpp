@@ -128,7 +128,7 @@ void collectStatusLabels(const framework::ControlHost& host, std::vector<std::we
 }
 
 // The rows' status labels, found once the expected rows are there, so that
-// the heartbeat's look at them costs the process next to nothing: the
+// a look at them at every turn of the loop costs the process next to nothing: the
 // benchmark counts the road's processor time as the program's.
 class StatusRows final {
 public:
@@ -230,7 +230,7 @@ bool ProgramRoad::waitFor(const std::function<bool()>& done, Outcome& outcome, c
                 return false;
             }
         }
-        // The heartbeat's timer wakes this up at least every few milliseconds.
+        // The loop monitor's keep-awake timer wakes this up at least ten times a second.
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
@@ -336,17 +336,17 @@ bool ProgramRoad::watchJobs(Outcome& outcome, std::size_t jobs, const std::strin
             monitor.stopMeasuring();
         }
     };
-    // The rows are looked at whenever the event loop, nested ones included,
-    // is about to wait, so that the moment a row shows its last registration
-    // is seen then, not at the next beat; the beats look too, for a loop that
-    // never waits.
-    monitor.setOnBeat(lookAtRows);
-    const QMetaObject::Connection onTurn = QObject::connect(
-        QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, lookAtRows);
+    // The rows are looked at at every turn of the event loop, nested ones
+    // included (about to wait, or a pass of events asked for), so that the
+    // moment a row shows its last registration is seen then.
+    QAbstractEventDispatcher* const dispatcher = QAbstractEventDispatcher::instance();
+    const QMetaObject::Connection beforeWait =
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, lookAtRows);
+    const QMetaObject::Connection onPass = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, lookAtRows);
     lastRowChange_ = Clock::now();
     const bool ok = waitFor([&] { return completed; }, outcome, what);
-    QObject::disconnect(onTurn);
-    monitor.setOnBeat({});
+    QObject::disconnect(beforeWait);
+    QObject::disconnect(onPass);
     outcome.begunAtNs = begunAtNs_;
     outcome.longestStallMs = monitor.longestGapMs();
     outcome.longestStallAtMs = monitor.longestGapAtMs();
@@ -499,7 +499,7 @@ ProgramRoad::Outcome ProgramRoad::run()
     initializeApplication();
     framework::Runtime::initializeFramework(defaultWindowCallback);
 
-    // The heartbeat also keeps the waits below from sleeping past their deadline.
+    // Its keep-awake timer also keeps the waits below from sleeping past their deadline.
     LoopMonitor monitor;
     monitor_ = &monitor;
     if (plan_.resumeJobs > 0) {
