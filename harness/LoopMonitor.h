@@ -17,7 +17,7 @@ namespace drive {
 // It takes its marks from the loop's own turns and events and never wakes the
 // loop to measure: the benchmark counts this process's processor time as the
 // program's, and a heartbeat every 10 ms cost a seventh of a second of it in a
-// quarter-minute upload. A slow keep-awake timer (`kKeepAwake`) only makes sure
+// quarter-minute upload. A slow keep-awake timer (`kKeepAwakeMs`) only makes sure
 // that a wait for a condition looks at its deadline now and then.
 class LoopMonitor final {
 public:
@@ -37,7 +37,7 @@ public:
     double longestGapCpuMs() const { return longestGapCpuMs_; }
     long longestGapPreemptions() const { return longestGapPreemptions_; }
 
-    static constexpr int kKeepAwakeMs = 100;
+    static constexpr int kKeepAwakeMs = 250;
 
 private:
     class EventMarks;

@@ -230,7 +230,7 @@ bool ProgramRoad::waitFor(const std::function<bool()>& done, Outcome& outcome, c
                 return false;
             }
         }
-        // The loop monitor's keep-awake timer wakes this up at least ten times a second.
+        // The loop monitor's keep-awake timer wakes this up at least four times a second.
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;

@@ -87,7 +87,7 @@ TEST(LoopMonitor, MeasuringDoesNotKeepWakingTheLoop)
     monitor.startMeasuring();
     const int waits = waitsDuring([] { runLoopFor(500ms); });
     monitor.stopMeasuring();
-    // The keep-awake timer and the quit: some ten turns in half a second.
+    // The keep-awake timer and the quit: a few turns in half a second.
     EXPECT_LE(waits, 500 / drive::LoopMonitor::kKeepAwakeMs + 10);
 }
 
