@@ -60,7 +60,10 @@ TEST_F(JobsUpload, SevenImagesGoUpThreeAtATimeWithTheQueueInStepThroughout)
     // Every reply takes a while, so that each channel's image is seen on its
     // way between two turns of the event loop: the channels go on by
     // themselves meanwhile, however late the loop turns on a loaded machine.
-    server().setReplyDelay(std::chrono::milliseconds(50));
+    // An image is under way for its three replies; at 50 ms each, a loop
+    // held up for longer than that by a whole suite under the sanitizers once
+    // missed one.
+    server().setReplyDelay(std::chrono::milliseconds(150));
     const auto job = startJob(files, {.collectionId = kCollection});
     ASSERT_TRUE(job);
 
