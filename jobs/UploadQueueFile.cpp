@@ -355,7 +355,8 @@ void removeAndTell(const std::string& gone, std::function<void(const Result&)> d
     // upload asks for a removal after every registration, and its channel
     // (holding the job's lock) spends nothing on the look-up's paths and
     // status calls. What the look-up found there, when it found no file, is
-    // the outcome; only the writer's thread touches it.
+    // the outcome: set on the writer's thread before the outcome is
+    // delivered, and read only by that delivery.
     auto notThere = std::make_shared<std::optional<Result>>();
     // A removal that a power cut undoes lists a registered image again, for
     // a resume to send once more; it never loses a line. The program's own
